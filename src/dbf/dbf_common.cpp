@@ -1,0 +1,119 @@
+#include "dbf/dbf_common.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace varkelo {
+
+namespace {
+
+template <typename T>
+T IntFromStr(const char* text, int length, T defaultValue) {
+  if (text == nullptr || length <= 0) return defaultValue;
+  const char* p = text;
+  const char* const end = text + length;
+  while (p < end && *p == ' ') ++p;
+  bool negative = false;
+  if (p < end && (*p == '+' || *p == '-')) {
+    negative = *p == '-';
+    ++p;
+  }
+  if (p == end) return defaultValue;
+  // Accumulate negatively so that the minimum value parses without overflow.
+  T value = 0;
+  for (; p < end; ++p) {
+    if (*p < '0' || *p > '9') return defaultValue;
+    const T digit = static_cast<T>(*p - '0');
+    if (value < (std::numeric_limits<T>::min() + digit) / 10) return defaultValue;
+    value = static_cast<T>(value * 10 - digit);
+  }
+  if (!negative) {
+    if (value == std::numeric_limits<T>::min()) return defaultValue;
+    value = static_cast<T>(-value);
+  }
+  return value;
+}
+
+constexpr bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+}  // namespace
+
+std::int32_t GetIntFromStrLength(const char* text, int length, std::int32_t defaultValue) {
+  return IntFromStr<std::int32_t>(text, length, defaultValue);
+}
+
+std::int64_t GetInt64FromStrLength(const char* text, int length, std::int64_t defaultValue) {
+  return IntFromStr<std::int64_t>(text, length, defaultValue);
+}
+
+double DbfStrToFloat(const char* text, int length) {
+  if (text == nullptr || length <= 0) return 0.0;
+  const char* p = text;
+  const char* end = text + length;
+  while (p < end && *p == ' ') ++p;
+  while (end > p && end[-1] == ' ') --end;
+  if (p < end && *p == '+') ++p;
+  // from_chars would also take "inf" and "nan"; a stored number starts with a
+  // digit, a point or a minus sign followed by one of them.
+  const char* first = p < end && *p == '-' ? p + 1 : p;
+  if (first == end || !(IsDigit(*first) || *first == '.')) return 0.0;
+  double value = 0.0;
+  const auto result = std::from_chars(p, end, value, std::chars_format::general);
+  if (result.ec != std::errc{} || result.ptr != end) return 0.0;
+  return value;
+}
+
+std::optional<TDateTime> DayMSecsToDateTime(std::int64_t dayNumber, std::int64_t mSecs) {
+  // Milliseconds outside the day move the value into a neighbouring day.
+  const std::int64_t total = dayNumber * kMSecsPerDay + mSecs;
+  if (total < kMSecsPerDay || total >= (kMaxDayNumber + 1) * kMSecsPerDay) return std::nullopt;
+  const std::int64_t day = total / kMSecsPerDay;
+  const double time = static_cast<double>(total % kMSecsPerDay) / static_cast<double>(kMSecsPerDay);
+  const TDateTime date = DayNumberToDate(static_cast<std::int32_t>(day));
+  // Before 30 Dec 1899 the time of day is counted away from zero.
+  return date < 0 ? date - time : date + time;
+}
+
+std::optional<TDateTime> BDETimeStampToDateTime(double timeStamp) {
+  if (!std::isfinite(timeStamp)) return std::nullopt;
+  const double rounded = std::round(timeStamp);
+  if (rounded < static_cast<double>(kMSecsPerDay) ||
+      rounded >= static_cast<double>((kMaxDayNumber + 1) * kMSecsPerDay))
+    return std::nullopt;
+  const auto mSecs = static_cast<std::int64_t>(rounded);
+  return DayMSecsToDateTime(mSecs / kMSecsPerDay, mSecs % kMSecsPerDay);
+}
+
+char AnsiUpperChar(char c) {
+  const auto b = static_cast<unsigned char>(c);
+  if (b >= 'a' && b <= 'z') return static_cast<char>(b - 0x20);
+  // Code page 1252: à..þ except ÷, and the three letters whose capitals lie in 0x80..0x9F.
+  if (b >= 0xE0 && b <= 0xFE && b != 0xF7) return static_cast<char>(b - 0x20);
+  switch (b) {
+    case 0x9A:  // š
+    case 0x9C:  // œ
+    case 0x9E:  // ž
+      return static_cast<char>(b - 0x10);
+    case 0xFF:  // ÿ
+      return static_cast<char>(0x9F);
+    default:
+      return c;
+  }
+}
+
+std::string AnsiUpperCase(std::string_view text) {
+  std::string result(text);
+  for (char& c : result) c = AnsiUpperChar(c);
+  return result;
+}
+
+bool IsAnsiUpperCase(std::string_view text) {
+  for (const char c : text)
+    if (AnsiUpperChar(c) != c) return false;
+  return true;
+}
+
+}  // namespace varkelo

@@ -1,0 +1,77 @@
+#include "dbf/code_page.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "base/exceptions.h"
+#include "dbf/dbf_globals.h"
+
+namespace varkelo {
+namespace {
+
+TEST(CodePage, TranslatesBetweenCodePages) {
+  struct Case {
+    int from;
+    int to;
+    std::string source;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {850, 1252, "\x82", "\xE9"},                  // é
+      {1252, 850, "caf\xE9", "caf\x82"},            // and back
+      {866, 1251, "\x8F\xE0\xA8", "\xCF\xF0\xE8"},  // При
+      {1252, 437, "\x80", "?"},                     // no euro sign in 437
+      {1252, 1252, "\x80\x81", "\x80\x81"},         // equal code pages copy
+      {1252, 932, "A\xE9", "A?"},                   // into a multi-byte code page
+      {932, 1252, "\x82\xA0", "?"},                 // hiragana a has no place in 1252
+      {1252, 999, "abc", "abc"},                    // no converter: unchanged
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(TranslateString(c.from, c.to, c.source), c.expected) << c.from << "->" << c.to;
+}
+
+TEST(CodePage, BufferFormConvertsInPlaceAndHasNoLengthLimit) {
+  std::string text(5000, '\x82');
+  text += "end";
+  const int written = TranslateString(850, 1252, text.data(), text.data(), -1);
+  EXPECT_EQ(written, 5003);
+  EXPECT_EQ(text, std::string(5000, '\xE9') + "end");
+
+  char same[] = "abc";
+  EXPECT_EQ(TranslateString(1252, 1252, same, same, 3), 3);
+  EXPECT_STREQ(same, "abc");
+
+  // Never more than the length: a double-byte result is cut.
+  char out[4] = {'x', 'x', 'x', 'x'};
+  EXPECT_EQ(TranslateString(1252, 999, "ab", out, 2), 0);  // no converter: untouched
+  EXPECT_EQ(out[0], 'x');
+}
+
+TEST(CodePage, ConverterToUtf8AndBack) {
+  TCodePageConverter cp850(850);
+  EXPECT_EQ(cp850.ToUtf8("caf\x82 \xE2"), "caf\xC3\xA9 \xC3\x94");
+  EXPECT_EQ(cp850.FromUtf8("caf\xC3\xA9"), "caf\x82");
+  EXPECT_EQ(cp850.FromUtf8("\xE2\x82\xAC"), "?");
+  TCodePageConverter cp932(932);
+  EXPECT_EQ(cp932.ToUtf8("A\x82\xA0"), "A\xE3\x81\x82");
+  EXPECT_THROW(TCodePageConverter(620), EConvertError);
+}
+
+TEST(CodePage, InstalledCodePagesAreThoseIcuConverts) {
+  const TDbfGlobals& globals = DbfGlobals();
+  for (const int cp :
+       {437, 737, 850,  852,  857,  860,  861,  862,  863,  865,   866,   874,   932,  936,
+        949, 950, 1250, 1251, 1252, 1253, 1254, 1255, 1256, 10000, 10006, 10007, 10029})
+    EXPECT_TRUE(globals.CodePageInstalled(cp)) << cp;
+  for (const int cp : {620, 867, 868, 895, 0, 65001})
+    EXPECT_FALSE(globals.CodePageInstalled(cp)) << cp;
+  EXPECT_EQ(globals.AnsiCodePage(), 1252);
+  EXPECT_EQ(globals.OemCodePage(), 850);
+  EXPECT_EQ(globals.DefaultOpenCodePage(), 1252);
+  EXPECT_LE(globals.UserNameLen(), 15);
+  EXPECT_TRUE(globals.CurrencyAsBCD());
+}
+
+}  // namespace
+}  // namespace varkelo
