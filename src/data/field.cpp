@@ -1,0 +1,537 @@
+#include "data/field.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "data/dataset.h"
+#include "data/messages.h"
+#include "data/same_text.h"
+#include "data/text_forms.h"
+
+namespace varkelo {
+
+namespace {
+
+// Day numbers (1 = 1 Jan 0001) of the years 1..9999.
+constexpr std::int32_t kFirstDay = 1;
+constexpr std::int32_t kLastDay = 3652059;
+constexpr double kMillisecondsPerDay = 86400000.0;
+
+std::string IntText(std::int64_t value) {
+  char digits[24];
+  const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value);
+  return std::string(digits, end);
+}
+
+bool IsDateInRange(double value) {
+  return std::isfinite(value) && value >= static_cast<double>(kFirstDay - kDateDelta) &&
+         value < static_cast<double>(kLastDay - kDateDelta + 1);
+}
+
+template <typename T>
+T ReadValue(const TField& field, bool& present) {
+  T value{};
+  present = field.GetData(&value);
+  return value;
+}
+
+}  // namespace
+
+TField::TField(TDataSet& dataSet, const TFieldDef& def)
+    : FDataSet(dataSet),
+      FFieldName(def.Name()),
+      FDataType(def.DataType()),
+      FSize(def.Size() < 0 ? 0 : def.Size()),
+      FPrecision(def.Precision()),
+      FFieldNo(def.FieldNo()),
+      FRequired(def.Required()) {}
+
+std::int32_t TField::DataSize() const {
+  switch (FDataType) {
+    case ftString:
+    case ftFixedChar:
+    case ftWideString:
+      return FSize + 1;
+    case ftSmallint:
+    case ftWord:
+    case ftBoolean:
+      return 2;
+    case ftInteger:
+    case ftAutoInc:
+    case ftDate:
+    case ftTime:
+      return 4;
+    case ftLargeint:
+    case ftFloat:
+    case ftCurrency:
+    case ftBCD:
+    case ftDateTime:
+      return 8;
+    case ftBytes:
+      return FSize;
+    case ftVarBytes:
+      return FSize + 2;
+    default:
+      return 0;
+  }
+}
+
+bool TField::GetData(void* buffer, bool nativeFormat) const {
+  return FDataSet.GetFieldData(*this, buffer, nativeFormat);
+}
+
+void TField::SetData(const void* buffer, bool nativeFormat) {
+  FDataSet.SetFieldData(*this, buffer, nativeFormat);
+}
+
+bool TField::IsNull() const {
+  return !GetData(nullptr);
+}
+
+void TField::AccessError(std::string_view typeName) const {
+  throw EDatabaseError(FormatMessage(kSFieldAccessError, {DisplayName(), typeName}));
+}
+
+std::string TField::BlobText() const {
+  if (IsNull()) return {};
+  // Field objects are never created const; the stream may report back to the field.
+  TBlobStreamRef stream = FDataSet.CreateBlobStream(const_cast<TField&>(*this), bmRead);
+  if (!stream) return {};
+  std::string text = stream->ReadAll();
+  stream.Release();
+  return text;
+}
+
+std::string TField::AsString() const {
+  bool present = false;
+  const char separator = FDataSet.FormatSettings().DecimalSeparator;
+  switch (FDataType) {
+    case ftString:
+    case ftFixedChar:
+    case ftWideString: {
+      std::string text(static_cast<std::size_t>(FSize) + 1, '\0');
+      if (!GetData(text.data())) return {};
+      text.resize(::strnlen(text.data(), static_cast<std::size_t>(FSize)));
+      return text;
+    }
+    case ftSmallint: {
+      const auto v = ReadValue<std::int16_t>(*this, present);
+      return present ? IntText(v) : std::string();
+    }
+    case ftWord: {
+      const auto v = ReadValue<std::uint16_t>(*this, present);
+      return present ? IntText(v) : std::string();
+    }
+    case ftInteger:
+    case ftAutoInc: {
+      const auto v = ReadValue<std::int32_t>(*this, present);
+      return present ? IntText(v) : std::string();
+    }
+    case ftLargeint: {
+      const auto v = ReadValue<std::int64_t>(*this, present);
+      return present ? IntText(v) : std::string();
+    }
+    case ftBoolean: {
+      const auto v = ReadValue<std::int16_t>(*this, present);
+      return present ? (v != 0 ? "True" : "False") : std::string();
+    }
+    case ftFloat:
+    case ftCurrency: {
+      const auto v = ReadValue<double>(*this, present);
+      return present ? FloatToStrGeneral(v, separator) : std::string();
+    }
+    case ftBCD: {
+      const auto v = ReadValue<std::int64_t>(*this, present);
+      return present ? ScaledBcdToStr(v, separator) : std::string();
+    }
+    case ftDate: {
+      const auto day = ReadValue<std::int32_t>(*this, present);
+      if (!present || day < kFirstDay || day > kLastDay) return {};
+      return DateToStr(DayNumberToDate(day), FDataSet.FormatSettings());
+    }
+    case ftTime: {
+      const auto ms = ReadValue<std::int32_t>(*this, present);
+      if (!present || ms < 0 || ms >= static_cast<std::int32_t>(kMillisecondsPerDay)) return {};
+      const TFormatSettings& settings = FDataSet.FormatSettings();
+      return FormatDateTime(settings.LongTimeFormat, ms / kMillisecondsPerDay, settings);
+    }
+    case ftDateTime: {
+      const auto v = ReadValue<double>(*this, present);
+      if (!present || !IsDateInRange(v)) return {};
+      return DateTimeToStr(v, FDataSet.FormatSettings());
+    }
+    case ftBytes: {
+      std::string bytes(static_cast<std::size_t>(FSize), '\0');
+      return GetData(bytes.data()) ? bytes : std::string();
+    }
+    case ftVarBytes: {
+      std::string data(static_cast<std::size_t>(FSize) + 2, '\0');
+      if (!GetData(data.data())) return {};
+      std::uint16_t length = 0;
+      std::memcpy(&length, data.data(), sizeof length);
+      if (length > FSize) length = static_cast<std::uint16_t>(FSize);
+      return data.substr(2, length);
+    }
+    default:
+      return IsBlobKind(FDataType) ? BlobText() : std::string();
+  }
+}
+
+std::int64_t TField::AsLargeInt() const {
+  bool present = false;
+  switch (FDataType) {
+    case ftString:
+    case ftFixedChar:
+    case ftWideString: {
+      const std::string text = AsString();
+      const std::optional<std::int64_t> value = TryStrToInt64(text);
+      if (!value) throw EConvertError(FormatMessage(kSInvalidInteger, {text}));
+      return *value;
+    }
+    case ftSmallint:
+      return ReadValue<std::int16_t>(*this, present);
+    case ftWord:
+      return ReadValue<std::uint16_t>(*this, present);
+    case ftInteger:
+    case ftAutoInc:
+      return ReadValue<std::int32_t>(*this, present);
+    case ftLargeint:
+      return ReadValue<std::int64_t>(*this, present);
+    case ftFloat:
+    case ftCurrency: {
+      const double v = ReadValue<double>(*this, present);
+      if (!(std::fabs(v) < 9.2e18))
+        throw EConvertError(FormatMessage(kSInvalidInteger, {AsString()}));
+      return std::llround(v);
+    }
+    case ftBCD: {
+      const std::int64_t v = ReadValue<std::int64_t>(*this, present);
+      const std::int64_t whole = v / 10000;
+      const std::int64_t rest = v % 10000;
+      return whole + (rest >= 5000 ? 1 : (rest <= -5000 ? -1 : 0));
+    }
+    default:
+      AccessError("Integer");
+  }
+}
+
+std::int32_t TField::AsInteger() const {
+  if (IsStringKind(FDataType)) return StrToInt(AsString());
+  const std::int64_t value = AsLargeInt();
+  if (value < std::numeric_limits<std::int32_t>::min() ||
+      value > std::numeric_limits<std::int32_t>::max())
+    throw EConvertError(FormatMessage(kSInvalidInteger, {IntText(value)}));
+  return static_cast<std::int32_t>(value);
+}
+
+double TField::AsFloat() const {
+  bool present = false;
+  switch (FDataType) {
+    case ftString:
+    case ftFixedChar:
+    case ftWideString: {
+      const std::string text = AsString();
+      const std::optional<double> value =
+          TryStrToFloat(text, FDataSet.FormatSettings().DecimalSeparator);
+      if (!value) throw EConvertError(FormatMessage(kSInvalidFloat, {text}));
+      return *value;
+    }
+    case ftFloat:
+    case ftCurrency:
+    case ftDateTime:
+      return ReadValue<double>(*this, present);
+    case ftBCD:
+      return static_cast<double>(ReadValue<std::int64_t>(*this, present)) / 10000.0;
+    case ftDate:
+    case ftTime:
+      return AsDateTime();
+    case ftSmallint:
+    case ftWord:
+    case ftInteger:
+    case ftAutoInc:
+    case ftLargeint:
+      return static_cast<double>(AsLargeInt());
+    default:
+      AccessError("Float");
+  }
+}
+
+bool TField::AsBoolean() const {
+  bool present = false;
+  switch (FDataType) {
+    case ftBoolean:
+      return ReadValue<std::int16_t>(*this, present) != 0;
+    case ftString:
+    case ftFixedChar:
+    case ftWideString: {
+      const std::string text = AsString();
+      if (!text.empty()) {
+        const char first = AnsiUpperChar(text[0]);
+        if (first == 'T' || first == 'Y') return true;
+        if (first == 'F' || first == 'N') return false;
+      }
+      throw EConvertError(FormatMessage(kSInvalidBoolean, {text, DisplayName()}));
+    }
+    case ftSmallint:
+    case ftWord:
+    case ftInteger:
+    case ftAutoInc:
+    case ftLargeint:
+      return AsLargeInt() != 0;
+    default:
+      AccessError("Boolean");
+  }
+}
+
+TDateTime TField::AsDateTime() const {
+  bool present = false;
+  switch (FDataType) {
+    case ftDate: {
+      const auto day = ReadValue<std::int32_t>(*this, present);
+      return present ? DayNumberToDate(day) : 0;
+    }
+    case ftTime:
+      return ReadValue<std::int32_t>(*this, present) / kMillisecondsPerDay;
+    case ftDateTime:
+      return ReadValue<double>(*this, present);
+    case ftString:
+    case ftFixedChar:
+    case ftWideString: {
+      const std::string text = AsString();
+      const std::optional<double> value = TryStrToDateTime(text, FDataSet.FormatSettings());
+      if (!value) throw EConvertError(FormatMessage(kSInvalidDateTime, {text}));
+      return *value;
+    }
+    default:
+      AccessError("DateTime");
+  }
+}
+
+void TField::SetAsString(std::string_view value) {
+  const TFormatSettings& settings = FDataSet.FormatSettings();
+  switch (FDataType) {
+    case ftString:
+    case ftFixedChar:
+    case ftWideString: {
+      const std::string text(value);  // NUL-terminated; the dataset cuts at the field size
+      SetData(text.c_str());
+      return;
+    }
+    case ftSmallint:
+    case ftWord:
+    case ftInteger:
+    case ftAutoInc:
+    case ftLargeint: {
+      if (value.empty()) return Clear();
+      const std::optional<std::int64_t> number = TryStrToInt64(value);
+      if (!number) throw EConvertError(FormatMessage(kSInvalidInteger, {value}));
+      return SetAsLargeInt(*number);
+    }
+    case ftFloat:
+    case ftCurrency:
+    case ftBCD: {
+      if (value.empty()) return Clear();
+      const std::optional<double> number = TryStrToFloat(value, settings.DecimalSeparator);
+      if (!number) throw EConvertError(FormatMessage(kSInvalidFloat, {value}));
+      return SetAsFloat(*number);
+    }
+    case ftBoolean: {
+      if (value.empty()) return Clear();
+      const auto isPrefixOf = [value](std::string_view word) {
+        return value.size() <= word.size() && SameText(value, word.substr(0, value.size()));
+      };
+      if (isPrefixOf("True")) return SetAsBoolean(true);
+      if (isPrefixOf("False")) return SetAsBoolean(false);
+      throw EConvertError(FormatMessage(kSInvalidBoolean, {value, DisplayName()}));
+    }
+    case ftDate: {
+      if (value.empty()) return Clear();
+      TDateTime date = 0;
+      if (!TryStrToDate(std::string(value), settings, date))
+        throw EConvertError(FormatMessage(kSInvalidDate, {value}));
+      return SetAsDateTime(date);
+    }
+    case ftTime: {
+      if (value.empty()) return Clear();
+      const std::optional<double> time = TryStrToTime(value, settings);
+      if (!time) throw EConvertError(FormatMessage(kSInvalidDateTime, {value}));
+      return SetAsDateTime(*time);
+    }
+    case ftDateTime: {
+      if (value.empty()) return Clear();
+      const std::optional<double> moment = TryStrToDateTime(value, settings);
+      if (!moment) throw EConvertError(FormatMessage(kSInvalidDateTime, {value}));
+      return SetAsDateTime(*moment);
+    }
+    case ftBytes: {
+      std::string bytes(static_cast<std::size_t>(FSize), '\0');
+      std::memcpy(bytes.data(), value.data(), std::min(value.size(), bytes.size()));
+      return SetData(bytes.data());
+    }
+    case ftVarBytes: {
+      const auto length = static_cast<std::uint16_t>(
+          std::min<std::size_t>(value.size(), static_cast<std::size_t>(FSize)));
+      std::string data(static_cast<std::size_t>(FSize) + 2, '\0');
+      std::memcpy(data.data(), &length, sizeof length);
+      std::memcpy(data.data() + 2, value.data(), length);
+      return SetData(data.data());
+    }
+    default:
+      break;
+  }
+  if (!IsBlobKind(FDataType)) AccessError("String");
+  TBlobStreamRef stream = FDataSet.CreateBlobStream(*this, bmWrite);
+  if (!stream) AccessError("String");
+  stream->WriteAll(value);
+  stream.Release();
+}
+
+void TField::SetAsInteger(std::int32_t value) {
+  SetAsLargeInt(value);
+}
+
+void TField::SetAsLargeInt(std::int64_t value) {
+  const auto checkRange = [this, value](std::int64_t low, std::int64_t high) {
+    if (value < low || value > high)
+      throw EDatabaseError(FormatMessage(
+          kSFieldRangeError, {IntText(value), DisplayName(), IntText(low), IntText(high)}));
+  };
+  switch (FDataType) {
+    case ftString:
+    case ftFixedChar:
+    case ftWideString:
+      return SetAsString(IntText(value));
+    case ftSmallint: {
+      checkRange(std::numeric_limits<std::int16_t>::min(),
+                 std::numeric_limits<std::int16_t>::max());
+      const auto v = static_cast<std::int16_t>(value);
+      return SetData(&v);
+    }
+    case ftWord: {
+      checkRange(0, std::numeric_limits<std::uint16_t>::max());
+      const auto v = static_cast<std::uint16_t>(value);
+      return SetData(&v);
+    }
+    case ftInteger:
+    case ftAutoInc: {
+      checkRange(std::numeric_limits<std::int32_t>::min(),
+                 std::numeric_limits<std::int32_t>::max());
+      const auto v = static_cast<std::int32_t>(value);
+      return SetData(&v);
+    }
+    case ftLargeint:
+      return SetData(&value);
+    case ftFloat:
+    case ftCurrency: {
+      const auto v = static_cast<double>(value);
+      return SetData(&v);
+    }
+    case ftBCD: {
+      constexpr std::int64_t kLimit = std::numeric_limits<std::int64_t>::max() / 10000;
+      checkRange(-kLimit, kLimit);
+      const std::int64_t v = value * 10000;
+      return SetData(&v);
+    }
+    default:
+      AccessError("Integer");
+  }
+}
+
+void TField::SetAsFloat(double value) {
+  switch (FDataType) {
+    case ftFloat:
+    case ftCurrency:
+    case ftDateTime:
+      return SetData(&value);
+    case ftBCD: {
+      const double scaled = std::round(value * 10000.0);
+      if (!(std::fabs(scaled) < 9.2e18))
+        throw EConvertError(FormatMessage(kSInvalidFloat, {FloatToStrGeneral(value, '.')}));
+      const auto v = static_cast<std::int64_t>(scaled);
+      return SetData(&v);
+    }
+    case ftSmallint:
+    case ftWord:
+    case ftInteger:
+    case ftAutoInc:
+    case ftLargeint:
+      if (!(std::fabs(value) < 9.2e18))
+        throw EConvertError(FormatMessage(kSInvalidInteger, {FloatToStrGeneral(value, '.')}));
+      return SetAsLargeInt(std::llround(value));
+    case ftString:
+    case ftFixedChar:
+    case ftWideString:
+      return SetAsString(FloatToStrGeneral(value, FDataSet.FormatSettings().DecimalSeparator));
+    case ftDate:
+    case ftTime:
+      return SetAsDateTime(value);
+    default:
+      AccessError("Float");
+  }
+}
+
+void TField::SetAsBoolean(bool value) {
+  switch (FDataType) {
+    case ftBoolean: {
+      const std::int16_t v = value ? 1 : 0;
+      return SetData(&v);
+    }
+    case ftString:
+    case ftFixedChar:
+    case ftWideString:
+      return SetAsString(value ? "True" : "False");
+    default:
+      AccessError("Boolean");
+  }
+}
+
+void TField::SetAsDateTime(TDateTime value) {
+  switch (FDataType) {
+    case ftDate: {
+      if (!IsDateInRange(value))
+        throw EConvertError(FormatMessage(kSInvalidDate, {FloatToStrGeneral(value, '.')}));
+      const std::int32_t day = DateToDayNumber(value);
+      return SetData(&day);
+    }
+    case ftTime: {
+      const double fraction = std::fabs(value - std::trunc(value));
+      auto ms = static_cast<std::int32_t>(std::llround(fraction * kMillisecondsPerDay));
+      if (ms >= static_cast<std::int32_t>(kMillisecondsPerDay)) ms = 0;
+      return SetData(&ms);
+    }
+    case ftDateTime:
+      return SetData(&value);
+    case ftString:
+    case ftFixedChar:
+    case ftWideString:
+      return SetAsString(DateTimeToStr(value, FDataSet.FormatSettings()));
+    default:
+      AccessError("DateTime");
+  }
+}
+
+void TField::Clear() {
+  SetData(nullptr);
+}
+
+void TField::Validate(const void* /*buffer*/) {
+  if (OnValidate) OnValidate(*this);
+}
+
+void TField::CheckReadOnly() const {
+  if (FReadOnly) throw EDatabaseError(FormatMessage(kSFieldReadOnly, {DisplayName()}));
+}
+
+void TField::FocusControl() {
+  FDataSet.DataEvent(deFocusControl, this);
+}
+
+TField* TFields::FindField(std::string_view name) const {
+  for (const auto& field : FItems)
+    if (SameText(field->FieldName(), name)) return field.get();
+  return nullptr;
+}
+
+}  // namespace varkelo

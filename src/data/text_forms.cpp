@@ -1,0 +1,184 @@
+#include "data/text_forms.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+#include "base/exceptions.h"
+#include "data/messages.h"
+
+namespace varkelo {
+
+std::string FloatToStrGeneral(double value, char decimalSeparator, int digits) {
+  if (std::isnan(value)) return "NAN";
+  if (std::isinf(value)) return value > 0 ? "INF" : "-INF";
+  if (value == 0) return "0";
+  digits = digits < 1 ? 1 : (digits > 17 ? 17 : digits);
+  char buffer[64];
+  const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value,
+                                       std::chars_format::scientific, digits - 1);
+  // buffer holds [-]d[.ddd]e(+|-)xx, rounded to `digits` significant digits.
+  const char* p = buffer;
+  const bool negative = *p == '-';
+  if (negative) ++p;
+  std::string mantissa;
+  for (; p < end && *p != 'e'; ++p)
+    if (*p != '.') mantissa.push_back(*p);
+  ++p;  // 'e'
+  if (p < end && *p == '+') ++p;
+  int exponent = 0;
+  std::from_chars(p, end, exponent);
+  while (mantissa.size() > 1 && mantissa.back() == '0') mantissa.pop_back();
+
+  std::string out = negative ? "-" : "";
+  if (exponent >= -5 && exponent <= 14) {
+    if (exponent < 0) {
+      out += '0';
+      out += decimalSeparator;
+      out.append(static_cast<std::size_t>(-exponent - 1), '0');
+      out += mantissa;
+    } else {
+      const auto integerDigits = static_cast<std::size_t>(exponent) + 1;
+      if (mantissa.size() <= integerDigits) {
+        out += mantissa;
+        out.append(integerDigits - mantissa.size(), '0');
+      } else {
+        out.append(mantissa, 0, integerDigits);
+        out += decimalSeparator;
+        out.append(mantissa, integerDigits);
+      }
+    }
+    return out;
+  }
+  out += mantissa[0];
+  if (mantissa.size() > 1) {
+    out += decimalSeparator;
+    out.append(mantissa, 1);
+  }
+  out += 'E';
+  char exponentText[8];
+  const auto [exponentEnd, exponentError] =
+      std::to_chars(exponentText, exponentText + sizeof exponentText, exponent);
+  out.append(exponentText, exponentEnd);
+  return out;
+}
+
+std::string ScaledBcdToStr(std::int64_t scaled, char decimalSeparator) {
+  const bool negative = scaled < 0;
+  // Magnitude in unsigned arithmetic so the most negative value has one too.
+  const std::uint64_t magnitude =
+      negative ? 0 - static_cast<std::uint64_t>(scaled) : static_cast<std::uint64_t>(scaled);
+  std::string out = negative ? "-" : "";
+  char digits[24];
+  const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, magnitude / 10000);
+  out.append(digits, end);
+  std::uint64_t fraction = magnitude % 10000;
+  if (fraction != 0) {
+    std::string decimals(4, '0');
+    for (int i = 3; i >= 0; --i, fraction /= 10)
+      decimals[static_cast<std::size_t>(i)] = static_cast<char>('0' + fraction % 10);
+    while (decimals.back() == '0') decimals.pop_back();
+    out += decimalSeparator;
+    out += decimals;
+  }
+  return out;
+}
+
+std::optional<std::int64_t> TryStrToInt64(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  if (i >= text.size()) return std::nullopt;
+  std::uint64_t magnitude = 0;
+  const auto [end, ec] = std::from_chars(text.data() + i, text.data() + text.size(), magnitude);
+  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  constexpr auto kMax = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+  if (negative) {
+    if (magnitude > kMax + 1) return std::nullopt;
+    return magnitude == kMax + 1 ? std::numeric_limits<std::int64_t>::min()
+                                 : -static_cast<std::int64_t>(magnitude);
+  }
+  if (magnitude > kMax) return std::nullopt;
+  return static_cast<std::int64_t>(magnitude);
+}
+
+std::int32_t StrToInt(std::string_view text) {
+  const std::optional<std::int64_t> value = TryStrToInt64(text);
+  if (!value || *value < std::numeric_limits<std::int32_t>::min() ||
+      *value > std::numeric_limits<std::int32_t>::max())
+    throw EConvertError(FormatMessage(kSInvalidInteger, {text}));
+  return static_cast<std::int32_t>(*value);
+}
+
+std::optional<double> TryStrToFloat(std::string_view text, char decimalSeparator) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  if (text.empty()) return std::nullopt;
+  std::string plain;
+  plain.reserve(text.size());
+  for (const char c : text) {
+    if (c == decimalSeparator)
+      plain.push_back('.');
+    else if ((c >= '0' && c <= '9') || c == '-' || c == '+' || c == 'e' || c == 'E')
+      plain.push_back(c);
+    else
+      return std::nullopt;
+  }
+  double value = 0;
+  const auto [end, ec] = std::from_chars(plain.data(), plain.data() + plain.size(), value);
+  if (ec != std::errc() || end != plain.data() + plain.size()) return std::nullopt;
+  return value;
+}
+
+std::optional<double> TryStrToTime(std::string_view text, const TFormatSettings& settings) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  int parts[4] = {0, 0, 0, 0};
+  int count = 0;
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  while (p < end && count < 4) {
+    const auto [next, ec] = std::from_chars(p, end, parts[count]);
+    if (ec != std::errc() || parts[count] < 0) return std::nullopt;
+    ++count;
+    p = next;
+    if (p == end) break;
+    const bool millis = count == 3 && *p == '.';
+    if (!millis && *p != settings.TimeSeparator && *p != ':') return std::nullopt;
+    if (++p == end) return std::nullopt;
+  }
+  if (count == 0 || p != end) return std::nullopt;
+  const std::optional<TDateTime> time = TryEncodeTime(parts[0], parts[1], parts[2], parts[3]);
+  if (!time) return std::nullopt;
+  return *time;
+}
+
+std::optional<double> TryStrToDateTime(std::string_view text, const TFormatSettings& settings) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  const std::size_t blank = text.find(' ');
+  TDateTime date = 0;
+  if (!TryStrToDate(std::string(text.substr(0, blank)), settings, date)) return std::nullopt;
+  if (blank == std::string_view::npos) return date;
+  const std::optional<double> time = TryStrToTime(text.substr(blank + 1), settings);
+  if (!time) return std::nullopt;
+  // Before 30 Dec 1899 the day count is negative and the time is counted away from it.
+  return date < 0 ? date - *time : date + *time;
+}
+
+std::string DateToStr(double value, const TFormatSettings& settings) {
+  return FormatDateTime(settings.ShortDateFormat, value, settings);
+}
+
+std::string DateTimeToStr(double value, const TFormatSettings& settings) {
+  std::string out = DateToStr(value, settings);
+  if (value - std::trunc(value) != 0) {
+    out += ' ';
+    out += FormatDateTime(settings.LongTimeFormat, value, settings);
+  }
+  return out;
+}
+
+}  // namespace varkelo
