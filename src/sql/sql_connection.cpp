@@ -1,0 +1,80 @@
+// Driver choice, auto-connect and the session settings re-applied on connect.
+#include "sql/sql_connection.h"
+
+#include "sql/mssql_driver.h"
+#include "sql/pg_driver.h"
+
+namespace varkelo {
+
+namespace {
+
+constexpr int kHighestPort = 65535;
+
+}  // namespace
+
+TSqlConnection::TSqlConnection() = default;
+TSqlConnection::~TSqlConnection() = default;
+
+TSqlDialect TSqlConnection::KnownDialect() const {
+  if (const auto dialect = Dialect()) return *dialect;
+  throw ESqlError("Unknown database protocol \"" + FSettings.Protocol +
+                  "\": expected \"postgresql\", \"postgresql-7\", \"postgresql-8\" or \"mssql\"");
+}
+
+void TSqlConnection::Connect() {
+  if (FDriver) return;
+  const TSqlDialect dialect = KnownDialect();
+  if (FSettings.Port < 0 || FSettings.Port > kHighestPort)
+    throw ESqlError("Invalid port number " + std::to_string(FSettings.Port));
+  auto driver = dialect == sdPostgreSql ? OpenPgDriver(FSettings) : OpenMsSqlDriver(FSettings);
+  if (FDateOrder) driver->SetDateOrder(*FDateOrder);
+  FDriver = std::move(driver);
+}
+
+void TSqlConnection::Disconnect() {
+  FDriver.reset();
+}
+
+TSqlDriver& TSqlConnection::Driver() {
+  Connect();
+  return *FDriver;
+}
+
+std::string TSqlConnection::QuoteLiteral(std::string_view value) const {
+  return varkelo::QuoteLiteral(KnownDialect(), value);
+}
+
+void TSqlConnection::SetDateOrder(std::optional<TDateOrder> order) {
+  if (FDriver && order) FDriver->SetDateOrder(*order);
+  FDateOrder = order;
+}
+
+void TSqlConnection::Execute(const std::string& statement) {
+  Driver().Execute(statement);
+}
+
+bool TSqlConnection::TableExists(const std::string& name) {
+  return Driver().TableExists(name);
+}
+
+void TSqlConnection::ExecuteBatch(const std::vector<std::string>& statements) {
+  Driver().ExecuteBatch(statements);
+}
+
+void TSqlConnection::StartTransaction() {
+  Driver().StartTransaction();
+}
+
+void TSqlConnection::Commit() {
+  Driver().Commit();
+}
+
+void TSqlConnection::Rollback() {
+  Driver().Rollback();
+}
+
+std::unique_ptr<TSqlCopyIn> TSqlConnection::BeginCopy(const std::string& statement) {
+  return Driver().BeginCopy(statement);
+}
+
+}  // namespace varkelo

@@ -1,0 +1,35 @@
+// What differs between the server families without needing a connection: which
+// protocol names belong to which family, how a text becomes a literal the
+// server reads back exactly, and which date order a short date format implies.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "base/format_settings.h"
+
+namespace varkelo {
+
+enum TSqlDialect { sdPostgreSql, sdMsSql };
+
+// "postgresql", "postgresql-7", "postgresql-8" and "mssql", compared exactly.
+std::optional<TSqlDialect> DialectOfProtocol(std::string_view protocol);
+
+// The value enclosed in single quotes, every single quote doubled. PostgreSQL
+// reads it verbatim because the connection keeps standard_conforming_strings
+// on; SQL Server would drop a backslash before a line break (line
+// continuation), so such a backslash is followed by a continuation of its own.
+// Raises ESqlError for a zero byte, which would cut the statement.
+std::string QuoteLiteral(TSqlDialect dialect, std::string_view value);
+
+enum TDateOrder { doDayMonthYear, doMonthDayYear, doYearMonthDay, doYearDayMonth };
+
+// The order of day, month and year in a short date format ("dd/mm/yyyy" gives
+// doDayMonthYear); parts the format lacks count as coming last.
+TDateOrder DateOrderOf(std::string_view shortDateFormat);
+inline TDateOrder DateOrderOf(const TFormatSettings& settings) {
+  return DateOrderOf(settings.ShortDateFormat);
+}
+
+}  // namespace varkelo

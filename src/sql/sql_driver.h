@@ -1,0 +1,52 @@
+// The one interface both server families implement. A driver is a live
+// session: made by its family's Open function, closed when destroyed.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "sql/sql_dialect.h"
+
+namespace varkelo {
+
+struct TSqlSettings {
+  std::string HostName;
+  int Port = 0;  // 0: the client library's default
+  std::string User;
+  std::string Password;
+  std::string Database;
+  std::string Protocol;
+  int ConnectTimeout = 15;  // seconds
+};
+
+// Rows streamed into a table by one COPY statement. Destroying it before
+// Finish abandons the copy, and nothing of it stays on the server.
+class TSqlCopyIn {
+ public:
+  virtual ~TSqlCopyIn() = default;
+  virtual void AddField(std::string_view value) = 0;
+  virtual void AddNull() = 0;
+  virtual void EndRow() = 0;
+  // Sends what is left and returns the number of rows the server stored.
+  virtual std::uint64_t Finish() = 0;
+};
+
+class TSqlDriver {
+ public:
+  virtual ~TSqlDriver() = default;
+  virtual TSqlDialect Dialect() const = 0;
+  virtual void Execute(const std::string& statement) = 0;
+  virtual void ExecuteBatch(const std::vector<std::string>& statements) = 0;
+  virtual void SetDateOrder(TDateOrder order) = 0;
+  virtual bool TableExists(const std::string& name) = 0;
+  virtual void StartTransaction() = 0;
+  virtual void Commit() = 0;
+  virtual void Rollback() = 0;
+  virtual bool SupportsCopy() const = 0;
+  virtual std::unique_ptr<TSqlCopyIn> BeginCopy(const std::string& statement) = 0;
+};
+
+}  // namespace varkelo

@@ -1,0 +1,203 @@
+// The engine's fast paths against the test PostgreSQL server: transactions,
+// pipelined batches and COPY FROM STDIN.
+#include <gtest/gtest.h>
+
+#include "pg_reader.h"
+
+namespace varkelo {
+namespace {
+
+using test::ApplyServer;
+using test::ReadColumn;
+using TColumn = std::vector<std::optional<std::string>>;
+
+class PgBulk : public ::testing::Test {
+ protected:
+  // A fresh table named after the test, so parallel tests never meet.
+  void Prepare(const test::TPgServer& server, const std::string& columns) {
+    ApplyServer(FConnection, server);
+    FTable =
+        std::string("sqltest_") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    FConnection.Execute("drop table if exists " + FTable);
+    FConnection.Execute("create table " + FTable + " (" + columns + ")");
+  }
+  void TearDown() override {
+    if (!FTable.empty()) {
+      FConnection.Disconnect();
+      FConnection.Execute("drop table if exists " + FTable);
+    }
+  }
+  std::string Insert(int key) const {
+    return "insert into " + FTable + " values (" + std::to_string(key) + ")";
+  }
+
+  TSqlConnection FConnection;
+  std::string FTable;
+};
+
+TEST_F(PgBulk, BatchReportsTheFailingStatementAndKeepsNoneOfIt) {
+  VARKELO_REQUIRE_PG(server);
+  Prepare(server, "k integer primary key");
+  const std::string bad = "insert into " + FTable + " values ('x')";
+  for (const std::size_t failing : {std::size_t{0}, std::size_t{2}, std::size_t{4}}) {
+    std::vector<std::string> statements;
+    for (int k = 1; k <= 5; ++k) statements.push_back(Insert(k));
+    statements[failing] = bad;
+    try {
+      FConnection.ExecuteBatch(statements);
+      ADD_FAILURE() << "the batch ran through";
+    } catch (const ESqlBatchError& error) {
+      EXPECT_EQ(error.FailedIndex(), failing);
+      EXPECT_EQ(error.Message().rfind("ERROR:  invalid input syntax for type integer", 0), 0u)
+          << error.what();
+    }
+    EXPECT_TRUE(ReadColumn(server, "select k from " + FTable).empty());
+  }
+
+  // Two statements in one text fail like any other statement of the batch.
+  try {
+    FConnection.ExecuteBatch({Insert(1), Insert(2) + "; " + Insert(3)});
+    ADD_FAILURE() << "the batch ran through";
+  } catch (const ESqlBatchError& error) {
+    EXPECT_EQ(error.FailedIndex(), 1u);
+    EXPECT_NE(error.Message().find("cannot insert multiple commands"), std::string::npos);
+  }
+
+  FConnection.ExecuteBatch({});
+  FConnection.ExecuteBatch({Insert(1), "select k from " + FTable, Insert(2)});
+  FConnection.Execute(Insert(3));
+  EXPECT_EQ(ReadColumn(server, "select k from " + FTable + " order by k"),
+            (TColumn{"1", "2", "3"}));
+}
+
+TEST_F(PgBulk, LargeBatchesDoNotStall) {
+  VARKELO_REQUIRE_PG(server);
+  Prepare(server, "k integer, filler text");
+  // Each reply is as large as its statement, so the server's replies fill the
+  // socket long before the last statement is sent.
+  const std::string filler = QuoteLiteral(sdPostgreSql, std::string(1000, 'x'));
+  std::vector<std::string> statements;
+  for (int k = 0; k < 10000; ++k)
+    statements.push_back("insert into " + FTable + " values (" + std::to_string(k) + ", " + filler +
+                         ") returning filler");
+  FConnection.ExecuteBatch(statements);
+  EXPECT_EQ(ReadColumn(server, "select count(*) from " + FTable), (TColumn{"10000"}));
+}
+
+TEST_F(PgBulk, TransactionsCommitRollBackAndReportAFailedCommit) {
+  VARKELO_REQUIRE_PG(server);
+  Prepare(server, "k integer primary key");
+  FConnection.StartTransaction();
+  FConnection.ExecuteBatch({Insert(1), Insert(2)});
+  FConnection.Execute(Insert(3));
+  EXPECT_TRUE(ReadColumn(server, "select k from " + FTable).empty());
+  FConnection.Commit();
+  EXPECT_EQ(ReadColumn(server, "select count(*) from " + FTable), (TColumn{"3"}));
+
+  FConnection.StartTransaction();
+  FConnection.Execute(Insert(4));
+  FConnection.Rollback();
+
+  // A failed statement inside the caller's transaction leaves it failed.
+  FConnection.StartTransaction();
+  FConnection.Execute(Insert(5));
+  EXPECT_THROW(FConnection.ExecuteBatch({Insert(6), Insert(1)}), ESqlBatchError);
+  EXPECT_THROW(FConnection.Execute(Insert(7)), ESqlError);
+  try {
+    FConnection.Commit();
+    ADD_FAILURE() << "a failed transaction committed";
+  } catch (const ESqlError& error) {
+    EXPECT_NE(error.Message().find("rolled back"), std::string::npos);
+  }
+  FConnection.Execute(Insert(8));
+  EXPECT_EQ(ReadColumn(server, "select k from " + FTable + " order by k"),
+            (TColumn{"1", "2", "3", "8"}));
+}
+
+TEST_F(PgBulk, CopyKeepsAwkwardValuesExactly) {
+  VARKELO_REQUIRE_PG(server);
+  Prepare(server, "k integer, v text");
+  const TColumn values = {
+      "",
+      std::nullopt,
+      "\\N",
+      "\\.",
+      "back\\slash\\",
+      "tab\there",
+      "line\nfeed",
+      "carriage\rreturn\r\n",
+      "\t\n\r\\",
+      "O'Brien, \"quoted\"",
+      "perché così — 日本語 🙂",
+  };
+  auto copy = FConnection.BeginCopy("copy " + FTable + " (k, v) from stdin");
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    copy->AddField(std::to_string(i));
+    if (values[i]) {
+      copy->AddField(*values[i]);
+    } else {
+      copy->AddNull();
+    }
+    copy->EndRow();
+  }
+  EXPECT_EQ(copy->Finish(), values.size());
+  EXPECT_EQ(ReadColumn(server, "select v from " + FTable + " order by k"), values);
+  FConnection.Execute("select 1");
+}
+
+TEST_F(PgBulk, CopySendsManyChunks) {
+  VARKELO_REQUIRE_PG(server);
+  Prepare(server, "k integer, v text");
+  const std::string value = "a\tb\\c\nd " + std::string(100, 'z');
+  auto copy = FConnection.BeginCopy("copy " + FTable + " from stdin");
+  for (int k = 0; k < 50000; ++k) {
+    copy->AddField(std::to_string(k));
+    copy->AddField(value);
+    copy->EndRow();
+  }
+  EXPECT_EQ(copy->Finish(), 50000u);
+  EXPECT_EQ(ReadColumn(server, "select count(*) from " + FTable +
+                                   " where v = " + QuoteLiteral(sdPostgreSql, value)),
+            (TColumn{"50000"}));
+}
+
+TEST_F(PgBulk, FailedOrAbandonedCopiesKeepNothing) {
+  VARKELO_REQUIRE_PG(server);
+  Prepare(server, "k integer");
+
+  auto refused = FConnection.BeginCopy("copy " + FTable + " from stdin");
+  EXPECT_THROW(FConnection.Execute("select 1"), ESqlError);
+  refused->AddField("1");
+  refused->EndRow();
+  refused->AddField("not a number");
+  refused->EndRow();
+  try {
+    refused->Finish();
+    ADD_FAILURE() << "the copy was accepted";
+  } catch (const ESqlError& error) {
+    EXPECT_NE(error.Message().find("invalid input syntax for type integer"), std::string::npos);
+  }
+  refused.reset();
+
+  auto abandoned = FConnection.BeginCopy("copy " + FTable + " from stdin");
+  abandoned->AddField("1");
+  EXPECT_THROW(abandoned->AddField(std::string("a\0b", 3)), ESqlError);
+  EXPECT_THROW(abandoned->Finish(), ESqlError);
+  abandoned->EndRow();
+  abandoned.reset();
+
+  auto cutOff = FConnection.BeginCopy("copy " + FTable + " from stdin");
+  cutOff->AddField("1");
+  cutOff->EndRow();
+  FConnection.Disconnect();
+  EXPECT_THROW(cutOff->Finish(), ESqlError);
+  cutOff.reset();
+
+  EXPECT_THROW(FConnection.BeginCopy("select 1"), ESqlError);
+  EXPECT_THROW(FConnection.BeginCopy("copy nowhere_at_all from stdin"), ESqlError);
+  FConnection.Execute(Insert(9));
+  EXPECT_EQ(ReadColumn(server, "select k from " + FTable), (TColumn{"9"}));
+}
+
+}  // namespace
+}  // namespace varkelo
