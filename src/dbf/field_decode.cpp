@@ -1,0 +1,36 @@
+#include "dbf/field_decode.h"
+
+namespace varkelo {
+
+bool IsNullFlagSet(std::span<const std::uint8_t> record, const TDbfFieldDef* nullField,
+                   std::int32_t position) {
+  if (nullField == nullptr || position < 0) return false;
+  const std::int64_t byteIndex = position / 8;
+  if (byteIndex >= nullField->StoredLength()) return false;
+  const std::int64_t at = nullField->Offset() + byteIndex;
+  if (at < 0 || at >= static_cast<std::int64_t>(record.size())) return false;
+  return (record[static_cast<std::size_t>(at)] >> (position % 8) & 1) != 0;
+}
+
+bool GetFieldDataFromDef(const TDbfFieldDef& def, TFieldType kind,
+                         std::span<const std::uint8_t> record, void* dest, bool nativeFormat,
+                         const TRecordDecodeContext& context) {
+  if (record.empty() || def.Traits() == nullptr) return false;
+  const bool nullBitSet = IsNullFlagSet(record, context.NullField, def.NullPosition());
+  if (dest == nullptr && context.NullField != nullptr && def.NullPosition() >= 0)
+    return !nullBitSet;
+  const std::int64_t offset = def.Offset();
+  const std::int64_t width = def.ReadWidth();
+  if (offset < 1 || width < 0 || offset + width > static_cast<std::int64_t>(record.size()))
+    return false;
+  const TFieldValueSource source{
+      record.subspan(static_cast<std::size_t>(offset), static_cast<std::size_t>(width)),
+      def.GetDbfVersion(),
+      context.DateTimeHandling,
+      def.Size(),
+      nullBitSet,
+      IsNullFlagSet(record, context.NullField, def.VarLengthPosition())};
+  return def.Traits()->Decode(source, TFieldValueRequest{kind, dest, nativeFormat});
+}
+
+}  // namespace varkelo
