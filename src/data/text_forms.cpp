@@ -1,5 +1,6 @@
 #include "data/text_forms.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -13,11 +14,14 @@ std::string FloatToStrGeneral(double value, char decimalSeparator, int digits) {
   if (std::isnan(value)) return "NAN";
   if (std::isinf(value)) return value > 0 ? "INF" : "-INF";
   if (value == 0) return "0";
-  digits = digits < 1 ? 1 : (digits > 17 ? 17 : digits);
-  char buffer[64];
+  digits = std::clamp(digits, 1, 30);
+  // Far more digits than kept, so that the rounding below sees the exact tail and
+  // rounds halves away from zero.
+  constexpr int kWideDigits = 40;
+  char buffer[72];
   const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value,
-                                       std::chars_format::scientific, digits - 1);
-  // buffer holds [-]d[.ddd]e(+|-)xx, rounded to `digits` significant digits.
+                                       std::chars_format::scientific, kWideDigits);
+  // buffer holds [-]d.ddd...e(+|-)xx
   const char* p = buffer;
   const bool negative = *p == '-';
   if (negative) ++p;
@@ -28,10 +32,23 @@ std::string FloatToStrGeneral(double value, char decimalSeparator, int digits) {
   if (p < end && *p == '+') ++p;
   int exponent = 0;
   std::from_chars(p, end, exponent);
+  const bool roundUp = mantissa[static_cast<std::size_t>(digits)] >= '5';
+  mantissa.resize(static_cast<std::size_t>(digits));
+  if (roundUp) {
+    std::size_t i = mantissa.size();
+    while (i > 0 && mantissa[i - 1] == '9') mantissa[--i] = '0';
+    if (i == 0) {
+      mantissa.insert(mantissa.begin(), '1');
+      mantissa.pop_back();
+      ++exponent;
+    } else {
+      ++mantissa[i - 1];
+    }
+  }
   while (mantissa.size() > 1 && mantissa.back() == '0') mantissa.pop_back();
 
   std::string out = negative ? "-" : "";
-  if (exponent >= -5 && exponent <= 14) {
+  if (exponent >= -5 && exponent < digits) {
     if (exponent < 0) {
       out += '0';
       out += decimalSeparator;

@@ -11,8 +11,9 @@
 
 namespace varkelo {
 
-// General format: at most `digits` significant digits; fixed notation while the
-// decimal exponent e of d.ddd x 10^e lies in -5..14, else mantissa "E" exponent
+// General format: at most `digits` significant digits (halves rounded away from
+// zero); fixed notation while the decimal exponent e of d.ddd x 10^e lies in
+// -5..digits-1 (-5..14 for 15 digits), else mantissa "E" exponent
 // ("1E15", "1,5E-7"); trailing fractional zeros and a bare separator dropped.
 // NaN and infinities read "NAN", "INF", "-INF".
 std::string FloatToStrGeneral(double value, char decimalSeparator, int digits = 15);

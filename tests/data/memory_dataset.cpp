@@ -229,6 +229,10 @@ void TMemoryDataSet::InternalEdit() {
 
 void TMemoryDataSet::InternalPost() {
   Log.push_back("InternalPost");
+  if (FailPostOnce) {
+    FailPostOnce = false;
+    throw EDatabaseError("Key violation.");
+  }
   const std::vector<TValue>& values = Values(ActiveBuffer());
   if (State() == dsEdit) {
     Rows.at(static_cast<std::size_t>(Cursor)).Values = values;

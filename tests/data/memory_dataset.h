@@ -47,6 +47,7 @@ class TMemoryDataSet : public TDataSet {
   bool FailOpen = false;
   bool FailClose = false;
   bool FailEditOnce = false;
+  bool FailPostOnce = false;
   int Cursor = -1;
 
   // Logs every event of the dataset.
