@@ -538,6 +538,7 @@ void TDataSet::DataEvent(TDataEvent event, TField* field, int info) {
 }
 
 void TDataSet::NotifyDataSources(TDataEvent event, TField* field, int info) {
+  if (FDataSources.empty()) return;
   const std::vector<TDataSource*> sources = FDataSources;
   for (TDataSource* source : sources)
     if (std::find(FDataSources.begin(), FDataSources.end(), source) != FDataSources.end())

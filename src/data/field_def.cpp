@@ -1,5 +1,7 @@
 #include "data/field_def.h"
 
+#include <stdexcept>
+
 #include "data/same_text.h"
 
 namespace varkelo {
@@ -12,6 +14,7 @@ TFieldDef& TFieldDefs::Add(std::string name, TFieldType dataType, std::int32_t s
 }
 
 void TFieldDefs::Delete(int index) {
+  if (index < 0 || index >= Count()) throw std::out_of_range("field definition index");
   FItems.erase(FItems.begin() + index);
   Renumber();
 }
