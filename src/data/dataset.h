@@ -32,7 +32,9 @@
 //    returns false for no value and copies the value in the layout of field.h
 //    when dest is given. SetFieldData stores into ActiveBuffer(): check the state,
 //    call ValidateFieldWrite(field, src), encode, then DataEvent(deFieldChange,
-//    &field). Blob kinds: CreateBlobStream.
+//    &field). Blob kinds: CreateBlobStream. Reach the current record only
+//    through ActiveBuffer() (also in CreateBlobStream and GetRecNo): during a
+//    grid scan it is the scanned record, and it is null when there is none.
 //  - Editing. GetCanModify, InternalEdit, InternalInitRecord, InternalPost (edit
 //    and insert; State() tells which), InternalCancel, InternalDelete,
 //    InternalAddRecord. After a post, cancel or delete the framework re-reads the
