@@ -1,0 +1,122 @@
+// One open .dbf table file (TDbfFile): reads and checks the header, decides
+// the table family, turns the field descriptors into field definitions with
+// their record offsets, works out the code page, opens the memo file when a
+// field needs one, unlinks a production index whose file is gone, repairs the
+// header (record count, memo flag) and writes it back. Records are then read
+// through the paged file and decoded field by field.
+//
+// Use: SetFileName, SetMode (pfReadWriteOpen for the wizard, pfReadOnly for
+// tools that must not change the file), optionally SetDateTimeHandling and
+// SetOnIndexMissing, then Open. Read record n with ReadRecord/ReadWholeRecord
+// into a RecordSize() buffer and ask GetFieldData for each field.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "data/field_type.h"
+#include "dbf/field_def.h"
+#include "dbf/field_type_traits.h"
+#include "dbf/memo_file.h"
+#include "dbf/paged_file.h"
+#include "dbf/xbase_version.h"
+
+namespace varkelo {
+
+inline constexpr char kInvalidDbfFile[] = "Invalid DBF file.";
+inline constexpr char kInvalidFieldDefinition[] = "Invalid DBF file. Invalid field definition.";
+
+// Asked when the header announces a production index whose file is missing;
+// leaving deleteLink true unlinks it from the header.
+using TDbfIndexMissingEvent = std::function<void(bool& deleteLink)>;
+
+class TDbfFile : public TPagedFile {
+ public:
+  TDbfFile();
+  ~TDbfFile() override;
+
+  // Raises EDbfError "Invalid DBF file." for a version byte no family uses or
+  // a header too short for its descriptors, "Invalid DBF file. Invalid field
+  // definition." for a descriptor without a name, with a type the family does
+  // not accept or running past the record length, and the paged file's errors
+  // for the file itself. Does nothing when already open.
+  void Open();
+  void Close();
+
+  TXBaseVersion DbfVersion() const { return FDbfVersion; }
+  // Code page the file declares (0 when none) and the one text is read in.
+  int FileCodePage() const { return FFileCodePage; }
+  int UseCodePage() const { return FUseCodePage; }
+  std::uint8_t FileLangId() const { return FFileLangId; }
+  // Set when the table cannot be used: header or record length 0, or a
+  // missing production index the owner refused to unlink.
+  bool ForceClose() const { return FForceClose; }
+  const TDbfFieldDef* LockField() const { return FLockField; }
+  std::int32_t LockUserLen() const { return FLockUserLen; }
+  const TDbfFieldDef* NullField() const { return FNullField; }
+  bool AutoIncPresent() const { return FAutoIncPresent; }
+  TDateTimeHandling DateTimeHandling() const { return FDateTimeHandling; }
+  void SetDateTimeHandling(TDateTimeHandling handling) { FDateTimeHandling = handling; }
+  void SetOnIndexMissing(TDbfIndexMissingEvent handler) { FOnIndexMissing = std::move(handler); }
+  // Backing store of the memo file in the memory modes; it stays the caller's.
+  void SetMemoStream(std::string* stream) { FMemoStream = stream; }
+
+  TDbfFieldDefs& FieldDefs() { return FFieldDefs; }
+  const TDbfFieldDefs& FieldDefs() const { return FFieldDefs; }
+  // The memo file while open, when a field needs one.
+  TMemoFile* MemoFile() const { return FMemoFile.get(); }
+
+  // The first definition of that name, compared after ANSI upper-casing.
+  const TDbfFieldDef* GetFieldInfo(std::string_view name) const;
+  bool HasBlob() const;
+  // ".fpt" for FoxPro families, ".dbt" otherwise; upper case when the
+  // table's file name is.
+  std::string GetMemoExt() const;
+  std::uint8_t GetLanguageId() const;
+  // dBase 7 and Visual FoxPro: header bytes 32..63 up to the first zero.
+  std::string GetLanguageStr() const;
+
+  // Stamps today's date, writes the header and puts the end-of-file marker
+  // behind the last record where the file ends there.
+  void WriteHeader() override;
+
+  // Field `column` (from 0) of a record image read with ReadRecord.
+  bool GetFieldData(int column, TFieldType kind, std::span<const std::uint8_t> record, void* dest,
+                    bool nativeFormat = true) const;
+  bool GetFieldDataFromDef(const TDbfFieldDef& def, TFieldType kind,
+                           std::span<const std::uint8_t> record, void* dest,
+                           bool nativeFormat = true) const;
+  // A null or length bit position of a definition, in a record image.
+  bool IsNullFlagSet(std::span<const std::uint8_t> record, std::int32_t position) const;
+
+ private:
+  void ReadFieldDefs(std::int32_t headerLength, std::int32_t recordLength);
+  void ReadFieldProperties(std::int64_t position, std::int32_t headerLength);
+  void DetermineCodePage();
+  bool OpenMemoFile();
+  bool CheckProductionIndex();
+  // Bytes of the file, zeros where it ends.
+  void ReadBytes(std::int64_t offset, std::span<std::uint8_t> destination);
+
+  std::unique_ptr<TMemoFile> FMemoFile;
+  std::string* FMemoStream = nullptr;
+  TDbfFieldDefs FFieldDefs;
+  TXBaseVersion FDbfVersion = xUnknown;
+  std::int32_t FLockUserLen = 0;
+  int FFileCodePage = 0;
+  int FUseCodePage = 0;
+  std::uint8_t FFileLangId = 0;
+  bool FForceClose = false;
+  const TDbfFieldDef* FLockField = nullptr;
+  const TDbfFieldDef* FNullField = nullptr;
+  bool FAutoIncPresent = false;
+  TDateTimeHandling FDateTimeHandling = dtBDETimeStamp;
+  TDbfIndexMissingEvent FOnIndexMissing;
+};
+
+}  // namespace varkelo
