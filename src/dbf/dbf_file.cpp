@@ -7,7 +7,7 @@
 
 #include "base/date_time.h"
 #include "base/exceptions.h"
-#include "dbf/companion_file.h"
+#include "base/file_lookup.h"
 #include "dbf/dbf_common.h"
 #include "dbf/dbf_globals.h"
 #include "dbf/field_decode.h"
@@ -286,7 +286,8 @@ bool TDbfFile::OpenMemoFile() {
   }
   const std::string memoName = WithExtension(FileName(), GetMemoExt());
   const bool memory = IsMemoryModeOf(Mode());
-  const std::optional<std::string> existing = memory ? std::nullopt : FindCompanionFile(memoName);
+  const std::optional<std::string> existing =
+      memory ? std::nullopt : FindFileIgnoringCase(memoName);
   FMemoFile = NewMemoFile(FDbfVersion, !memory && Mode() == pfReadOnly && !existing);
   FMemoFile->SetFileName(existing.value_or(memoName));
   FMemoFile->SetMode(Mode());
@@ -306,7 +307,7 @@ bool TDbfFile::CheckProductionIndex() {
   if (IsMemoryModeOf(Mode())) return false;
   const std::string indexName =
       WithExtension(FileName(), FileNameIsUpperCase(FileName()) ? ".MDX" : ".mdx");
-  if (FindCompanionFile(indexName)) return false;
+  if (FindFileIgnoringCase(indexName)) return false;
   bool deleteLink = true;
   if (FOnIndexMissing) FOnIndexMissing(deleteLink);
   if (!deleteLink) {
