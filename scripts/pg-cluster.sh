@@ -8,8 +8,10 @@ pg_bin() {
   echo "$dir"
 }
 
+# From "/", since the postgres user may not be allowed into the caller's folder;
+# the functions below hand it absolute paths only.
 pg_as_owner() {
-  if [ "$(id -u)" -eq 0 ]; then runuser -u postgres -- "$@"; else "$@"; fi
+  if [ "$(id -u)" -eq 0 ]; then (cd / && runuser -u postgres -- "$@"); else "$@"; fi
 }
 
 pg_free_port() {
@@ -19,7 +21,8 @@ pg_free_port() {
 # pg_cluster_init DIR PASSWORD: a new cluster in DIR/data whose user "varkelo"
 # logs in with PASSWORD over loopback.
 pg_cluster_init() {
-  local dir=$1 password=$2 bin
+  local dir password=$2 bin
+  dir=$(realpath -m "$1")
   bin=$(pg_bin)
   mkdir -p "$dir"
   chmod 700 "$dir"
@@ -34,14 +37,20 @@ pg_cluster_init() {
 
 # pg_cluster_start DIR PORT
 pg_cluster_start() {
-  local dir=$1 port=$2 bin
+  local dir port=$2 bin
+  dir=$(realpath -m "$1")
   bin=$(pg_bin)
   pg_as_owner "$bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 \
-    -o "-c listen_addresses=127.0.0.1 -p $port -k $dir -c fsync=off" start >/dev/null
+    -o "-c listen_addresses=127.0.0.1 -p $port -k $dir -c fsync=off" start >/dev/null || {
+    echo "PostgreSQL did not start; its log:" >&2
+    cat "$dir/server.log" >&2 2>/dev/null
+    return 1
+  }
 }
 
 pg_cluster_stop() {
-  local dir=$1 bin
+  local dir bin
+  dir=$(realpath -m "$1")
   bin=$(pg_bin)
   pg_as_owner "$bin/pg_ctl" -D "$dir/data" -m fast -w stop >/dev/null 2>&1 || true
 }
