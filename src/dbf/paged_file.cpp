@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <thread>
 
 #include "base/exceptions.h"
@@ -176,13 +177,11 @@ void TPagedFile::FlushHeader() {
 void TPagedFile::SetRecordSize(std::int32_t size) {
   FRecordSize = std::max(size, 0);
   FPageSize = FRecordSize;
-  FPagesPerRecord = FPageSize == 0 ? 0 : 1;
   FNeedRecalc = true;
 }
 
 void TPagedFile::SetPageSize(std::int32_t size) {
   FPageSize = std::max(size, 0);
-  FPagesPerRecord = FPageSize == 0 ? 0 : FRecordSize / FPageSize;
   FNeedRecalc = true;
 }
 
@@ -212,13 +211,16 @@ std::size_t TPagedFile::ReadBlock(void* destination, std::size_t count, std::int
   } else {
     // Another program's lock on the range shows as a lock violation where
     // locks are enforced; wait for it, within the limit.
-    const auto deadline = std::chrono::steady_clock::now() + FLockWaitLimit;
     auto* bytes = static_cast<std::uint8_t*>(destination);
+    std::optional<std::chrono::steady_clock::time_point> deadline;
     for (;;) {
       const TIoResult result =
           FFile.ReadAt(bytes + got, count - got, offset + static_cast<std::int64_t>(got));
       got += result.Bytes;
-      if (!IsLockViolation(result.Error) || std::chrono::steady_clock::now() >= deadline) break;
+      if (!IsLockViolation(result.Error)) break;
+      const auto now = std::chrono::steady_clock::now();
+      if (!deadline) deadline = now + FLockWaitLimit;
+      if (now >= *deadline) break;
       std::this_thread::sleep_for(kReadRetryPause);
     }
   }
@@ -232,19 +234,19 @@ std::size_t TPagedFile::WriteBlock(const void* source, std::size_t count, std::i
     if (IsMemoryMode()) {
       const auto end = static_cast<std::size_t>(offset) + count;
       if (FMemory->size() < end) FMemory->resize(end, '\0');
-      std::memcpy(FMemory->data() + offset, source, count);
+      if (count > 0) std::memcpy(FMemory->data() + offset, source, count);
       put = count;
     } else {
       put = FFile.WriteAt(source, count, offset).Bytes;
     }
+    const std::int64_t end = offset + static_cast<std::int64_t>(put);
+    FPosition = end;
+    if (end > FCachedSize) {
+      FCachedSize = end;
+      FNeedRecalc = true;
+    }
   }
   if (put < count) FWriteError = true;
-  const std::int64_t end = offset + static_cast<std::int64_t>(put);
-  FPosition = end;
-  if (end > FCachedSize) {
-    FCachedSize = end;
-    FNeedRecalc = true;
-  }
   return put;
 }
 

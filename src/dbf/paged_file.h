@@ -172,7 +172,6 @@ class TPagedFile {
   std::int32_t FRecordSize = 0;
   std::int32_t FPageSize = 0;
   std::int32_t FRecordCount = 0;
-  std::int32_t FPagesPerRecord = 0;
   std::int64_t FCachedSize = 0;
   std::int32_t FCachedRecordCount = 0;
   std::int64_t FPosition = 0;
