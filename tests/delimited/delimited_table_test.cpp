@@ -17,8 +17,9 @@ using test::CurrentRow;
 using test::ErrorOf;
 using test::FieldList;
 using test::FileMode;
+using test::Listing;
 using test::ReadBytes;
-using test::TScratchFolder;
+using test::TTempFolder;
 
 const std::string kServers =
     "descr,host,port,user,pass,database,dbtype\r\n"
@@ -62,7 +63,7 @@ TEST(DelimitedTable, OpensFilesOfEveryShape) {
       {"schema line for an empty file", "", true, {"a", "b"}, ',', "a:3 b:3", "", true},
   };
   for (const Case& c : cases) {
-    TScratchFolder folder;
+    TTempFolder folder;
     const std::string path = c.content ? folder.Write("t.csv", *c.content) : folder.File("t.csv");
     TDelimitedTable table;
     ConfigureLikeWizard(table, path);
@@ -83,7 +84,7 @@ TEST(DelimitedTable, OpensFilesOfEveryShape) {
 }
 
 TEST(DelimitedTable, ServesTheWizardsConnectionList) {
-  TScratchFolder folder;
+  TTempFolder folder;
   TDelimitedTable table;
   ConfigureLikeWizard(table, folder.Write("servers.csv", kServers));
   table.Open();
@@ -104,7 +105,7 @@ TEST(DelimitedTable, ServesTheWizardsConnectionList) {
 }
 
 TEST(DelimitedTable, MissingFileIsCreatedEmptyOrRefused) {
-  TScratchFolder folder;
+  TTempFolder folder;
   const std::string path = folder.File("servers.csv");
   TDelimitedTable table;
   ConfigureLikeWizard(table, path);
@@ -130,7 +131,7 @@ TEST(DelimitedTable, MissingFileIsCreatedEmptyOrRefused) {
 // Inserted records go before the record current when the insert began and get
 // the next bookmark number; numbers are never reused while the table is open.
 TEST(DelimitedTable, InsertsDeletesAndBookmarkNumbers) {
-  TScratchFolder folder;
+  TTempFolder folder;
   const std::string original = "name\r\nr1\r\nr2\r\nr3\r\n";
   const std::string path = folder.Write("t.csv", original);
   TDelimitedTable table;
@@ -160,7 +161,7 @@ TEST(DelimitedTable, InsertsDeletesAndBookmarkNumbers) {
 }
 
 TEST(DelimitedTable, DeletingTheOnlyRecordKeepsTheSchemaLineFirst) {
-  TScratchFolder folder;
+  TTempFolder folder;
   const std::string path = folder.Write("t.csv", "a,b\r\nx,y\r\n");
   TDelimitedTable table;
   ConfigureLikeWizard(table, path);
@@ -191,7 +192,7 @@ TEST(DelimitedTable, DeletingTheOnlyRecordKeepsTheSchemaLineFirst) {
 // Editing re-encodes only the posted line; the schema line and the other lines
 // keep their bytes, and everything is written back with CR LF.
 TEST(DelimitedTable, EditRewritesOnlyThePostedLine) {
-  TScratchFolder folder;
+  TTempFolder folder;
   const std::string path =
       folder.Write("t.csv", "descr , host,\"port\"\r  x ,y,extra,more\rA , B ,C,D\r");
   TDelimitedTable table;
@@ -208,7 +209,7 @@ TEST(DelimitedTable, EditRewritesOnlyThePostedLine) {
 }
 
 TEST(DelimitedTable, CancelAndClosingDuringAnEditChangeNothing) {
-  TScratchFolder folder;
+  TTempFolder folder;
   const std::string path = folder.Write("t.csv", kServers);
   TDelimitedTable table;
   ConfigureLikeWizard(table, path);
@@ -232,7 +233,7 @@ TEST(DelimitedTable, CancelAndClosingDuringAnEditChangeNothing) {
 // In a new record fields have no value until set; writing one turns every
 // earlier field into empty text while later fields still have none.
 TEST(DelimitedTable, NewRecordFieldsStartWithoutValue) {
-  TScratchFolder folder;
+  TTempFolder folder;
   TDelimitedTable table;
   ConfigureLikeWizard(table, folder.Write("servers.csv", kServers));
   table.AfterInsert = [](TDataSet& t) { t.FieldByName("port").SetAsInteger(0); };
@@ -248,7 +249,7 @@ TEST(DelimitedTable, NewRecordFieldsStartWithoutValue) {
 }
 
 TEST(DelimitedTable, TrimSpaceDecidesAboutTrailingSpaces) {
-  TScratchFolder folder;
+  TTempFolder folder;
   const std::string path = folder.Write("t.csv", "a,b\r\n  x  ,\"y \"\r\n");
   for (const bool trim : {true, false}) {
     TDelimitedTable table;
@@ -261,7 +262,7 @@ TEST(DelimitedTable, TrimSpaceDecidesAboutTrailingSpaces) {
 }
 
 TEST(DelimitedTable, ErrorsOfTheTable) {
-  TScratchFolder folder;
+  TTempFolder folder;
   const std::string path = folder.Write("t.csv", kServers);
   TDelimitedTable table;
   ConfigureLikeWizard(table, path);
@@ -294,7 +295,7 @@ TEST(DelimitedTable, ErrorsOfTheTable) {
 }
 
 TEST(DelimitedTable, RefusesFieldListsItCannotHold) {
-  TScratchFolder folder;
+  TTempFolder folder;
   std::string wide;
   for (int i = 0; i < 300; ++i) wide += "column" + std::to_string(i) + ",";
   wide += std::string(70000, 'x');
@@ -326,7 +327,7 @@ TEST(DelimitedTable, RefusesFieldListsItCannotHold) {
 
 // A failed write at close leaves the table closed and names the file.
 TEST(DelimitedTable, FailedWriteBackNamesTheFile) {
-  TScratchFolder folder;
+  TTempFolder folder;
   const std::string path = folder.Write("t.csv", kServers);
   TDelimitedTable table;
   ConfigureLikeWizard(table, path);
@@ -336,11 +337,11 @@ TEST(DelimitedTable, FailedWriteBackNamesTheFile) {
   std::filesystem::create_directory(path);  // a rename cannot replace a folder
   EXPECT_EQ(ErrorOf([&] { table.Close(); }), "Unable to create file \"" + path + "\"");
   EXPECT_FALSE(table.Active());
-  EXPECT_EQ(folder.Listing(), "t.csv ");
+  EXPECT_EQ(Listing(folder.Path()), "t.csv ");
 }
 
 TEST(DelimitedTable, PublicOperationsRewriteTheStore) {
-  TScratchFolder folder;
+  TTempFolder folder;
   const std::string path = folder.Write("t.csv", "a,b\r\n1,2,3\r\n \t\r\n\"x\",  y  \r\n\r\n");
   TDelimitedTable table;
   ConfigureLikeWizard(table, path);
@@ -367,7 +368,7 @@ TEST(DelimitedTable, PublicOperationsRewriteTheStore) {
 }
 
 TEST(DelimitedTable, FilterSeesLinePositions) {
-  TScratchFolder folder;
+  TTempFolder folder;
   TDelimitedTable table;
   ConfigureLikeWizard(table, folder.Write("t.csv", "n\r\na\r\nb\r\nc\r\nd\r\n"));
   std::vector<int> seen;
@@ -387,7 +388,7 @@ TEST(DelimitedTable, FilterSeesLinePositions) {
 // A grid reading other records while a record is being inserted must not move
 // the place the new record goes to.
 TEST(DelimitedTable, GridScanDuringInsertKeepsThePlace) {
-  TScratchFolder folder;
+  TTempFolder folder;
   TDelimitedTable table;
   ConfigureLikeWizard(table, folder.Write("t.csv", "n\r\na\r\nb\r\nc\r\n"));
   table.Open();
@@ -406,7 +407,7 @@ TEST(DelimitedTable, GridScanDuringInsertKeepsThePlace) {
 
 // The base table on its own: each line is its record image.
 TEST(FixedFormatTable, ReadsColumnsAtFixedPlaces) {
-  TScratchFolder folder;
+  TTempFolder folder;
   const std::string path = folder.Write("t.txt", "xxyyy\r\nab\r\n12345678\r\n");
   TFixedFormatTable table;
   table.SetFileName(path);

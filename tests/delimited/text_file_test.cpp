@@ -15,17 +15,18 @@ namespace varkelo {
 namespace {
 
 using test::FileMode;
+using test::Listing;
 using test::ReadBytes;
-using test::TScratchFolder;
+using test::TTempFolder;
 
 TEST(TextFile, ReplacesTheWholeFileReadableByItsOwnerOnly) {
-  TScratchFolder folder;
+  TTempFolder folder;
   const std::string path = folder.Write("servers.csv", "old contents\r\n");
   ::chmod(path.c_str(), 0644);
   ReplaceTextFile(path, "new\r\n");
   EXPECT_EQ(ReadBytes(path), "new\r\n");
   EXPECT_EQ(FileMode(path), 0600u);
-  EXPECT_EQ(folder.Listing(), "servers.csv ");
+  EXPECT_EQ(Listing(folder.Path()), "servers.csv ");
   EXPECT_EQ(ReadTextFile(path), "new\r\n");
 
   const std::string fresh = folder.File("fresh.csv");
@@ -37,7 +38,7 @@ TEST(TextFile, ReplacesTheWholeFileReadableByItsOwnerOnly) {
 }
 
 TEST(TextFile, RewriteThroughASymbolicLinkKeepsTheLink) {
-  TScratchFolder folder;
+  TTempFolder folder;
   const std::string real = folder.Write("real.csv", "a\r\n");
   const std::string link = folder.File("link.csv");
   std::filesystem::create_symlink(real, link);
@@ -47,7 +48,7 @@ TEST(TextFile, RewriteThroughASymbolicLinkKeepsTheLink) {
 }
 
 TEST(TextFile, FailuresNameTheFile) {
-  TScratchFolder folder;
+  TTempFolder folder;
   const std::string missing = folder.File("no-such-folder/servers.csv");
   struct Case {
     std::function<void()> run;
@@ -73,7 +74,7 @@ TEST(TextFile, FailuresNameTheFile) {
 // A write that fails half-way (here: past the process's file size limit) leaves
 // the old file whole and no temporary file behind.
 TEST(TextFile, AFailedRewriteLeavesTheOldFileWhole) {
-  TScratchFolder folder;
+  TTempFolder folder;
   const std::string path = folder.Write("servers.csv", "descr,host\r\nkeep,me\r\n");
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
@@ -94,7 +95,7 @@ TEST(TextFile, AFailedRewriteLeavesTheOldFileWhole) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(ReadBytes(path), "descr,host\r\nkeep,me\r\n");
-  EXPECT_EQ(folder.Listing(), "servers.csv ");
+  EXPECT_EQ(Listing(folder.Path()), "servers.csv ");
 }
 
 }  // namespace

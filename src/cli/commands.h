@@ -1,0 +1,11 @@
+// The subcommands of varkelo-cli. Each registers itself on the application and
+// runs through the callback it sets; a failure is an exception that main reports.
+#pragma once
+
+#include <CLI/CLI.hpp>
+
+namespace varkelo::cli {
+
+void AddProfilesCommand(CLI::App& app);
+
+}  // namespace varkelo::cli

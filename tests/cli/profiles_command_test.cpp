@@ -1,0 +1,147 @@
+// `varkelo-cli profiles` run as a black box on files in a throwaway folder.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/temp_folder.h"
+
+extern char** environ;
+
+namespace varkelo {
+namespace {
+
+using test::TTempFolder;
+
+struct TRun {
+  int exitCode = -1;
+  std::string out;
+  std::string err;
+};
+
+TRun RunCli(const TTempFolder& folder, const std::vector<std::string>& arguments,
+            const std::string& program = VARKELO_CLI_PATH) {
+  const std::string outPath = folder.File("stdout.txt");
+  const std::string errPath = folder.File("stderr.txt");
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0600);
+  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0600);
+  std::vector<std::string> all = {program};
+  all.insert(all.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& argument : all) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  TRun run;
+  if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  run.out = TTempFolder::Read(outPath);
+  run.err = TTempFolder::Read(errPath);
+  return run;
+}
+
+// Columns in another order, two columns the program does not know, values
+// that need quotes, blanks and an untouched line with a trailing delimiter.
+const std::string kHeader = "dbtype,descr,extra,host,port,user,pass,database,more\r\n";
+const std::string kFirst = "postgresql,Main, keep me ,db1,5432,u1,s3cret,sales,\"a,b\"\r\n";
+const std::string kSecond = "mssql , Other,x,db2,0,u2,,stock,\r\n";
+
+TEST(ProfilesCommand, SetChangesOnlyThatLineAndKeepsUnknownColumns) {
+  TTempFolder folder;
+  const std::string servers = folder.Write("servers.csv", kHeader + kFirst + kSecond);
+  const TRun set = RunCli(folder, {"profiles", "set", "1", "host=x", "--servers", servers});
+  ASSERT_EQ(set.exitCode, 0) << set.err;
+  EXPECT_EQ(TTempFolder::Read(servers),
+            kHeader + "postgresql,Main,keep me,x,5432,u1,s3cret,sales,\"a,b\"\r\n" + kSecond);
+
+  const TRun list = RunCli(folder, {"profiles", "list", "--servers", servers});
+  ASSERT_EQ(list.exitCode, 0) << list.err;
+  EXPECT_EQ(list.out,
+            "[\n"
+            "  {\"dbtype\": \"postgresql\", \"descr\": \"Main\", \"extra\": \"keep me\", "
+            "\"host\": \"x\", \"port\": \"5432\", \"user\": \"u1\", \"pass\": \"***\", "
+            "\"database\": \"sales\", \"more\": \"a,b\"},\n"
+            "  {\"dbtype\": \"mssql\", \"descr\": \"Other\", \"extra\": \"x\", \"host\": \"db2\", "
+            "\"port\": \"0\", \"user\": \"u2\", \"pass\": \"\", \"database\": \"stock\", "
+            "\"more\": \"\"}\n"
+            "]\n");
+  EXPECT_EQ(list.out.find("s3cret"), std::string::npos);
+}
+
+TEST(ProfilesCommand, AddAndDeleteOnAMissingList) {
+  TTempFolder folder;
+  const std::string servers = folder.File("servers.csv");
+  ASSERT_EQ(RunCli(folder, {"profiles", "list", "--servers", servers}).out, "[]\n");
+
+  const TRun add = RunCli(folder, {"profiles", "--servers", servers, "add", "descr=Local PG",
+                                   "host=127.0.0.1", "pass=p\"w,=1", "dbtype=postgresql"});
+  ASSERT_EQ(add.exitCode, 0) << add.err;
+  EXPECT_EQ(TTempFolder::Read(servers),
+            "descr,host,port,user,pass,database,dbtype\r\n"
+            "Local PG,127.0.0.1,0,,\"p\"\"w,=1\",,postgresql\r\n");
+  struct stat info {};
+  ::stat(servers.c_str(), &info);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+  ASSERT_EQ(RunCli(folder, {"profiles", "add", "descr=Second", "--servers", servers}).exitCode, 0);
+  ASSERT_EQ(RunCli(folder, {"profiles", "delete", "1", "--servers", servers}).exitCode, 0);
+  EXPECT_EQ(TTempFolder::Read(servers),
+            "descr,host,port,user,pass,database,dbtype\r\nSecond,,0\r\n");
+  EXPECT_EQ(RunCli(folder, {"profiles", "list", "--servers", servers}).out,
+            "[\n  {\"descr\": \"Second\", \"host\": \"\", \"port\": \"0\", \"user\": \"\", "
+            "\"pass\": \"\", \"database\": \"\", \"dbtype\": \"\"}\n]\n");
+}
+
+TEST(ProfilesCommand, RefusalsChangeNothing) {
+  TTempFolder folder;
+  const std::string original = kHeader + kFirst + kSecond;
+  const std::string servers = folder.Write("servers.csv", original);
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string error;
+  };
+  const Case cases[] = {
+      {{"set", "3", "host=x"}, servers + ": there is no profile 3 (the list holds 2)"},
+      {{"delete", "0"}, servers + ": there is no profile 0 (the list holds 2)"},
+      {{"set", "1", "host=x", "colour=red"}, servers + ": there is no column \"colour\""},
+      {{"add", "host"}, "\"host\" is not of the form KEY=VALUE"},
+      {{"add", "=x"}, "\"=x\" is not of the form KEY=VALUE"},
+      {{"set", "1", "host=" + std::string(200, 'h')},
+       servers + ": the value for \"host\" has 200 characters; this file holds 56 at most in "
+                 "that column"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> arguments = {"profiles", "--servers", servers};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    const TRun run = RunCli(folder, arguments);
+    EXPECT_EQ(run.exitCode, 1) << c.error;
+    EXPECT_EQ(run.err, "varkelo-cli: " + c.error + "\n");
+    EXPECT_EQ(TTempFolder::Read(servers), original) << c.error;
+  }
+}
+
+// Without --servers the list is servers.csv beside the program itself.
+TEST(ProfilesCommand, DefaultListLivesBesideTheProgram) {
+  TTempFolder folder;
+  const std::string program = folder.File("varkelo-cli");
+  std::filesystem::copy_file(VARKELO_CLI_PATH, program);
+  folder.Write("servers.csv", "descr,host\r\nBeside,here\r\n");
+  const TRun list = RunCli(folder, {"profiles", "list"}, program);
+  ASSERT_EQ(list.exitCode, 0) << list.err;
+  EXPECT_EQ(list.out, "[\n  {\"descr\": \"Beside\", \"host\": \"here\"}\n]\n");
+}
+
+}  // namespace
+}  // namespace varkelo
