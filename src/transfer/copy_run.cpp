@@ -1,0 +1,240 @@
+#include "transfer/copy_run.h"
+
+#include <memory>
+#include <vector>
+
+#include "sql/sql_dialect.h"
+#include "transfer/destination_script.h"
+#include "transfer/field_name_check.h"
+#include "transfer/insert_statement.h"
+#include "transfer/source_fields.h"
+#include "transfer/transfer_error.h"
+#include "transfer/value_rule.h"
+
+namespace varkelo {
+
+namespace {
+
+std::string JoinLines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const auto& line : lines) {
+    if (!text.empty()) text += "\r\n";
+    text += line;
+  }
+  return text;
+}
+
+class TCopyRunner {
+ public:
+  TCopyRunner(TDataSet& source, TSqlConnection& connection, const TCopyRunOptions& options,
+              const TCopyRunEvents& events);
+  TCopyRunResult Run();
+
+ private:
+  void PrepareTable();
+  void CopyRecords();
+  // The current record's values as the run sends them, into FValues.
+  void ReadValues();
+  void ExecuteOne(const std::string& statement);
+  void SendBatch(std::vector<std::string>& statements);
+  void CopyThroughCopyIn();
+  void Progress();
+  void Tell(TStatementKind kind, const std::string& statement) const {
+    if (FEvents.OnStatement) FEvents.OnStatement(kind, statement);
+  }
+
+  TDataSet& FSource;
+  TSqlConnection& FConnection;
+  const TCopyRunOptions& FOptions;
+  const TCopyRunEvents& FEvents;
+  TSqlDialect FDialect = sdPostgreSql;
+  std::vector<TSourceField> FFieldList;
+  std::vector<TField*> FFields;
+  std::vector<std::string> FFieldNames;
+  std::unique_ptr<TTableText> FTableText;
+  std::vector<std::string> FValues;
+  std::string FText;
+  std::int64_t FTotal = 0;
+  TCopyRunResult FResult;
+};
+
+TCopyRunner::TCopyRunner(TDataSet& source, TSqlConnection& connection,
+                         const TCopyRunOptions& options, const TCopyRunEvents& events)
+    : FSource(source), FConnection(connection), FOptions(options), FEvents(events) {}
+
+TCopyRunResult TCopyRunner::Run() {
+  // Everything that can refuse the run does so before the first statement.
+  if (!FSource.Active())
+    throw ETransferError(
+        "La tabella sorgente non è aperta: selezionare di nuovo il file .DBF da importare.");
+  if (FOptions.TableName.empty())
+    throw ETransferError("Non hai specificato il nome della tabella di destinazione.");
+  const auto dialect = FConnection.Dialect();
+  if (!dialect)
+    throw ETransferError("Tipo di server sconosciuto: \"" + FConnection.Protocol() +
+                         "\" (ammessi: mssql, postgresql, postgresql-7, postgresql-8).");
+  FDialect = *dialect;
+  if (FOptions.Mode == cmCopy && !FConnection.SupportsCopy())
+    throw ETransferError("La modalità copy è disponibile solo per PostgreSQL.");
+  FFieldList = SourceFields(FSource);
+  CheckFieldNames(FFieldList);
+  FTableText = std::make_unique<TTableText>(FOptions.SourceCodePage);
+  for (const auto& field : FSource.Fields()) {
+    FFields.push_back(field.get());
+    FFieldNames.push_back(field->FieldName());
+  }
+  FValues.resize(FFields.size());
+  FTotal = FSource.RecordCount();
+
+  FConnection.SetDateOrder(DateOrderOf(FSource.FormatSettings()));
+  PrepareTable();
+  FSource.First();
+  FSource.DisableControls();
+  try {
+    CopyRecords();
+  } catch (...) {
+    FSource.EnableControls();
+    throw;
+  }
+  FSource.EnableControls();
+  return FResult;
+}
+
+void TCopyRunner::PrepareTable() {
+  if (FOptions.CreateTable) {
+    const auto script = BuildDestinationScript(FConnection.Protocol(), FOptions.TableName,
+                                               FFieldList, FSource.FormatSettings());
+    if (FConnection.TableExists(FOptions.TableName)) {
+      FResult.TableExisted = true;
+    } else {
+      const std::string text = JoinLines(*script);
+      Tell(skScript, text);
+      FConnection.Execute(text);
+      FResult.TableCreated = true;
+    }
+  }
+  if (FOptions.EmptyTable) {
+    const std::string text = "delete from " + FOptions.TableName;
+    Tell(skDelete, text);
+    FConnection.Execute(text);
+    FResult.TableEmptied = true;
+  }
+}
+
+void TCopyRunner::ReadValues() {
+  for (std::size_t i = 0; i < FFields.size(); ++i) {
+    const TValueProblem problem = FieldValueText(*FFields[i], *FTableText, FText);
+    if (problem != vpNone) {
+      const std::int64_t recNo = FSource.RecNo();
+      throw ETransferError(ValueProblemMessage(
+          problem, *FFields[i], recNo > 0 ? recNo : FResult.Records + 1, FTableText->CodePage()));
+    }
+    if (FOptions.Mode == cmCopy)
+      FValues[i] = std::move(FText);
+    else
+      FValues[i] = QuoteLiteral(FDialect, FText);
+  }
+}
+
+void TCopyRunner::Progress() {
+  if (FEvents.OnProgress) FEvents.OnProgress(FResult.Records, FTotal);
+}
+
+void TCopyRunner::ExecuteOne(const std::string& statement) {
+  FConnection.Execute(statement);
+  ++FResult.Records;
+  Progress();
+}
+
+void TCopyRunner::CopyRecords() {
+  if (FOptions.Mode == cmCopy) {
+    CopyThroughCopyIn();
+    return;
+  }
+  const TInsertStatement insert(FOptions.TableName, FFieldNames);
+  const std::size_t batchSize = FOptions.BatchSize > 0 ? FOptions.BatchSize : 1;
+  std::vector<std::string> pending;
+  std::string statement;
+  // A failure on the source side still sends the records read before it, as
+  // the exact mode would have.
+  const auto fromSource = [&](const auto& step) {
+    try {
+      step();
+    } catch (...) {
+      if (!pending.empty()) SendBatch(pending);
+      throw;
+    }
+  };
+  while (!FSource.Eof()) {
+    fromSource([&] { ReadValues(); });
+    insert.Build(FValues, statement);
+    Tell(skInsert, statement);
+    if (FOptions.Mode == cmExact) {
+      ExecuteOne(statement);
+    } else {
+      pending.push_back(std::move(statement));
+      if (pending.size() >= batchSize) SendBatch(pending);
+    }
+    fromSource([&] { FSource.Next(); });
+  }
+  if (!pending.empty()) SendBatch(pending);
+}
+
+void TCopyRunner::SendBatch(std::vector<std::string>& statements) {
+  try {
+    FConnection.ExecuteBatch(statements);
+    FResult.Records += static_cast<std::int64_t>(statements.size());
+    Progress();
+  } catch (const ESqlBatchError&) {
+    // Nothing of the batch stayed; one at a time, the statements before the
+    // failing one stay as they would in the exact mode, and the failing one
+    // raises its own error.
+    for (const auto& statement : statements) ExecuteOne(statement);
+  }
+  statements.clear();
+}
+
+void TCopyRunner::CopyThroughCopyIn() {
+  if (FSource.Eof()) return;
+  std::string columns;
+  for (const auto& name : FFieldNames) {
+    if (!columns.empty()) columns += ", ";
+    columns += name;
+  }
+  const std::string statement = "copy " + FOptions.TableName + " (" + columns + ") from stdin";
+  Tell(skCopy, statement);
+  const auto copy = FConnection.BeginCopy(statement);
+  const std::size_t reportEvery = FOptions.BatchSize > 0 ? FOptions.BatchSize : 1;
+  std::int64_t sent = 0;
+  while (!FSource.Eof()) {
+    ReadValues();
+    for (const auto& value : FValues) copy->AddField(value);
+    copy->EndRow();
+    ++sent;
+    if (FEvents.OnProgress && sent % static_cast<std::int64_t>(reportEvery) == 0)
+      FEvents.OnProgress(sent, FTotal);
+    FSource.Next();
+  }
+  FResult.Records = static_cast<std::int64_t>(copy->Finish());
+  Progress();
+}
+
+}  // namespace
+
+std::optional<TCopyMode> CopyModeOfName(std::string_view name) {
+  if (name == "exact") return cmExact;
+  if (name == "batch") return cmBatch;
+  if (name == "copy") return cmCopy;
+  return std::nullopt;
+}
+
+TCopyRunResult RunCopy(TDataSet& source, TSqlConnection& connection, const TCopyRunOptions& options,
+                       const TCopyRunEvents& events) {
+  return TCopyRunner(source, connection, options, events).Run();
+}
+
+std::string ProgressText(std::int64_t done, std::int64_t total) {
+  return "Importati " + std::to_string(done) + " su " + std::to_string(total);
+}
+
+}  // namespace varkelo

@@ -1,0 +1,23 @@
+// The source table's field list as the script builder and the run see it:
+// name, kind and size of each field, in field order.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "data/dataset.h"
+
+namespace varkelo {
+
+struct TSourceField {
+  std::string Name;
+  TFieldType DataType = ftUnknown;
+  // The field's length for ftString, ftBytes and ftVarBytes, 0 for the others.
+  std::int32_t Size = 0;
+};
+
+// The fields of an open dataset.
+std::vector<TSourceField> SourceFields(const TDataSet& source);
+
+}  // namespace varkelo

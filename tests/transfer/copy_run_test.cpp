@@ -1,0 +1,267 @@
+// The copy run against the test PostgreSQL server, with a delimited text table
+// as the source: statement order, failures part-way in every mode, empty
+// tables, runs refused before anything is sent, literals and dates read back.
+#include "transfer/copy_run.h"
+
+#include <gtest/gtest.h>
+
+#include "delimited/delimited_table.h"
+#include "pg_rows.h"
+#include "sql/sql_error.h"
+#include "support/temp_folder.h"
+#include "transfer/transfer_error.h"
+
+namespace varkelo {
+namespace {
+
+using test::QueryRows;
+using test::TRow;
+
+struct TSent {
+  TStatementKind Kind;
+  std::string Text;
+};
+
+class CopyRun : public ::testing::Test {
+ protected:
+  // A source table with the given lines; the first names the fields.
+  void OpenSource(const std::string& lines) {
+    FSource.Close();
+    FSource.SetFileName(FFolder.Write("source.csv", lines));
+    FSource.SetName("source");
+    FSource.SetDelimiter(',');
+    FSource.SetFirstLineAsSchema(true);
+    FSource.SetReadOnly(true);
+    FSource.SetFormatSettings(TFormatSettings::Italian());
+    FSource.Open();
+  }
+
+  TCopyRunResult Run(const test::TPgServer& server, TCopyRunOptions options) {
+    FSent.clear();
+    FProgress.clear();
+    TSqlConnection connection;
+    test::UseServer(connection, server);
+    TCopyRunEvents events;
+    events.OnStatement = [this](TStatementKind kind, const std::string& text) {
+      FSent.push_back({kind, text});
+    };
+    events.OnProgress = [this](std::int64_t done, std::int64_t total) {
+      FProgress.push_back(ProgressText(done, total));
+    };
+    return RunCopy(FSource, connection, options, events);
+  }
+
+  // The run's error message; fails the test when it ran through.
+  std::string FailedRun(const test::TPgServer& server, const TCopyRunOptions& options) {
+    try {
+      Run(server, options);
+    } catch (const EDatabaseError& error) {
+      return error.Message();
+    }
+    ADD_FAILURE() << "the run did not fail";
+    return {};
+  }
+
+  std::vector<TStatementKind> SentKinds() const {
+    std::vector<TStatementKind> kinds;
+    for (const auto& sent : FSent) kinds.push_back(sent.Kind);
+    return kinds;
+  }
+
+  test::TTempFolder FFolder;
+  TDelimitedTable FSource;
+  std::vector<TSent> FSent;
+  std::vector<std::string> FProgress;
+};
+
+constexpr TCopyMode kModes[] = {cmExact, cmBatch, cmCopy};
+
+TEST_F(CopyRun, ScriptDeleteAndOneInsertPerRecordInThatOrder) {
+  VARKELO_REQUIRE_PG(server);
+  OpenSource("NOME,CITTA\nAnna,Roma\nO'Brien,C:\\dati\\file\nZoe,\n");
+  for (const TCopyMode mode : {cmExact, cmBatch}) {
+    test::ExecuteOn(server, "drop table if exists run_order");
+    const auto result = Run(server, {"run_order", true, true, mode});
+    EXPECT_TRUE(result.TableCreated);
+    EXPECT_TRUE(result.TableEmptied);
+    EXPECT_EQ(result.Records, 3);
+    EXPECT_EQ(SentKinds(),
+              (std::vector<TStatementKind>{skScript, skDelete, skInsert, skInsert, skInsert}));
+    EXPECT_EQ(FSent[0].Text.rfind("-- POSTGRESQL\r\nCREATE TABLE run_order (\r\n", 0), 0u);
+    EXPECT_EQ(FSent[1].Text, "delete from run_order");
+    EXPECT_EQ(FSent[3].Text,
+              "insert into run_order ( \r\nNOME,\r\nCITTA\r\n)\r\nvalues ( \r\n'O''Brien',"
+              "\r\n'C:\\dati\\file'\r\n)");
+    EXPECT_EQ(FProgress.back(), "Importati 3 su 3");
+    // Backslashes and quotes arrive as they were in the source.
+    EXPECT_EQ(QueryRows(server, "select nome, citta from run_order order by idkey"),
+              (std::vector<TRow>{{"Anna", "Roma"}, {"O'Brien", "C:\\dati\\file"}, {"Zoe", ""}}));
+  }
+}
+
+TEST_F(CopyRun, CopyModeSendsTheSameValues) {
+  VARKELO_REQUIRE_PG(server);
+  OpenSource("NOME,CITTA\nAnna,Roma\nO'Brien,C:\\dati\\file\nTab\tbed,\\N\n");
+  test::ExecuteOn(server, "drop table if exists run_copy");
+  const auto result = Run(server, {"run_copy", true, true, cmCopy});
+  EXPECT_EQ(result.Records, 3);
+  EXPECT_EQ(SentKinds(), (std::vector<TStatementKind>{skScript, skDelete, skCopy}));
+  EXPECT_EQ(FSent[2].Text, "copy run_copy (NOME, CITTA) from stdin");
+  EXPECT_EQ(
+      QueryRows(server, "select nome, citta from run_copy order by idkey"),
+      (std::vector<TRow>{{"Anna", "Roma"}, {"O'Brien", "C:\\dati\\file"}, {"Tab\tbed", "\\N"}}));
+}
+
+TEST_F(CopyRun, FailureAtTheThirdRecord) {
+  VARKELO_REQUIRE_PG(server);
+  OpenSource("N,T\n1,a\n2,b\nx,c\n4,d\n");
+  const struct {
+    TCopyMode Mode;
+    std::size_t BatchSize;
+    std::vector<TRow> Kept;
+  } cases[] = {
+      {cmExact, 1000, {{"1"}, {"2"}}},
+      {cmBatch, 1000, {{"1"}, {"2"}}},
+      // The first transaction (two records) stays, the second is replayed.
+      {cmBatch, 2, {{"1"}, {"2"}}},
+      {cmBatch, 1, {{"1"}, {"2"}}},
+      {cmCopy, 1000, {}},
+  };
+  for (const auto& c : cases) {
+    test::ExecuteOn(server, "drop table if exists run_fail; create table run_fail (n int, t text)");
+    TCopyRunOptions options{"run_fail", false, false, c.Mode};
+    options.BatchSize = c.BatchSize;
+    const std::string message = FailedRun(server, options);
+    EXPECT_NE(message.find("invalid input syntax for type integer: \"x\""), std::string::npos)
+        << message;
+    EXPECT_EQ(QueryRows(server, "select n from run_fail order by n"), c.Kept)
+        << c.Mode << " " << c.BatchSize;
+    if (c.Mode != cmCopy) {
+      EXPECT_EQ(FProgress.back(), "Importati 2 su 4");
+    }
+  }
+}
+
+TEST_F(CopyRun, LaterFailureKeepsEveryEarlierTransaction) {
+  VARKELO_REQUIRE_PG(server);
+  std::string lines = "N\n";
+  for (int i = 1; i <= 9; ++i) lines += (i == 8 ? std::string("x") : std::to_string(i)) + "\n";
+  OpenSource(lines);
+  test::ExecuteOn(server, "drop table if exists run_late; create table run_late (n int)");
+  TCopyRunOptions options{"run_late", false, false, cmBatch};
+  options.BatchSize = 3;
+  FailedRun(server, options);
+  EXPECT_EQ(QueryRows(server, "select count(*), max(n) from run_late"),
+            (std::vector<TRow>{{"7", "7"}}));
+}
+
+TEST_F(CopyRun, EmptyTableRunsCreateAndDeleteAndInsertsNothing) {
+  VARKELO_REQUIRE_PG(server);
+  OpenSource("NOME,CITTA\n");
+  for (const TCopyMode mode : kModes) {
+    test::ExecuteOn(server, "drop table if exists run_empty");
+    const auto result = Run(server, {"run_empty", true, true, mode});
+    EXPECT_EQ(result.Records, 0);
+    EXPECT_EQ(SentKinds(), (std::vector<TStatementKind>{skScript, skDelete})) << mode;
+    EXPECT_EQ(QueryRows(server, "select count(*) from run_empty"), (std::vector<TRow>{{"0"}}));
+  }
+}
+
+TEST_F(CopyRun, ExistingTableSkipsTheCreateStep) {
+  VARKELO_REQUIRE_PG(server);
+  OpenSource("NOME\nnuovo\n");
+  test::ExecuteOn(server,
+                  "drop table if exists run_exists; create table run_exists (nome text);"
+                  "insert into run_exists values ('vecchio')");
+  const auto result = Run(server, {"run_exists", true, false, cmExact});
+  EXPECT_TRUE(result.TableExisted);
+  EXPECT_FALSE(result.TableCreated);
+  EXPECT_EQ(SentKinds(), (std::vector<TStatementKind>{skInsert}));
+  EXPECT_EQ(QueryRows(server, "select nome from run_exists order by nome"),
+            (std::vector<TRow>{{"nuovo"}, {"vecchio"}}));
+}
+
+TEST_F(CopyRun, RefusedRunsSendNothing) {
+  VARKELO_REQUIRE_PG(server);
+  OpenSource("NOME\nuno\n");
+  test::ExecuteOn(server,
+                  "drop table if exists run_refused; create table run_refused (nome text);"
+                  "insert into run_refused values ('resta')");
+  const auto refused = [&](const std::string& protocol, const TCopyRunOptions& options) {
+    FSent.clear();
+    TSqlConnection connection;
+    test::UseServer(connection, server, protocol);
+    TCopyRunEvents events;
+    events.OnStatement = [this](TStatementKind kind, const std::string& text) {
+      FSent.push_back({kind, text});
+    };
+    EXPECT_THROW(RunCopy(FSource, connection, options, events), ETransferError) << protocol;
+    EXPECT_FALSE(connection.Connected());
+    EXPECT_TRUE(FSent.empty());
+  };
+  for (const char* protocol : {"PostgreSQL", "", "mysql"})
+    refused(protocol, {"run_refused", true, true, cmExact});
+  refused("postgresql", {"", true, true, cmExact});
+  FSource.Close();
+  refused("postgresql", {"run_refused", true, true, cmExact});
+  EXPECT_EQ(QueryRows(server, "select nome from run_refused"), (std::vector<TRow>{{"resta"}}));
+}
+
+TEST_F(CopyRun, TableNameCannotCarryASecondStatement) {
+  VARKELO_REQUIRE_PG(server);
+  OpenSource("NOME\nuno\n");
+  test::ExecuteOn(server, "drop table if exists victim; create table victim (n int)");
+  for (const bool create : {true, false}) {
+    EXPECT_THROW(Run(server, {"victim; drop table victim", create, true, cmExact}), ESqlError);
+    EXPECT_EQ(QueryRows(server, "select to_regclass('victim') is not null"),
+              (std::vector<TRow>{{"t"}}));
+  }
+}
+
+TEST_F(CopyRun, DatesAreReadInTheUsersOrder) {
+  VARKELO_REQUIRE_PG(server);
+  OpenSource("GIORNO\n05/03/2024\n");
+  const struct {
+    std::string ShortDateFormat, Stored;
+  } cases[] = {{"dd/mm/yyyy", "2024-03-05"}, {"mm/dd/yyyy", "2024-05-03"}};
+  for (const auto& c : cases) {
+    TFormatSettings settings = TFormatSettings::Italian();
+    settings.ShortDateFormat = c.ShortDateFormat;
+    FSource.SetFormatSettings(settings);
+    test::ExecuteOn(server, "drop table if exists run_date; create table run_date (giorno date)");
+    Run(server, {"run_date", false, false, cmExact});
+    EXPECT_EQ(QueryRows(server, "select giorno::text from run_date"),
+              (std::vector<TRow>{{c.Stored}}));
+  }
+}
+
+TEST_F(CopyRun, UnrepresentableValueStopsTheRunNamingRecordAndField) {
+  VARKELO_REQUIRE_PG(server);
+  const struct {
+    int CodePage;
+    std::string Bad;
+    std::string Problem;
+  } cases[] = {
+      {kUtf8CodePage, "caf\xE9", "non è testo UTF-8 valido"},
+      {1253, "\xD2", "codepage 1253"},
+  };
+  for (const auto& c : cases) {
+    OpenSource("NOME,CITTA\nuno,a\ndue," + c.Bad + "\ntre,c\n");
+    for (const TCopyMode mode : kModes) {
+      test::ExecuteOn(server,
+                      "drop table if exists run_bad; create table run_bad (nome text, citta text)");
+      TCopyRunOptions options{"run_bad", false, false, mode};
+      options.SourceCodePage = c.CodePage;
+      const std::string message = FailedRun(server, options);
+      // The record as the table numbers it: here its line, the first naming the fields.
+      EXPECT_EQ(message.rfind("Record 3, campo CITTA: ", 0), 0u) << message;
+      EXPECT_NE(message.find(c.Problem), std::string::npos) << message;
+      EXPECT_EQ(QueryRows(server, "select nome from run_bad"),
+                mode == cmCopy ? std::vector<TRow>{} : std::vector<TRow>{{"uno"}})
+          << mode;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace varkelo
