@@ -106,11 +106,9 @@ void TFixedFormatTable::InternalOpen() {
   if (!FFileMustExist && !std::filesystem::exists(FFileName, probe)) {
     CreateEmptyTextFile(FFileName);
   }
-  if (!FLoadFromStream) {
-    FData.clear();
-    for (std::string& line : SplitLines(ReadTextFile(FFileName))) {
-      FData.push_back({std::move(line), 0});
-    }
+  FData.clear();
+  for (std::string& line : SplitLines(ReadTextFile(FFileName))) {
+    FData.push_back({std::move(line), 0});
   }
   FRecordSize = kDefaultRecordLength;
   InternalInitFieldDefs();
@@ -150,7 +148,6 @@ void TFixedFormatTable::InternalInitFieldDefs() {
 void TFixedFormatTable::InternalClose() {
   const bool write = !FReadOnly && FSaveChanges;
   const std::string text = write ? StoreText() : std::string();
-  FLoadFromStream = false;
   FData.clear();
   FCurRec = -1;
   FLastBookmark = 0;

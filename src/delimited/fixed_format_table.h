@@ -122,7 +122,6 @@ class TFixedFormatTable : public TDataSet {
   TRecordBuffer FFilterBuffer = nullptr;
   bool FFileMustExist = true;
   bool FReadOnly = false;
-  bool FLoadFromStream = false;
   bool FTrimSpace = true;
   std::vector<TStoredLine> FData;
   std::int32_t FRecBufSize = 0;

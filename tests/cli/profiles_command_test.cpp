@@ -132,6 +132,19 @@ TEST(ProfilesCommand, RefusalsChangeNothing) {
   }
 }
 
+// Values are bytes: valid UTF-8 passes through, a stray byte is read as Latin-1
+// and control characters are escaped, so the output is always JSON.
+TEST(ProfilesCommand, ListWritesEveryValueAsValidJson) {
+  TTempFolder folder;
+  const std::string servers = folder.Write(
+      "servers.csv", "descr,host,pass,more,last\r\ncaf\xE9,caf\xC3\xA8,x,\"a\tb\\\"\"\",\x7F\r\n");
+  const TRun list = RunCli(folder, {"profiles", "list", "--servers", servers});
+  ASSERT_EQ(list.exitCode, 0) << list.err;
+  EXPECT_EQ(list.out,
+            "[\n  {\"descr\": \"caf\xC3\xA9\", \"host\": \"caf\xC3\xA8\", \"pass\": \"***\", "
+            "\"more\": \"a\\tb\\\\\\\"\", \"last\": \"\\u007f\"}\n]\n");
+}
+
 // Without --servers the list is servers.csv beside the program itself.
 TEST(ProfilesCommand, DefaultListLivesBesideTheProgram) {
   TTempFolder folder;
