@@ -125,6 +125,7 @@ void TPagedFile::CloseFile() {
   FMode = FUserMode;
   FActive = false;
   FCachedRecordCount = 0;
+  FWindowFilled = 0;
 }
 
 void TPagedFile::Flush() {}
@@ -230,6 +231,7 @@ std::size_t TPagedFile::ReadBlock(void* destination, std::size_t count, std::int
 
 std::size_t TPagedFile::WriteBlock(const void* source, std::size_t count, std::int64_t offset) {
   std::size_t put = 0;
+  FWindowFilled = 0;
   if (FActive && offset >= 0) {
     if (IsMemoryMode()) {
       const auto end = static_cast<std::size_t>(offset) + count;
@@ -256,9 +258,29 @@ std::uint8_t TPagedFile::ReadChar() {
   return value;
 }
 
+void TPagedFile::SetReadAhead(std::size_t bytes) {
+  FWindow.assign(bytes, 0);
+  FWindowFilled = 0;
+}
+
 std::size_t TPagedFile::ReadRecord(std::int32_t recNo, void* destination) {
   const auto size = static_cast<std::size_t>(FRecordSize);
-  const std::size_t got = ReadBlock(destination, size, CalcPageOffset(recNo));
+  const std::int64_t offset = CalcPageOffset(recNo);
+  std::size_t got = 0;
+  if (size > FWindow.size()) {
+    got = ReadBlock(destination, size, offset);
+  } else {
+    const std::int64_t end = FWindowStart + static_cast<std::int64_t>(FWindowFilled);
+    if (offset < FWindowStart || offset + static_cast<std::int64_t>(size) > end) {
+      FWindowStart = offset;
+      FWindowFilled = ReadBlock(FWindow.data(), FWindow.size(), offset);
+    }
+    got = static_cast<std::size_t>(
+        std::clamp<std::int64_t>(FWindowStart + static_cast<std::int64_t>(FWindowFilled) - offset,
+                                 0, static_cast<std::int64_t>(size)));
+    if (got > 0) std::memcpy(destination, FWindow.data() + (offset - FWindowStart), got);
+    FPosition = offset + static_cast<std::int64_t>(got);
+  }
   std::memset(static_cast<std::uint8_t*>(destination) + got, 0, size - got);
   return got;
 }
@@ -299,6 +321,7 @@ std::int32_t TPagedFile::RecordCount() {
 void TPagedFile::SetRecordCount(std::int32_t count) {
   count = std::max(count, 0);
   if (count == RecordCount() || !FActive) return;
+  FWindowFilled = 0;
   const std::int64_t end = FPageOffsetByHeader ? std::int64_t{FHeaderOffset} + FHeaderSize +
                                                      std::int64_t{count} * FPageSize
                                                : std::int64_t{count} * FPageSize;

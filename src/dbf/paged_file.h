@@ -118,6 +118,11 @@ class TPagedFile {
   // True when a complete record arrived.
   bool ReadWholeRecord(std::int32_t recNo, void* destination);
   virtual void WriteRecord(std::int32_t recNo, const void* source);
+  // Off (0) by default: every record read is a transfer of its own, so
+  // changes by other programs show at once. A tool that walks a whole table
+  // once may have records served from a window of this many bytes, read in
+  // one transfer; writes through this object drop the window.
+  void SetReadAhead(std::size_t bytes);
 
   std::int32_t RecordCount();
   // Cuts or extends the file to hold exactly count pages.
@@ -176,6 +181,9 @@ class TPagedFile {
   std::int32_t FCachedRecordCount = 0;
   std::int64_t FPosition = 0;
   std::vector<std::uint8_t> FHeader;
+  std::vector<std::uint8_t> FWindow;
+  std::int64_t FWindowStart = 0;
+  std::size_t FWindowFilled = 0;
   bool FActive = false;
   bool FNeedRecalc = false;
   bool FHeaderModified = false;

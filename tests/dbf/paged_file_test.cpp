@@ -72,6 +72,24 @@ TEST(PagedFile, PlacesRecordsAndPages) {
   EXPECT_EQ(memo.CalcPageOffset(9), 576);
 }
 
+TEST(PagedFile, TablesAbove4GiB) {
+  TTempFolder folder;
+  const std::string path = folder.Write("big.dbf", std::string(290, 'H'));
+  const std::int32_t count = 50'000'000;  // 5 GB of 100-byte records, sparse
+  {
+    TTableFile file(path, pfReadWriteOpen);
+    file.SetRecordCount(count);
+    file.WriteRecord(count, std::string(100, 'z').data());
+  }
+  TTableFile file(path, pfReadOnly);
+  EXPECT_EQ(file.FileSize(), 290 + std::int64_t{count} * 100);
+  EXPECT_EQ(file.RecordCount(), count);
+  EXPECT_TRUE(file.IsRecordPresent(count));
+  std::string record(100, '?');
+  ASSERT_TRUE(file.ReadWholeRecord(count, record.data()));
+  EXPECT_EQ(record, std::string(100, 'z'));
+}
+
 TEST(PagedFile, MissingFileIsNotFoundUnlessItMayBeCreated) {
   TTempFolder folder;
   const std::string path = folder.File("absent.dbf");
@@ -262,6 +280,30 @@ TEST(PagedFile, ARecordCutShortIsNotThere) {
   EXPECT_EQ(record, std::string("\3\3\3\3\0\0\0\0\0\0", 10));  // nothing left of record 2
   EXPECT_EQ(file.ReadRecord(3, record.data()), 4u);
   EXPECT_EQ(file.RecordCount(), 2);
+}
+
+TEST(PagedFile, ReadAheadServesTheSameRecords) {
+  TTempFolder folder;
+  // Window of 25 bytes over 10-byte records: records straddle its edges.
+  const std::string path = folder.Write("t.dbf", TableBytes(32, 10, 7).substr(0, 32 + 65));
+  TTableFile file(path, pfReadWriteOpen, 32, 10);
+  file.SetReadAhead(25);
+  std::string record(10, '?');
+  for (const std::int32_t n : {1, 2, 3, 4, 6, 5, 1}) {
+    ASSERT_TRUE(file.ReadWholeRecord(n, record.data())) << n;
+    EXPECT_EQ(record, std::string(10, static_cast<char>(n))) << n;
+  }
+  EXPECT_FALSE(file.ReadWholeRecord(7, record.data()));  // cut short
+  EXPECT_EQ(record, std::string("\7\7\7\7\7\0\0\0\0\0", 10));
+
+  // Own writes drop the window; records added by another opener are read anew.
+  file.WriteRecord(2, std::string(10, 'w').data());
+  ASSERT_TRUE(file.ReadWholeRecord(2, record.data()));
+  EXPECT_EQ(record, std::string(10, 'w'));
+  TTableFile other(path, pfReadWriteOpen, 32, 10);
+  other.WriteRecord(7, std::string(10, 'n').data());
+  ASSERT_TRUE(file.ReadWholeRecord(7, record.data()));
+  EXPECT_EQ(record, std::string(10, 'n'));
 }
 
 TEST(PagedFile, EndMarkerNeverOverwritesData) {
