@@ -92,9 +92,10 @@ void TPagedFile::OpenPhysicalFile() {
     }
     try {
       TFileHandle::OpenOrCreate(FFileName, TFileAccess::ReadWrite);
-    } catch (...) {
+    } catch (const EFCreateError&) {
+      // A missing folder, say: reported like any refused open.
       FMode = FUserMode;
-      throw;
+      throw EFOpenError("Unable to open file \"" + FFileName + "\"");
     }
   }
   try {

@@ -19,6 +19,8 @@
 //   ReadWholeRecord tells whether a complete record arrived (a record cut short
 //   by another program is not there). RecordCount follows the file size, asked
 //   anew on every call in the shared modes; IsRecordPresent is the cursor test.
+//   SetReadAhead lets a tool that reads a whole table once skip the transfer
+//   per record.
 // - LockPage(n, wait)/UnlockPage(n) lock one byte at VirtualLockOffset(n)
 //   (0xEFFFFFFE - n: the table, page 0 being its header) or, after
 //   SetVirtualLocks(false), the page's real byte range (memo and index files).
@@ -79,8 +81,8 @@ class TPagedFile {
   void SetMemoryStream(std::string* stream);
 
   // Raises "Open: file not found: "%s"." (Exception) for a missing file that
-  // may not be created, EFOpenError when the system or another opener refuses
-  // the access, EFCreateError when a missing file cannot be made.
+  // may not be created, EFOpenError "Unable to open file "%s"" when the
+  // system or another opener refuses the access or a missing file cannot be made.
   virtual void OpenFile();
   virtual void CloseFile();
   bool IsActive() const { return FActive; }

@@ -145,7 +145,13 @@ TEST(PagedFile, CreatingModesEmptyTheFile) {
   TPagedFile file;
   file.SetFileName(noFolder);
   file.SetMode(pfReadWriteCreate);
-  EXPECT_THROW(file.OpenFile(), EFCreateError);
+  try {
+    file.OpenFile();
+    FAIL() << "opened";
+  } catch (const EFOpenError& error) {
+    EXPECT_EQ(error.Message(), "Unable to open file \"" + noFolder + "\"");
+  }
+  EXPECT_EQ(file.Mode(), pfReadWriteCreate);
 }
 
 // Sharing among openers that honour it: the second open of the pair is allowed or refused.
