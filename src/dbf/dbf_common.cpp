@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "data/same_text.h"
+
 namespace varkelo {
 
 namespace {
@@ -85,23 +87,6 @@ std::optional<TDateTime> BDETimeStampToDateTime(double timeStamp) {
     return std::nullopt;
   const auto mSecs = static_cast<std::int64_t>(rounded);
   return DayMSecsToDateTime(mSecs / kMSecsPerDay, mSecs % kMSecsPerDay);
-}
-
-char AnsiUpperChar(char c) {
-  const auto b = static_cast<unsigned char>(c);
-  if (b >= 'a' && b <= 'z') return static_cast<char>(b - 0x20);
-  // Code page 1252: à..þ except ÷, and the three letters whose capitals lie in 0x80..0x9F.
-  if (b >= 0xE0 && b <= 0xFE && b != 0xF7) return static_cast<char>(b - 0x20);
-  switch (b) {
-    case 0x9A:  // š
-    case 0x9C:  // œ
-    case 0x9E:  // ž
-      return static_cast<char>(b - 0x10);
-    case 0xFF:  // ÿ
-      return static_cast<char>(0x9F);
-    default:
-      return c;
-  }
 }
 
 std::string AnsiUpperCase(std::string_view text) {

@@ -98,9 +98,8 @@ std::optional<TDateTime> DayMSecsToDateTime(std::int64_t dayNumber, std::int64_t
 // when it is not a finite value of years 1 to 9999.
 std::optional<TDateTime> BDETimeStampToDateTime(double timeStamp);
 
-// Upper-casing with the ANSI code page's case table (1252), as names in
-// headers are compared.
-char AnsiUpperChar(char c);
+// Upper-casing with the ANSI code page's case table (1252, see
+// data/same_text.h), as names in headers are compared.
 std::string AnsiUpperCase(std::string_view text);
 // True when the text has no lower-case letter (and so is "entirely upper case").
 bool IsAnsiUpperCase(std::string_view text);

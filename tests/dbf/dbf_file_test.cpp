@@ -11,6 +11,7 @@
 
 #include "base/date_time.h"
 #include "base/exceptions.h"
+#include "dbf/dbf_common.h"
 #include "dbf/dbf_globals.h"
 #include "support/dbf_builder.h"
 #include "support/memo_builder.h"
@@ -654,6 +655,113 @@ TEST(DbfFile, DamagedFilesGiveTheirErrorOrFallback) {
     const std::string path = folder.Write("damaged.dbf", c.bytes);
     EXPECT_EQ(OpenError(path), c.error) << c.what;
     EXPECT_EQ(OpenError(path, pfReadWriteOpen), c.error) << c.what;
+  }
+}
+
+// Every header byte replaced by a few telling values: opening either fails
+// with the reader's error or gives definitions that decode every record, in
+// every kind, without touching a byte outside the record or the destination
+// (the sanitizer build checks the latter).
+// Decodes every field of every record in every kind, with destinations of
+// exactly the size the kind is owed; counts the memos that read as "memo".
+int DecodeEverything(TDbfFile& file) {
+  const TFieldType kinds[] = {ftString, ftSmallint, ftInteger, ftLargeint, ftBoolean,
+                              ftFloat,  ftCurrency, ftBCD,     ftDate,     ftDateTime,
+                              ftBytes,  ftVarBytes, ftAutoInc, ftMemo,     ftBlob};
+  int memosRead = 0;
+  std::vector<std::uint8_t> record(static_cast<std::size_t>(file.RecordSize()));
+  for (int recNo = 1; recNo <= file.RecordCount(); ++recNo) {
+    file.ReadRecord(recNo, record.data());
+    for (int i = 0; i < file.FieldDefs().Count(); ++i) {
+      const auto size = static_cast<std::size_t>(file.FieldDefs()[i].Size());
+      for (const TFieldType kind : kinds) {
+        const std::size_t room = kind == ftString     ? size + 1
+                                 : kind == ftBytes    ? size
+                                 : kind == ftVarBytes ? size + 2
+                                                      : 8;
+        std::vector<std::uint8_t> dest(std::max<std::size_t>(room, 1));
+        file.GetFieldData(i, kind, record, dest.data(), true);
+        file.GetFieldData(i, kind, record, nullptr, false);
+      }
+      std::int32_t block = 0;
+      if (file.MemoFile() != nullptr && file.GetFieldData(i, ftInteger, record, &block)) {
+        std::string contents;
+        file.MemoFile()->ReadMemo(block, contents);
+        if (contents == "memo") ++memosRead;
+      }
+    }
+  }
+  return memosRead;
+}
+
+// Every header byte replaced by a few telling values: opening either fails
+// with the reader's error or gives definitions that decode every record, in
+// every kind, without touching a byte outside the record or the destination
+// (the sanitizer build checks the latter).
+TEST(DbfFile, DamagedHeadersNeverReachOutsideTheirBuffers) {
+  const std::string vfp = TDbfBuilder(0x30)
+                              .LanguageId(0x03)
+                              .Field("NAME", 'C', 5)
+                              .Field("NUM", 'N', 6, 2, 0x02)
+                              .Field("NOTE", 'V', 4, 0, 0x02)
+                              .Field("WHEN", 'T', 8)
+                              .Field("NOTES", 'M', 4)
+                              .Field("PRICE", 'Y', 8)
+                              .NullFlagsField()
+                              .Record({"abc", "  1.50", "xy\x02", test::FoxDateTime(2020, 1, 1),
+                                       test::Le32(8), test::Le64(5), test::NullFlags({1})})
+                              .Record({"", "", "", "", "", "", ""}, true)
+                              .Build();
+  const std::string properties = test::Le16(1) + test::Le16(16) + std::string(12, '\0') +
+                                 std::string(2, '\0') + test::Le16(1) + "\x04" +
+                                 std::string(6, '\0') + test::Le16(31) + test::Le16(3) + "DEF";
+  const std::string dbase7 =
+      TDbfBuilder(0x8C)
+          .LanguageName("DB850IT1")
+          .Field("NAME", 'C', 5)
+          .Field("ID", '+', 4)
+          .Field("COUNT", 'I', 4)
+          .Field("PRICE", 'O', 8)
+          .Field("STAMP", '@', 8)
+          .Field("NOTES", 'M', 10)
+          .HeaderTail(properties)
+          .Record({"abc", test::DbaseInteger(1), test::DbaseInteger(-1), test::DbaseDouble(2.5),
+                   test::DbaseTimeStamp(2020, 1, 1, 1, 1, 1, 1), "         1"})
+          .Build();
+  struct Case {
+    std::string table;
+    std::string memo;
+  };
+  const Case cases[] = {
+      {vfp, TMemoBuilder::FoxPro(9, 64).Fox(8, "memo").Bytes()},
+      {dbase7, TMemoBuilder::Dbase(2, 512).DbaseIv(1, "memo").Bytes()},
+  };
+  for (const Case& c : cases) {
+    const std::size_t headerEnd = LoadU16LE(c.table.data() + 8);
+    int opened = 0;
+    int memosRead = 0;
+    for (std::size_t at = 0; at < headerEnd; ++at) {
+      for (const char value : {'\x00', '\xFF', '\x0D', '\x41', '\x02'}) {
+        std::string bytes = c.table;
+        bytes[at] = value;
+        std::string memoBytes = c.memo;
+        // In memory, so that the many variants cost no file system work.
+        TDbfFile file;
+        file.SetMode(pfMemoryOpen);
+        file.SetMemoryStream(&bytes);
+        file.SetMemoStream(&memoBytes);
+        try {
+          file.Open();
+        } catch (const EDbfError&) {
+          continue;
+        }
+        ++opened;
+        memosRead += DecodeEverything(file);
+        file.Close();
+      }
+    }
+    EXPECT_GT(opened, 0);
+    EXPECT_GT(memosRead, 0);
   }
 }
 
