@@ -22,6 +22,16 @@ T IntFromStr(const char* text, int length, T defaultValue) {
     ++p;
   }
   if (p == end) return defaultValue;
+  // Up to digits10 digits cannot overflow: the common case needs no checks.
+  if (end - p <= std::numeric_limits<T>::digits10) {
+    T value = 0;
+    for (; p < end; ++p) {
+      const unsigned digit = static_cast<unsigned char>(*p) - unsigned{'0'};
+      if (digit > 9) return defaultValue;
+      value = static_cast<T>(value * 10 + static_cast<T>(digit));
+    }
+    return negative ? static_cast<T>(-value) : value;
+  }
   // Accumulate negatively so that the minimum value parses without overflow.
   T value = 0;
   for (; p < end; ++p) {
@@ -57,15 +67,42 @@ double DbfStrToFloat(const char* text, int length) {
   const char* end = text + length;
   while (p < end && *p == ' ') ++p;
   while (end > p && end[-1] == ' ') --end;
-  if (p < end && *p == '+') ++p;
-  // from_chars would also take "inf" and "nan"; a stored number starts with a
-  // digit, a point or a minus sign followed by one of them.
-  const char* first = p < end && *p == '-' ? p + 1 : p;
-  if (first == end || !(IsDigit(*first) || *first == '.')) return 0.0;
+  bool negative = false;
+  if (p < end && (*p == '+' || *p == '-')) {
+    negative = *p == '-';
+    ++p;
+  }
+  // A stored number goes on with a digit or a point (from_chars would also
+  // take "inf" and "nan").
+  if (p == end || !(IsDigit(*p) || *p == '.')) return 0.0;
+  // Up to 15 digits with an optional point: the digits are exact in a double
+  // and so is the power of ten, so one division gives the correctly rounded value.
+  std::uint64_t mantissa = 0;
+  int digits = 0;
+  int decimals = -1;
+  const char* q = p;
+  for (; q < end; ++q) {
+    if (IsDigit(*q)) {
+      mantissa = mantissa * 10 + static_cast<std::uint64_t>(*q - '0');
+      ++digits;
+      if (decimals >= 0) ++decimals;
+    } else if (*q == '.' && decimals < 0) {
+      decimals = 0;
+    } else {
+      break;
+    }
+  }
+  if (q == end && digits > 0 && digits <= 15) {
+    static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                              1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    double value = static_cast<double>(mantissa);
+    if (decimals > 0) value /= kPowersOfTen[decimals];
+    return negative ? -value : value;
+  }
   double value = 0.0;
   const auto result = std::from_chars(p, end, value, std::chars_format::general);
   if (result.ec != std::errc{} || result.ptr != end) return 0.0;
-  return value;
+  return negative ? -value : value;
 }
 
 std::optional<TDateTime> DayMSecsToDateTime(std::int64_t dayNumber, std::int64_t mSecs) {

@@ -16,9 +16,13 @@ bool GetFieldDataFromDef(const TDbfFieldDef& def, TFieldType kind,
                          std::span<const std::uint8_t> record, void* dest, bool nativeFormat,
                          const TRecordDecodeContext& context) {
   if (record.empty() || def.Traits() == nullptr) return false;
-  const bool nullBitSet = IsNullFlagSet(record, context.NullField, def.NullPosition());
-  if (dest == nullptr && context.NullField != nullptr && def.NullPosition() >= 0)
-    return !nullBitSet;
+  bool nullBitSet = false;
+  bool lengthBitSet = false;
+  if (context.NullField != nullptr) {
+    nullBitSet = IsNullFlagSet(record, context.NullField, def.NullPosition());
+    if (dest == nullptr && def.NullPosition() >= 0) return !nullBitSet;
+    lengthBitSet = IsNullFlagSet(record, context.NullField, def.VarLengthPosition());
+  }
   const std::int64_t offset = def.Offset();
   const std::int64_t width = def.ReadWidth();
   if (offset < 1 || width < 0 || offset + width > static_cast<std::int64_t>(record.size()))
@@ -29,7 +33,7 @@ bool GetFieldDataFromDef(const TDbfFieldDef& def, TFieldType kind,
       context.DateTimeHandling,
       def.Size(),
       nullBitSet,
-      IsNullFlagSet(record, context.NullField, def.VarLengthPosition())};
+      lengthBitSet};
   return def.Traits()->Decode(source, TFieldValueRequest{kind, dest, nativeFormat});
 }
 

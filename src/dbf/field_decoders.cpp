@@ -81,6 +81,24 @@ int DatePart(const char* text, std::size_t width, std::size_t first, std::size_t
 }
 
 std::optional<TDateTime> TextToDate(const char* text, std::size_t width) {
+  // The common case: exactly eight digits.
+  if (width == 8) {
+    int parts[3] = {0, 0, 0};
+    const int lengths[3] = {4, 2, 2};
+    const char* p = text;
+    bool digits = true;
+    for (int part = 0; part < 3 && digits; ++part) {
+      for (int i = 0; i < lengths[part]; ++i, ++p) {
+        const unsigned digit = static_cast<unsigned char>(*p) - unsigned{'0'};
+        if (digit > 9) {
+          digits = false;
+          break;
+        }
+        parts[part] = parts[part] * 10 + static_cast<int>(digit);
+      }
+    }
+    if (digits) return TryEncodeDate(parts[0], parts[1], parts[2]);
+  }
   return TryEncodeDate(DatePart(text, width, 0, 4), DatePart(text, width, 4, 2),
                        DatePart(text, width, 6, 2));
 }
@@ -90,6 +108,9 @@ std::optional<TDateTime> TextToDate(const char* text, std::size_t width) {
 bool DecodeText(const TFieldValueSource& source, const TFieldValueRequest& request) {
   const char* text = reinterpret_cast<const char*>(source.Bytes.data());
   std::size_t width = source.Bytes.size();
+  // Blank padding is often long: skip it eight bytes at a time.
+  constexpr std::uint64_t kEightBlanks = 0x2020202020202020ULL;
+  while (width >= 8 && LoadRaw<std::uint64_t>(text + width - 8) == kEightBlanks) width -= 8;
   while (width > 0 && text[width - 1] == ' ') --width;
   if (request.Kind != ftString) {
     while (width > 0 && *text == ' ') {

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <random>
 #include <string>
 
 namespace varkelo {
@@ -50,13 +52,45 @@ TEST(DbfCommon, FloatTextIgnoresTheLocale) {
     double expected;
   };
   const Case cases[] = {
-      {"12.50", 12.5}, {"  -0.25 ", -0.25}, {"+3", 3.0},  {".5", 0.5},  {"1E3", 1000.0},
-      {"1,5", 0.0},    {"abc", 0.0},        {"inf", 0.0}, {"nan", 0.0}, {"", 0.0},
-      {"-", 0.0},      {"1e999", 0.0},      {"5.", 5.0},  {"0.1", 0.1},
+      {"12.50", 12.5},
+      {"  -0.25 ", -0.25},
+      {"+3", 3.0},
+      {".5", 0.5},
+      {"1E3", 1000.0},
+      {"1,5", 0.0},
+      {"abc", 0.0},
+      {"inf", 0.0},
+      {"nan", 0.0},
+      {"", 0.0},
+      {"-", 0.0},
+      {"1e999", 0.0},
+      {"5.", 5.0},
+      {"0.1", 0.1},
+      {"+-5", 0.0},
+      {"1.2.3", 0.0},
+      {".", 0.0},
+      {"-0.00", -0.0},
+      {"123456789012.345", 123456789012.345},      // 15 digits
+      {"1234567890123.4567", 1234567890123.4567},  // more: the general conversion
+      {"0.30000000000000004", 0.30000000000000004},
   };
   for (const Case& c : cases)
     EXPECT_EQ(DbfStrToFloat(c.text.data(), static_cast<int>(c.text.size())), c.expected)
         << '"' << c.text << '"';
+}
+
+TEST(DbfCommon, ShortDecimalsRoundLikeTheGeneralConversion) {
+  std::mt19937_64 random(20240229);
+  for (int i = 0; i < 200000; ++i) {
+    const int digits = 1 + static_cast<int>(random() % 15);
+    std::string text;
+    for (int d = 0; d < digits; ++d) text += static_cast<char>('0' + random() % 10);
+    text.insert(random() % (text.size() + 1), ".");
+    if (random() % 2 != 0) text.insert(0, "-");
+    double expected = 0.0;
+    std::from_chars(text.data(), text.data() + text.size(), expected);
+    ASSERT_EQ(DbfStrToFloat(text.data(), static_cast<int>(text.size())), expected) << text;
+  }
 }
 
 TEST(DbfCommon, ByteOrderHelpers) {
