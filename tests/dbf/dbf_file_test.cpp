@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -13,6 +14,7 @@
 #include "base/exceptions.h"
 #include "dbf/dbf_common.h"
 #include "dbf/dbf_globals.h"
+#include "dbf/language_driver.h"
 #include "support/dbf_builder.h"
 #include "support/memo_builder.h"
 #include "support/temp_folder.h"
@@ -115,14 +117,15 @@ TEST(DbfFile, DBaseTablesOfEveryLevelReadTheirTypes) {
         .Field("RATIO", 'F', 10, 3)
         .Field("BORN", 'D', 8)
         .Field("OK", 'L', 1)
-        .Record({"Hello", "   12.50", "  -42", "123456789012", "    -0.125", "20240229", "T"})
-        .Record({"", "", "", "", "", "", ""}, true);
+        .Field("ALIAS", '\x91', 4)
+        .Record({"Hello", "   12.50", "  -42", "123456789012", "    -0.125", "20240229", "T", "ab"})
+        .Record({"", "", "", "", "", "", "", ""}, true);
     const auto file = OpenTable(builder.WriteTo(folder.File("levels.dbf")));
     EXPECT_EQ(file->DbfVersion(), version == 0x03 ? xBaseIII : xBaseIV);
-    ASSERT_EQ(file->FieldDefs().Count(), 7);
+    ASSERT_EQ(file->FieldDefs().Count(), 8);
     EXPECT_EQ(file->FieldDefs()[0].FieldName(), "NAME");
     const std::vector<int> offsets = builder.FieldOffsets();
-    for (int i = 0; i < 7; ++i) EXPECT_EQ(file->FieldDefs()[i].Offset(), offsets[i]);
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(file->FieldDefs()[i].Offset(), offsets[i]);
 
     const auto first = ReadRecord(*file, 1);
     EXPECT_EQ(first[0], ' ');
@@ -133,10 +136,12 @@ TEST(DbfFile, DBaseTablesOfEveryLevelReadTheirTypes) {
     EXPECT_EQ(Value<double>(*file, first, 4), -0.125);
     EXPECT_EQ(Value<std::int32_t>(*file, first, 5), DateToDayNumber(*TryEncodeDate(2024, 2, 29)));
     EXPECT_EQ(Value<std::int16_t>(*file, first, 6), 1);
+    EXPECT_EQ(file->FieldDefs()[7].FieldType(), ftString);
+    EXPECT_EQ(Text(*file, first, 7), "ab");
 
     const auto deleted = ReadRecord(*file, 2);
     EXPECT_EQ(deleted[0], '*');
-    for (int i = 0; i < 7; ++i) EXPECT_FALSE(file->GetFieldData(i, ftString, deleted, nullptr));
+    for (int i = 0; i < 8; ++i) EXPECT_FALSE(file->GetFieldData(i, ftString, deleted, nullptr));
   }
 }
 
@@ -458,6 +463,31 @@ TEST(DbfFile, LanguageDriversGiveTheCodePage) {
   EXPECT_EQ(used, 850);
 }
 
+TEST(DbfFile, EveryLanguageDriverIdGivesItsCodePage) {
+  // The code pages ICU has no table for (or a different one under that number).
+  const std::vector<int> unavailable = {620, 867, 868, 895};
+  for (int id = 0; id <= 0xFF; ++id) {
+    std::string bytes = TDbfBuilder(0x03)
+                            .LanguageId(static_cast<std::uint8_t>(id))
+                            .Field("A", 'C', 1)
+                            .Record({"x"})
+                            .Build();
+    TDbfFile file;
+    file.SetMode(pfMemoryOpen);
+    file.SetMemoryStream(&bytes);
+    file.Open();
+    const int codePage = LangIdToCodePage(static_cast<std::uint8_t>(id));
+    EXPECT_EQ(file.FileLangId(), id);
+    EXPECT_EQ(file.FileCodePage(), codePage) << id;
+    EXPECT_EQ(file.UseCodePage(), codePage != 0 ? codePage : 1252) << id;
+    const bool available =
+        std::find(unavailable.begin(), unavailable.end(), codePage) == unavailable.end();
+    if (codePage != 0) {
+      EXPECT_EQ(DbfGlobals().CodePageInstalled(codePage), available) << codePage;
+    }
+  }
+}
+
 TEST(DbfFile, MemoFilesOfEachFamily) {
   TTempFolder folder;
   struct Case {
@@ -484,6 +514,11 @@ TEST(DbfFile, MemoFilesOfEachFamily) {
        TMemoBuilder::FoxPro(9, 64).Fox(8, "vfp memo").Bytes(), "vfp memo"},
       {"Visual FoxPro general", 0x30, 'G', 4, test::Le32(8), "m.fpt",
        TMemoBuilder::FoxPro(9, 64).Fox(8, "ole").Bytes(), "ole"},
+      {"Visual FoxPro blob", 0x30, 'W', 4, test::Le32(8), "m.fpt",
+       TMemoBuilder::FoxPro(9, 64).Fox(8, std::string("\xFF\0", 2)).Bytes(),
+       std::string("\xFF\0", 2)},
+      {"FoxPro general, 10 wide", 0xF5, 'G', 10, "         9", "m.fpt",
+       TMemoBuilder::FoxPro(10, 64).Fox(9, "gen").Bytes(), "gen"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
