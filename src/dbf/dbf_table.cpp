@@ -1,0 +1,451 @@
+#include "dbf/dbf_table.h"
+
+#include <cstring>
+#include <filesystem>
+#include <unordered_set>
+
+#include "base/exceptions.h"
+#include "data/messages.h"
+#include "data/same_text.h"
+#include "dbf/code_page.h"
+#include "dbf/dbf_common.h"
+#include "dbf/dbf_globals.h"
+#include "dbf/dbf_table_path.h"
+
+namespace varkelo {
+
+namespace {
+
+// A record buffer: the record's slot in the file (also its bookmark; -1 after
+// a failed fetch), its bookmark flag, its position in the cursor's order, the
+// record image as stored, the calculated-field area and one spare byte.
+constexpr std::size_t kPhysicalRecNoAt = 0;
+constexpr std::size_t kBookmarkFlagAt = 4;
+constexpr std::size_t kSequentialRecNoAt = 8;
+constexpr std::size_t kRecordImageAt = 12;
+
+constexpr std::int32_t kLastBookmark = 2147483647;
+constexpr std::uint8_t kDeletedFlag = '*';
+
+std::int32_t LoadInt32(const std::uint8_t* at) {
+  return LoadRaw<std::int32_t>(at);
+}
+void StoreInt32(std::uint8_t* at, std::int32_t value) {
+  StoreRaw(at, value);
+}
+
+bool IsTableLevel(int level) {
+  return level == 3 || level == 4 || level == 7 || level == 25 || level == 30;
+}
+
+std::string FoldedName(std::string_view name) {
+  std::string folded(name);
+  for (char& c : folded) c = AnsiUpperChar(c);
+  return folded;
+}
+
+// Makes the dataset's filter buffer the given one for the duration of a filter call.
+class TFilterScope {
+ public:
+  TFilterScope(TRecordBuffer& slot, TRecordBuffer buffer) : FSlot(slot) { FSlot = buffer; }
+  ~TFilterScope() { FSlot = nullptr; }
+  TFilterScope(const TFilterScope&) = delete;
+  TFilterScope& operator=(const TFilterScope&) = delete;
+
+ private:
+  TRecordBuffer& FSlot;
+};
+
+}  // namespace
+
+TDbfTable::TDbfTable() {
+  DbfGlobals();
+  SetFilePath("");
+}
+
+TDbfTable::~TDbfTable() {
+  try {
+    Close();
+  } catch (...) {
+  }
+}
+
+// --- Where the table is
+
+void TDbfTable::SetTableName(std::string_view value) {
+  const std::filesystem::path path(value);
+  FTableName = path.filename().string();
+  const std::string folder = path.parent_path().string();
+  if (!folder.empty()) SetFilePath(folder);
+}
+
+void TDbfTable::SetFilePath(std::string_view value) {
+  CheckInactive();
+  FRelativePath = WithTrailingSlash(value);
+  FAbsolutePath = ResolveTableFolder(FRelativePath, DbfBasePath());
+}
+
+// --- Properties
+
+void TDbfTable::SetTableLevel(int level) {
+  if (!IsTableLevel(level)) return;
+  CheckInactive();
+  FTableLevel = level;
+}
+
+void TDbfTable::SetReadOnly(bool readOnly) {
+  CheckInactive();
+  FReadOnly = readOnly;
+}
+
+void TDbfTable::SetExclusive(bool exclusive) {
+  CheckInactive();
+  FExclusive = exclusive;
+}
+
+void TDbfTable::SetShowDeleted(bool showDeleted) {
+  if (showDeleted == FShowDeleted) return;
+  FShowDeleted = showDeleted;
+  if (Active()) Refresh();
+}
+
+void TDbfTable::SetDateTimeHandling(TDateTimeHandling handling) {
+  CheckInactive();
+  FDateTimeHandling = handling;
+}
+
+std::string TDbfTable::Version() {
+  // Major 7, minor 0, as "%d.%02d".
+  return "7.00";
+}
+
+const TDbfFieldDef* TDbfTable::DbfFieldDef(int fieldDefIndex) const {
+  if (!FDbfFile || fieldDefIndex < 0 || fieldDefIndex >= static_cast<int>(FNativeIndex.size()))
+    return nullptr;
+  return &FDbfFile->FieldDefs()[FNativeIndex[static_cast<std::size_t>(fieldDefIndex)]];
+}
+
+// --- Open and close
+
+TPagedFileMode TDbfTable::FileMode() const {
+  if (FReadOnly) return pfReadOnly;
+  return FExclusive ? pfExclusiveOpen : pfReadWriteOpen;
+}
+
+void TDbfTable::InternalOpen() {
+  FDbfFile.reset();
+  FDbfFile = std::make_unique<TDbfFile>();
+  FDbfFile->SetFileName(FullFileName());
+  FDbfFile->SetMode(FileMode());
+  FDbfFile->SetDateTimeHandling(FDateTimeHandling);
+  if (OnIndexMissing) FDbfFile->SetOnIndexMissing(OnIndexMissing);
+  FDbfFile->Open();
+
+  if (const int level = TableLevelOf(FDbfFile->DbfVersion()); level != 0) FTableLevel = level;
+  FLanguageId = FDbfFile->FileLangId();
+  FRecordSize = FDbfFile->RecordSize();
+  GetFieldDefsFromDbfFieldDefs(*FDbfFile);
+  FBlobStreams.assign(static_cast<std::size_t>(FieldDefs().Count()), nullptr);
+  DetermineTranslationMode();
+
+  FCursor = std::make_unique<TDbfCursor>(*FDbfFile);
+  FCursor->SetPhysicalRecNo(1);
+}
+
+void TDbfTable::InternalClose() {
+  for (const std::shared_ptr<TDbfBlobStream>& stream : FBlobStreams)
+    if (stream) stream->Detach();
+  FBlobStreams.clear();
+  FFilterBuffer = nullptr;
+  FCursor.reset();
+  FDbfFile.reset();
+  FLanguageId = 0;
+  FRecordSize = 0;
+}
+
+void TDbfTable::InternalInitFieldDefs() {
+  if (FDbfFile) {
+    GetFieldDefsFromDbfFieldDefs(*FDbfFile);
+    return;
+  }
+  TDbfFile file;
+  file.SetFileName(FullFileName());
+  file.SetMode(pfReadOnly);
+  file.SetDateTimeHandling(FDateTimeHandling);
+  file.Open();
+  GetFieldDefsFromDbfFieldDefs(file);
+}
+
+void TDbfTable::GetFieldDefsFromDbfFieldDefs(TDbfFile& file) {
+  FieldDefs().Clear();
+  FNativeIndex.clear();
+  // Names taken so far, letter case folded; system fields leave theirs free.
+  std::unordered_set<std::string> taken;
+  TDbfFieldDefs& natives = file.FieldDefs();
+  for (int i = 0; i < natives.Count(); ++i) {
+    TDbfFieldDef& native = natives[i];
+    const std::string read = native.FieldName();
+    std::string name = read;
+    for (int suffix = 2; taken.contains(FoldedName(name)); ++suffix)
+      name = read + std::to_string(suffix);
+    native.SetFieldName(name);
+    if (native.IsSystemField()) continue;
+    taken.insert(FoldedName(name));
+    const TFieldType kind = native.FieldType();
+    const bool sized = kind == ftString || kind == ftBytes || kind == ftVarBytes;
+    FieldDefs().Add(name, kind, sized ? native.Size() : 0, false).SetPrecision(native.Precision());
+    FNativeIndex.push_back(i);
+  }
+}
+
+void TDbfTable::DetermineTranslationMode() {
+  const TDbfGlobals& globals = DbfGlobals();
+  FCodePage = FDbfFile->UseCodePage();
+  bool asked = false;
+  for (;;) {
+    if (FCodePage == globals.AnsiCodePage()) {
+      FTranslationMode = tmNoneNeeded;
+    } else if (FCodePage == globals.OemCodePage()) {
+      FTranslationMode = tmSimple;
+    } else if (globals.CodePageInstalled(FCodePage)) {
+      FTranslationMode = tmAdvanced;
+    } else {
+      FTranslationMode = tmNoneAvailable;
+      TDbfLanguageAction action = laReadOnly;
+      // The handler decides once; a default code page that is no better stays unavailable.
+      if (OnLanguageWarning && !asked) OnLanguageWarning(*this, action);
+      asked = true;
+      switch (action) {
+        case laReadOnly:
+          break;
+        case laForceOEM:
+          FCodePage = globals.OemCodePage();
+          FTranslationMode = tmSimple;
+          break;
+        case laForceANSI:
+          FCodePage = globals.AnsiCodePage();
+          FTranslationMode = tmNoneNeeded;
+          break;
+        case laDefault:
+          FCodePage = globals.DefaultOpenCodePage();
+          continue;
+      }
+    }
+    return;
+  }
+}
+
+// --- Record buffers
+
+TRecordBufferStorage TDbfTable::AllocRecordBuffer() {
+  const std::size_t size = kRecordImageAt + static_cast<std::size_t>(FRecordSize) +
+                           static_cast<std::size_t>(CalcFieldsSize()) + 1;
+  return std::make_unique<std::uint8_t[]>(size);
+}
+
+std::uint16_t TDbfTable::GetRecordSize() {
+  return static_cast<std::uint16_t>(FRecordSize);
+}
+
+std::span<const std::uint8_t> TDbfTable::RecordImage(TRecordBuffer buffer) const {
+  return {buffer + kRecordImageAt, static_cast<std::size_t>(FRecordSize)};
+}
+
+void TDbfTable::ClearCalcFields(TRecordBuffer buffer) {
+  std::memset(buffer + kRecordImageAt + FRecordSize, 0, static_cast<std::size_t>(CalcFieldsSize()));
+}
+
+void TDbfTable::InternalInitRecord(TRecordBuffer buffer) {
+  StoreInt32(buffer + kPhysicalRecNoAt, 0);
+  buffer[kBookmarkFlagAt] = bfCurrent;
+  StoreInt32(buffer + kSequentialRecNoAt, 0);
+  std::memset(buffer + kRecordImageAt, ' ', static_cast<std::size_t>(FRecordSize));
+}
+
+// --- Fetching
+
+bool TDbfTable::ReadCurrentRecord(TRecordBuffer buffer) {
+  const std::int32_t recNo = FCursor->GetPhysicalRecNo();
+  if (recNo == 0 || !FDbfFile->IsRecordPresent(recNo)) return false;
+  // A record cut short by another program is not there: its tail would be
+  // whatever the buffer held before.
+  return FDbfFile->ReadWholeRecord(recNo, buffer + kRecordImageAt);
+}
+
+bool TDbfTable::AcceptedByFilter(TRecordBuffer buffer) {
+  const TFilterScope scope(FFilterBuffer, buffer);
+  return RecordFilter();
+}
+
+TGetResult TDbfTable::GetRecord(TRecordBuffer buffer, TGetMode mode, bool /*doCheck*/) {
+  if (!FCursor) return grEOF;
+  TGetResult result = grOK;
+  bool acceptable = false;
+  do {
+    result = grOK;
+    if (mode == gmNext && !FCursor->Next()) {
+      result = grEOF;
+    } else if (mode == gmPrior && !FCursor->Prev()) {
+      result = grBOF;
+    } else if (!ReadCurrentRecord(buffer)) {
+      acceptable = false;
+      result = grError;
+    } else {
+      acceptable = FShowDeleted || buffer[kRecordImageAt] != kDeletedFlag;
+      if (acceptable) {
+        StoreInt32(buffer + kPhysicalRecNoAt, FCursor->GetPhysicalRecNo());
+        buffer[kBookmarkFlagAt] = bfCurrent;
+        StoreInt32(buffer + kSequentialRecNoAt, FCursor->GetSequentialRecNo());
+        GetCalcFields(buffer);
+        if (Filtered()) acceptable = AcceptedByFilter(buffer);
+      }
+      if (mode == gmCurrent && !acceptable) result = grError;
+    }
+  } while (result == grOK && !acceptable);
+  if (result != grOK) StoreInt32(buffer + kPhysicalRecNoAt, -1);
+  return result;
+}
+
+void TDbfTable::InternalFirst() {
+  if (FCursor) FCursor->First();
+}
+
+void TDbfTable::InternalLast() {
+  if (FCursor) FCursor->Last();
+}
+
+void TDbfTable::InternalSetToRecord(TRecordBuffer buffer) {
+  if (!FCursor || buffer[kBookmarkFlagAt] == bfInserted) return;
+  FCursor->SetSequentialRecNo(LoadInt32(buffer + kSequentialRecNoAt));
+}
+
+std::int32_t TDbfTable::GetRecordCount() {
+  return FCursor ? FCursor->GetSequentialRecordCount() : 0;
+}
+
+TRecordBuffer TDbfTable::GetCurrentBuffer() const {
+  switch (State()) {
+    case dsCalcFields:
+      return CalcBuffer();
+    case dsFilter:
+      return FFilterBuffer;
+    default:
+      return ActiveBuffer();
+  }
+}
+
+std::int32_t TDbfTable::GetRecNo() {
+  const TRecordBuffer buffer = FCursor ? GetCurrentBuffer() : nullptr;
+  return buffer != nullptr ? LoadInt32(buffer + kSequentialRecNoAt) : 0;
+}
+
+void TDbfTable::SetRecNo(std::int32_t value) {
+  CheckBrowseMode();
+  if (value == GetRecNo()) return;
+  DoBeforeScroll();
+  FCursor->SetSequentialRecNo(value);
+  Resync();
+  DoAfterScroll();
+}
+
+// --- Bookmarks
+
+void TDbfTable::GetBookmarkData(TRecordBuffer buffer, TBookmarkData& data) {
+  std::memcpy(data.data(), buffer + kPhysicalRecNoAt, kBookmarkSize);
+}
+
+void TDbfTable::SetBookmarkData(TRecordBuffer buffer, const TBookmarkData& data) {
+  std::memcpy(buffer + kPhysicalRecNoAt, data.data(), kBookmarkSize);
+}
+
+TBookmarkFlag TDbfTable::GetBookmarkFlag(TRecordBuffer buffer) {
+  return static_cast<TBookmarkFlag>(buffer[kBookmarkFlagAt]);
+}
+
+void TDbfTable::SetBookmarkFlag(TRecordBuffer buffer, TBookmarkFlag flag) {
+  buffer[kBookmarkFlagAt] = flag;
+}
+
+void TDbfTable::InternalGotoBookmark(const TBookmarkData& bookmark) {
+  if (!FCursor) return;
+  const std::int32_t recNo = LoadInt32(bookmark.data());
+  if (recNo == 0) {
+    FCursor->First();
+  } else if (recNo == kLastBookmark) {
+    FCursor->Last();
+  } else if (FCursor->GetPhysicalRecNo() != recNo) {
+    FCursor->SetPhysicalRecNo(recNo);
+  }
+}
+
+int TDbfTable::CompareBookmarks(const TBookmark& a, const TBookmark& b) {
+  if (!a || !b) return a ? -1 : (b ? 1 : 0);
+  const std::int32_t first = LoadInt32(a->data());
+  const std::int32_t second = LoadInt32(b->data());
+  return (first > second) - (first < second);
+}
+
+// --- Field values
+
+bool TDbfTable::GetFieldData(const TField& field, void* dest, bool nativeFormat) {
+  const TRecordBuffer buffer = GetCurrentBuffer();
+  const int index = field.FieldNo() - 1;
+  if (buffer == nullptr || !FDbfFile || index < 0 || index >= static_cast<int>(FNativeIndex.size()))
+    return false;
+  return FDbfFile->GetFieldData(FNativeIndex[static_cast<std::size_t>(index)], field.DataType(),
+                                RecordImage(buffer), dest, nativeFormat);
+}
+
+TBlobStreamRef TDbfTable::CreateBlobStream(TField& field, TBlobStreamMode mode) {
+  if (mode != bmRead && State() != dsEdit && State() != dsInsert)
+    DatabaseError(std::string(kSNotEditing), Name());
+  const int index = field.FieldNo() - 1;
+  if (!FDbfFile || index < 0 || index >= static_cast<int>(FBlobStreams.size())) return {};
+  std::shared_ptr<TDbfBlobStream>& slot = FBlobStreams[static_cast<std::size_t>(index)];
+  if (!slot) slot = std::make_shared<TDbfBlobStream>(*this, field);
+  TDbfBlobStream& stream = *slot;
+
+  const TRecordBuffer buffer = GetCurrentBuffer();
+  std::int32_t block = 0;
+  const bool hasBlock =
+      buffer != nullptr && FDbfFile->GetFieldData(FNativeIndex[static_cast<std::size_t>(index)],
+                                                  ftInteger, RecordImage(buffer), &block, false);
+  if (hasBlock) {
+    if (mode == bmWrite) {
+      stream.Clear();
+      stream.SetReadSize(0);
+    } else if (stream.MemoBlock() != block) {
+      stream.Clear();
+      if (TMemoFile* memo = FDbfFile->MemoFile()) memo->ReadMemo(block, stream.Data());
+      stream.SetReadSize(stream.Size());
+      if (field.Transliterate() && stream.Size() > 0)
+        stream.Data() = TranslateString(FCodePage, DbfGlobals().AnsiCodePage(), stream.Data());
+    }
+    stream.SetMemoBlock(block);
+  } else if (!stream.Dirty() || mode == bmWrite) {
+    stream.Clear();
+    stream.SetReadSize(0);
+    stream.SetMemoBlock(0);
+  }
+  stream.SetMode(mode);
+  if (mode != bmRead) stream.SetDirty(true);
+  stream.SetPosition(0);
+  return TDbfBlobStream::NewReference(slot);
+}
+
+std::string TDbfTable::Translate(std::string_view text, bool toTable) {
+  if (OnTranslate) return OnTranslate(*this, text, toTable);
+  const int ansi = DbfGlobals().AnsiCodePage();
+  if (FTranslationMode == tmNoneNeeded) return std::string(text);
+  return toTable ? TranslateString(ansi, FCodePage, text) : TranslateString(FCodePage, ansi, text);
+}
+
+// --- Modification
+
+bool TDbfTable::GetCanModify() {
+  // Records are not written yet: every edit, insert and delete is refused
+  // with "Dataset is read-only." rather than accepted and lost.
+  return false;
+}
+
+}  // namespace varkelo

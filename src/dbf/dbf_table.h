@@ -1,0 +1,149 @@
+// TDbfTable: one DBF table file (with its memo file) as a dataset of the
+// data-access framework. It walks the records in physical order, reading each
+// record from the file when it is fetched and skipping records flagged deleted
+// unless ShowDeleted is on; field values are decoded from the record image on
+// every request; memo contents come as reference-counted streams, read from
+// the memo file once per block.
+//
+// Use: SetTableName (a full path, or a name found in FilePath, which is
+// resolved against the program's folder), optionally SetReadOnly (tools that
+// must not change the file: a writable open rewrites the header), then Open.
+// Writing records is not offered yet: the dataset refuses modification.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "data/dataset.h"
+#include "dbf/dbf_blob_stream.h"
+#include "dbf/dbf_cursor.h"
+#include "dbf/dbf_file.h"
+
+namespace varkelo {
+
+enum TDbfLanguageAction { laReadOnly, laForceOEM, laForceANSI, laDefault };
+enum TDbfTranslationMode { tmNoneAvailable, tmNoneNeeded, tmSimple, tmAdvanced };
+
+class TDbfTable : public TDataSet {
+ public:
+  using TLanguageWarningEvent = std::function<void(TDbfTable&, TDbfLanguageAction& action)>;
+  // Converts a text to (toTable) or from the table's code page.
+  using TTranslateEvent =
+      std::function<std::string(TDbfTable&, std::string_view text, bool toTable)>;
+
+  TDbfTable();
+  ~TDbfTable() override;
+
+  // --- Where the table is. Changing the folder of an open table raises
+  // "Operation cannot be performed on an active dataset".
+  const std::string& TableName() const { return FTableName; }
+  // Keeps the file-name part; a folder part becomes FilePath as well.
+  void SetTableName(std::string_view value);
+  // The folder as given, with '/' appended.
+  const std::string& FilePath() const { return FRelativePath; }
+  void SetFilePath(std::string_view value);
+  // The absolute folder, ending in '/'. Setting it is setting FilePath.
+  const std::string& FilePathFull() const { return FAbsolutePath; }
+  void SetFilePathFull(std::string_view value) { SetFilePath(value); }
+  // Absolute folder and table name.
+  std::string FullFileName() const { return FAbsolutePath + FTableName; }
+
+  // --- Properties
+  // 3, 4, 7, 25 or 30; other values are ignored. Opening takes the file's level.
+  int TableLevel() const { return FTableLevel; }
+  void SetTableLevel(int level);
+  bool ReadOnly() const { return FReadOnly; }
+  void SetReadOnly(bool readOnly);
+  bool Exclusive() const { return FExclusive; }
+  void SetExclusive(bool exclusive);
+  // Off: records flagged deleted are invisible. Changing it re-reads the records on view.
+  bool ShowDeleted() const { return FShowDeleted; }
+  void SetShowDeleted(bool showDeleted);
+  TDateTimeHandling DateTimeHandling() const { return FDateTimeHandling; }
+  void SetDateTimeHandling(TDateTimeHandling handling);
+  static std::string Version();
+
+  TLanguageWarningEvent OnLanguageWarning;
+  TTranslateEvent OnTranslate;
+  TDbfIndexMissingEvent OnIndexMissing;
+
+  // --- What the open table says about itself
+  // The table file while open, else nullptr.
+  const TDbfFile* DbfFile() const { return FDbfFile.get(); }
+  // Language driver id of the file (0 when closed).
+  std::uint8_t LanguageId() const { return FLanguageId; }
+  // The code page text is read in, and how text is converted for the program.
+  int CodePage() const { return FCodePage; }
+  TDbfTranslationMode TranslationMode() const { return FTranslationMode; }
+  // The table file's definition behind a field definition (by its index) while open.
+  const TDbfFieldDef* DbfFieldDef(int fieldDefIndex) const;
+
+  // --- Framework operations
+  bool GetFieldData(const TField& field, void* dest, bool nativeFormat) override;
+  using TDataSet::GetFieldData;
+  TBlobStreamRef CreateBlobStream(TField& field, TBlobStreamMode mode) override;
+  std::string Translate(std::string_view text, bool toTable) override;
+  std::int32_t GetRecNo() override;
+  void SetRecNo(std::int32_t value) override;
+  int CompareBookmarks(const TBookmark& a, const TBookmark& b) override;
+
+ protected:
+  TRecordBufferStorage AllocRecordBuffer() override;
+  std::uint16_t GetRecordSize() override;
+  TGetResult GetRecord(TRecordBuffer buffer, TGetMode mode, bool doCheck) override;
+  void InternalOpen() override;
+  void InternalClose() override;
+  bool IsCursorOpen() override { return FCursor != nullptr; }
+  void InternalInitFieldDefs() override;
+  void InternalFirst() override;
+  void InternalLast() override;
+  void InternalSetToRecord(TRecordBuffer buffer) override;
+  void InternalGotoBookmark(const TBookmarkData& bookmark) override;
+  void GetBookmarkData(TRecordBuffer buffer, TBookmarkData& data) override;
+  void SetBookmarkData(TRecordBuffer buffer, const TBookmarkData& data) override;
+  TBookmarkFlag GetBookmarkFlag(TRecordBuffer buffer) override;
+  void SetBookmarkFlag(TRecordBuffer buffer, TBookmarkFlag flag) override;
+  void InternalInitRecord(TRecordBuffer buffer) override;
+  std::int32_t GetRecordCount() override;
+  bool GetCanModify() override;
+  void ClearCalcFields(TRecordBuffer buffer) override;
+
+ private:
+  TPagedFileMode FileMode() const;
+  // Field definitions from the table file's, with unique names and without
+  // system fields.
+  void GetFieldDefsFromDbfFieldDefs(TDbfFile& file);
+  void DetermineTranslationMode();
+  // Reads the record at the cursor into the buffer; false when it is not there.
+  bool ReadCurrentRecord(TRecordBuffer buffer);
+  // The record the current state reads: calculation buffer, filtered record or
+  // active record; nullptr when there is none.
+  TRecordBuffer GetCurrentBuffer() const;
+  std::span<const std::uint8_t> RecordImage(TRecordBuffer buffer) const;
+  bool AcceptedByFilter(TRecordBuffer buffer);
+
+  std::unique_ptr<TDbfFile> FDbfFile;
+  std::unique_ptr<TVirtualCursor> FCursor;
+  std::vector<std::shared_ptr<TDbfBlobStream>> FBlobStreams;
+  // For each field definition, the index of the table file's definition.
+  std::vector<int> FNativeIndex;
+  std::string FTableName;
+  std::string FRelativePath;
+  std::string FAbsolutePath;
+  bool FReadOnly = false;
+  TRecordBuffer FFilterBuffer = nullptr;
+  std::int32_t FRecordSize = 0;
+  std::uint8_t FLanguageId = 0;
+  int FTableLevel = 4;
+  bool FExclusive = false;
+  bool FShowDeleted = false;
+  TDateTimeHandling FDateTimeHandling = dtBDETimeStamp;
+  TDbfTranslationMode FTranslationMode = tmNoneNeeded;
+  int FCodePage = 0;
+};
+
+}  // namespace varkelo
