@@ -7,5 +7,7 @@
 namespace varkelo::cli {
 
 void AddProfilesCommand(CLI::App& app);
+void AddScriptCommand(CLI::App& app);
+void AddImportCommand(CLI::App& app);
 
 }  // namespace varkelo::cli

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "delimited/delimited_table.h"
-#include "pg_rows.h"
+#include "support/pg_rows.h"
 #include "sql/sql_error.h"
 #include "support/temp_folder.h"
 #include "transfer/transfer_error.h"

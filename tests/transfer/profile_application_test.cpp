@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "delimited/delimited_table.h"
-#include "pg_rows.h"
+#include "support/pg_rows.h"
 #include "support/temp_folder.h"
 
 namespace varkelo {

@@ -1,4 +1,4 @@
-#include "pg_rows.h"
+#include "support/pg_rows.h"
 
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
@@ -25,6 +25,9 @@ std::unique_ptr<PGconn, TConnCloser> Open(const TPgServer& server) {
   std::unique_ptr<PGconn, TConnCloser> conn(PQconnectdbParams(keys, values, 0));
   if (PQstatus(conn.get()) != CONNECTION_OK)
     ADD_FAILURE() << "cannot reach the test server: " << PQerrorMessage(conn.get());
+  // "table does not exist, skipping" and the like are no news here.
+  PQsetNoticeProcessor(
+      conn.get(), [](void*, const char*) {}, nullptr);
   return conn;
 }
 

@@ -1,0 +1,86 @@
+// `varkelo-cli import FILE.dbf --table T ...`: the wizard's copy run without
+// the window. Prints the run summary, runs the copy with the chosen profile
+// and ends with "Import terminato."; a failure is reported by main with the
+// server's message. Passwords come only from the profile (or, when it has
+// none, from libpq's PGPASSWORD and ~/.pgpass) and are never printed.
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "cli/commands.h"
+#include "cli/import_profile.h"
+#include "cli/profile_list.h"
+#include "cli/progress_bar.h"
+#include "cli/source_table.h"
+#include "transfer/copy_run.h"
+#include "transfer/field_name_check.h"
+#include "transfer/run_summary.h"
+#include "transfer/source_fields.h"
+
+namespace varkelo::cli {
+
+namespace {
+
+struct TImportArguments {
+  std::string File;
+  std::string Table;
+  std::string Servers = DefaultServersPath();
+  std::optional<std::string> Profile;
+  bool Create = true;
+  bool Empty = false;
+  std::string Mode = "batch";
+};
+
+void Import(const TImportArguments& arguments) {
+  TSqlConnection connection;
+  const TChosenProfile profile =
+      ApplyChosenProfile(arguments.Servers, arguments.Profile, connection);
+  TDbfTable source;
+  OpenSourceTable(source, arguments.File);
+  CheckFieldNames(SourceFields(source));
+
+  const TRunSummaryInput summary{profile.Description, profile.Database, SourcePath(arguments.File),
+                                 arguments.Table,     arguments.Create, arguments.Empty};
+  for (const auto& line : BuildRunSummary(summary)) std::cout << line << '\n';
+  std::cout << std::flush;
+
+  TCopyRunOptions options;
+  options.TableName = arguments.Table;
+  options.CreateTable = arguments.Create;
+  options.EmptyTable = arguments.Empty;
+  options.Mode = CopyModeOfName(arguments.Mode).value_or(cmBatch);
+  options.SourceCodePage = source.CodePage();
+  TProgressBar bar;
+  TCopyRunEvents events;
+  events.OnProgress = [&bar](std::int64_t done, std::int64_t total) { bar.Show(done, total); };
+  RunCopy(source, connection, options, events);
+  bar.Finish();
+  std::cout << kImportFinished << '\n' << std::flush;
+}
+
+}  // namespace
+
+void AddImportCommand(CLI::App& app) {
+  const auto arguments = std::make_shared<TImportArguments>();
+  CLI::App* import =
+      app.add_subcommand("import", "Copies the records of a .dbf table into a server table");
+  import->add_option("FILE", arguments->File, "The .dbf table")->required();
+  import->add_option("--table", arguments->Table, "Destination table name, as typed")->required();
+  import->add_option("--servers", arguments->Servers,
+                     "The connection list (default: servers.csv beside the program)");
+  import->add_option("--profile", arguments->Profile,
+                     "Description of the profile to use (default: the first)");
+  import->add_flag("--create,!--no-create", arguments->Create,
+                   "Create the destination table when it does not exist (default) or not");
+  import->add_flag("--empty", arguments->Empty, "Delete every row of the table before copying");
+  import
+      ->add_option("--mode", arguments->Mode,
+                   "exact: one committed statement per record; batch (default): transactions "
+                   "of 1000 pipelined statements; copy: PostgreSQL COPY, all or nothing")
+      ->check(CLI::IsMember({"exact", "batch", "copy"}));
+  import->callback([arguments] { Import(*arguments);
+});
+}  // namespace varkelo::cli
+
+}  // namespace varkelo::cli
