@@ -1,0 +1,184 @@
+// Writes the seed inputs of the fuzz targets into <folder>/<target>/: small
+// valid tables of every family with their memo files, a few damaged ones, memo
+// files of every layout and delimited files. Run once by hand when the input
+// layout of a target changes; the seeds are kept with the corpus.
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "fuzz_support.h"
+#include "support/dbf_builder.h"
+#include "support/memo_builder.h"
+
+namespace {
+
+using varkelo::test::DbaseDouble;
+using varkelo::test::DbaseInteger;
+using varkelo::test::DbaseTimeStamp;
+using varkelo::test::DoubleLe;
+using varkelo::test::FoxDateTime;
+using varkelo::test::Le32;
+using varkelo::test::Le64;
+using varkelo::test::NullFlags;
+using varkelo::test::TDbfBuilder;
+using varkelo::test::TMemoBuilder;
+
+constexpr char kMemoMarker[] = "\xA5MEMO\xA5";
+
+class TSeedWriter {
+ public:
+  explicit TSeedWriter(std::filesystem::path folder) : FFolder(std::move(folder)) {}
+
+  void Seed(const std::string& target, const std::string& name, std::uint8_t options,
+            const std::string& bytes) {
+    std::filesystem::create_directories(FFolder / target);
+    varkelo::fuzz::WriteWholeFile(FFolder / target / ("seed-" + name),
+                                  std::string(1, static_cast<char>(options)) + bytes);
+  }
+  void Table(const std::string& name, std::uint8_t options, const TDbfBuilder& table,
+             const std::string* memo = nullptr) {
+    std::string bytes = table.Build();
+    if (memo != nullptr) bytes += kMemoMarker + *memo;
+    Seed("dbf_open_fuzz", name, options, bytes);
+  }
+
+ private:
+  std::filesystem::path FFolder;
+};
+
+void TableSeeds(TSeedWriter& out) {
+  TDbfBuilder dbase3(0x03);
+  dbase3.Field("NAME", 'C', 10)
+      .Field("AMOUNT", 'N', 8, 2)
+      .Field("WIDE", 'N', 24)
+      .Field("BORN", 'D', 8)
+      .Field("OK", 'L', 1)
+      .Record({"Rossi", "  123.45", "                      42", "20240305", "T"})
+      .Record({"Bianchi", "-1", "", "00000000", "?"}, true)
+      .Record({"Verdi", "1e3", "x", "20240230", "f"});
+  out.Table("dbase3", 0, dbase3);
+  out.Table("dbase3-upper-readahead", 0x09, dbase3);
+
+  TDbfBuilder dbase3Memo(0x83);
+  dbase3Memo.Field("NOTE", 'M', 10)
+      .Field("ID", 'N', 4)
+      .Record({"         1", "1"})
+      .Record({"         2", "2"});
+  const std::string dbase3Blocks = TMemoBuilder::Dbase(3, 512, 3)
+                                       .Raw(1, "first memo\x1A\x1A")
+                                       .Raw(2, std::string(500, 'x') + "\x1A")
+                                       .Bytes();
+  out.Table("dbase3-memo", 0, dbase3Memo, &dbase3Blocks);
+  out.Table("dbase3-memo-other-case", 0x05, dbase3Memo, &dbase3Blocks);
+
+  TDbfBuilder dbase4(0x8B);
+  dbase4.LanguageId(0x57)
+      .Field("TEXT", 'M', 10)
+      .Field("RATE", 'F', 20, 4)
+      .Field("PIC", 'B', 10)
+      .Record({"         1", "3.1415", "         2"})
+      .Record({"          ", "", "        99"});
+  const std::string dbase4Blocks =
+      TMemoBuilder::Dbase(4, 64).DbaseIv(1, "a dBase IV memo").DbaseIv(2, "blob", 4000).Bytes();
+  out.Table("dbase4-memo", 0, dbase4, &dbase4Blocks);
+
+  TDbfBuilder dbase7(0x8C);
+  dbase7.LanguageName("DBWINUS0")
+      .Field("COUNT", 'I', 4)
+      .Field("SERIAL", '+', 4)
+      .Field("VALUE", 'O', 8)
+      .Field("STAMP", '@', 8)
+      .Field("MEMO", 'M', 10)
+      .Record({DbaseInteger(-7), DbaseInteger(1), DbaseDouble(-2.5),
+               DbaseTimeStamp(2024, 3, 5, 10, 20, 30, 400), "         1"})
+      .Record(
+          {std::string(4, '\0'), DbaseInteger(2), std::string(8, '\0'), std::string(8, '\0'), ""});
+  const std::string dbase7Blocks = TMemoBuilder::Dbase(2, 512).DbaseIv(1, "seven").Bytes();
+  out.Table("dbase7", 0, dbase7, &dbase7Blocks);
+  out.Table("dbase7-datetime", 0x02, dbase7, &dbase7Blocks);
+
+  TDbfBuilder foxpro(0xF5);
+  foxpro.LanguageId(0x03)
+      .Field("NOTE", 'M', 10)
+      .Field("PICTURE", 'P', 10)
+      .Field("OLE", 'G', 10)
+      .Field("LONGTEXT", 'C', 300)
+      .Record({"         1", "         2", "          ", "long text"});
+  const std::string foxBlocks =
+      TMemoBuilder::FoxPro(4, 64).Fox(8, "fox memo").Fox(9, "picture", 100000).Bytes();
+  out.Table("foxpro", 0, foxpro, &foxBlocks);
+
+  TDbfBuilder visual(0x30);
+  visual.LanguageId(0x03)
+      .Field("ID", 'I', 4, 0, 0x0C)
+      .Field("PRICE", 'Y', 8, 4)
+      .Field("WHEN", 'T', 8, 0, 0x02)
+      .Field("AMOUNT", 'B', 8)
+      .Field("NAME", 'V', 10, 0, 0x02)
+      .Field("RAW", 'Q', 6)
+      .Field("NOTE", 'M', 4)
+      .Field("BLOB", 'W', 4)
+      .NullFlagsField(1)
+      .Record({Le32(1), Le64(123450000), FoxDateTime(2024, 3, 5, 1, 2, 3), DoubleLe(1.5),
+               std::string("abc\0\0\0\0\0\0\x03", 10), std::string("xy\0\0\0\x02", 6), Le32(8),
+               Le32(9), NullFlags({1, 3})})
+      .Record({Le32(2), Le64(0), std::string(8, '\0'), std::string(8, '\0'), "full text!",
+               "\xFF\xFF\xFF\xFF\xFF\xFF", Le32(0), Le32(1000), NullFlags({0, 2, 4, 5, 7})});
+  const std::string visualBlocks =
+      TMemoBuilder::FoxPro(10, 64).Fox(8, "visual memo").Fox(9, "", 64).Bytes();
+  out.Table("visual-foxpro", 0, visual, &visualBlocks);
+
+  TDbfBuilder damagedCount(0x03);
+  damagedCount.Field("A", 'C', 3).Record({"abc"}).Record({"def"}).StoredRecordCount(1000);
+  std::string cut = damagedCount.Build();
+  cut.resize(cut.size() - 3);
+  out.Seed("dbf_open_fuzz", "cut-record", 0, cut);
+  out.Table("no-terminator", 0, TDbfBuilder(0x03).Field("A", 'C', 3).NoTerminator().Record({"x"}));
+  out.Table("zero-lengths", 0,
+            TDbfBuilder(0x03).Field("A", 'C', 3).HeaderLength(0).RecordLength(0).Record({"x"}));
+  out.Table("short-record-length", 0,
+            TDbfBuilder(0x03).Field("A", 'C', 30).RecordLength(5).Record({"x"}));
+  out.Seed("dbf_open_fuzz", "not-a-table", 0, "name,amount\r\nRossi,12\r\n");
+}
+
+void MemoSeeds(TSeedWriter& out) {
+  out.Seed("memo_fuzz", "dbase3", 0,
+           TMemoBuilder::Dbase(3, 512, 3).Raw(1, "one\x1A\x1A").Raw(2, "two\x1A").Bytes());
+  out.Seed("memo_fuzz", "dbase4", 1,
+           TMemoBuilder::Dbase(4, 64).DbaseIv(1, "one").DbaseIv(2, "long", 1 << 20).Bytes());
+  out.Seed("memo_fuzz", "dbase4-block0", 1, TMemoBuilder::Dbase(1, 0).Size(512).Bytes());
+  out.Seed("memo_fuzz", "dbase7-short-blocks", 2,
+           TMemoBuilder::Dbase(80, 4)
+               .Raw(128, std::string_view("\xFF\xFF\x08\x00\x0C\x00\x00\x00"
+                                          "abcd",
+                                          12))
+               .Bytes());
+  out.Seed("memo_fuzz", "foxpro", 3,
+           TMemoBuilder::FoxPro(12, 64).Fox(8, "fox").Fox(9, "big", 0x7FFFFFFF).Bytes());
+  out.Seed("memo_fuzz", "foxpro-cut-header", 3, TMemoBuilder::FoxPro(12, 1).Size(100).Bytes());
+}
+
+void DelimitedSeeds(TSeedWriter& out) {
+  out.Seed("delimited_fuzz", "servers", 0x04,
+           "name,host,port,user\r\nlocal,127.0.0.1,5432,\"a \"\"quoted\"\", name\"\r\n,,,\r\n");
+  out.Seed("delimited_fuzz", "multiline", 0x0D,
+           "a;b\n\"line one\nline two\";x\n\"open quote;y\r\n");
+  out.Seed("delimited_fuzz", "schema-sizes", 0x22, "id=3\tname=8\n1\tRossi\n22\tBianchi Verdi\n");
+  out.Seed("delimited_fuzz", "fixed", 0x60, "code=2,text=5\nAB hello\nCDworld!!\n");
+  out.Seed("delimited_fuzz", "no-schema", 0x13, "plain|line|  spaced  \n\n\r\nlast");
+  out.Seed("delimited_fuzz", "empty-name", 0x24, "a,,\"\"\r\n1,2,3\r\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s CORPUS-FOLDER\n", argv[0]);
+    return 2;
+  }
+  TSeedWriter out{std::filesystem::path(argv[1])};
+  TableSeeds(out);
+  MemoSeeds(out);
+  DelimitedSeeds(out);
+  return 0;
+}
