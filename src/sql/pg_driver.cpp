@@ -327,27 +327,31 @@ void TPgCopyIn::StartField() {
 void TPgCopyIn::AddField(std::string_view value) {
   if (HoldsZeroByte(value)) throw ESqlError("A copied value holds a zero byte");
   StartField();
+  // One pass over the bytes: find_first_of would search the set once per byte.
   std::size_t from = 0;
-  for (;;) {
-    const auto at = value.find_first_of("\\\t\n\r", from);
-    FBuffer.append(value.substr(from, at - from));
-    if (at == std::string_view::npos) break;
+  for (std::size_t at = 0; at < value.size(); ++at) {
+    std::string_view escape;
     switch (value[at]) {
       case '\\':
-        FBuffer += "\\\\";
+        escape = "\\\\";
         break;
       case '\t':
-        FBuffer += "\\t";
+        escape = "\\t";
         break;
       case '\n':
-        FBuffer += "\\n";
+        escape = "\\n";
+        break;
+      case '\r':
+        escape = "\\r";
         break;
       default:
-        FBuffer += "\\r";
-        break;
+        continue;
     }
+    FBuffer.append(value.substr(from, at - from));
+    FBuffer += escape;
     from = at + 1;
   }
+  FBuffer.append(value.substr(from));
 }
 
 void TPgCopyIn::AddNull() {

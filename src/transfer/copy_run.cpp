@@ -1,5 +1,6 @@
 #include "transfer/copy_run.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -14,6 +15,9 @@
 namespace varkelo {
 
 namespace {
+
+constexpr std::string_view kSerialKey = "idkey serial primary key";
+constexpr std::string_view kSerialColumn = "idkey serial";
 
 std::string JoinLines(const std::vector<std::string>& lines) {
   std::string text;
@@ -31,7 +35,9 @@ class TCopyRunner {
   TCopyRunResult Run();
 
  private:
-  void PrepareTable();
+  void PrepareTable(bool bulkLoad);
+  void RunInOneTransaction();
+  void WithControlsDisabled(const std::function<void()>& work);
   void CopyRecords();
   // The current record's values as the run sends them, into FValues.
   void ReadValues();
@@ -55,6 +61,8 @@ class TCopyRunner {
   std::vector<std::string> FValues;
   std::string FText;
   std::int64_t FTotal = 0;
+  // The created table's primary key is still to be added (copy mode).
+  bool FKeyDeferred = false;
   TCopyRunResult FResult;
 };
 
@@ -87,26 +95,41 @@ TCopyRunResult TCopyRunner::Run() {
   FTotal = FSource.RecordCount();
 
   FConnection.SetDateOrder(DateOrderOf(FSource.FormatSettings()));
-  PrepareTable();
-  FSource.First();
+  if (FOptions.Mode == cmCopy) {
+    RunInOneTransaction();
+  } else {
+    PrepareTable(false);
+    FSource.First();
+    WithControlsDisabled([this] { CopyRecords(); });
+  }
+  return FResult;
+}
+
+void TCopyRunner::WithControlsDisabled(const std::function<void()>& work) {
   FSource.DisableControls();
   try {
-    CopyRecords();
+    work();
   } catch (...) {
     FSource.EnableControls();
     throw;
   }
   FSource.EnableControls();
-  return FResult;
 }
 
-void TCopyRunner::PrepareTable() {
+void TCopyRunner::PrepareTable(bool bulkLoad) {
   if (FOptions.CreateTable) {
-    const auto script = BuildDestinationScript(FConnection.Protocol(), FOptions.TableName,
-                                               FFieldList, FSource.FormatSettings());
+    auto script = BuildDestinationScript(FConnection.Protocol(), FOptions.TableName, FFieldList,
+                                         FSource.FormatSettings());
     if (FConnection.TableExists(FOptions.TableName)) {
       FResult.TableExisted = true;
     } else {
+      if (bulkLoad) {
+        // The same table without its primary key, which is added after the
+        // load: building an index at once is far cheaper than row by row.
+        std::string& keyLine = (*script)[2];
+        keyLine.replace(0, std::string_view(kSerialKey).size(), kSerialColumn);
+        FKeyDeferred = true;
+      }
       const std::string text = JoinLines(*script);
       Tell(skScript, text);
       FConnection.Execute(text);
@@ -121,18 +144,45 @@ void TCopyRunner::PrepareTable() {
   }
 }
 
+void TCopyRunner::RunInOneTransaction() {
+  FSource.First();
+  const bool load = !FSource.Eof();
+  FConnection.StartTransaction();
+  try {
+    PrepareTable(load);
+    if (load) WithControlsDisabled([this] { CopyThroughCopyIn(); });
+    if (FKeyDeferred) {
+      // The keys went in as 1..n in record order, as the sequence would have
+      // given them to a new table; the sequence then goes on after them.
+      FConnection.Execute("alter table " + FOptions.TableName + " add primary key (idkey)");
+      FConnection.Execute("select setval(pg_get_serial_sequence(" +
+                          QuoteLiteral(sdPostgreSql, FOptions.TableName) + ", 'idkey'), " +
+                          std::to_string(FResult.Records) + ")");
+    }
+    FConnection.Commit();
+  } catch (...) {
+    // The first failure is the one to report; a rollback that fails too
+    // (a lost connection) has nothing left to undo.
+    try {
+      FConnection.Rollback();
+    } catch (const std::exception&) {
+    }
+    throw;
+  }
+  Progress();
+}
+
 void TCopyRunner::ReadValues() {
+  const bool quote = FOptions.Mode != cmCopy;
   for (std::size_t i = 0; i < FFields.size(); ++i) {
-    const TValueProblem problem = FieldValueText(*FFields[i], *FTableText, FText);
+    std::string& text = quote ? FText : FValues[i];
+    const TValueProblem problem = FieldValueText(*FFields[i], *FTableText, text);
     if (problem != vpNone) {
       const std::int64_t recNo = FSource.RecNo();
       throw ETransferError(ValueProblemMessage(
           problem, *FFields[i], recNo > 0 ? recNo : FResult.Records + 1, FTableText->CodePage()));
     }
-    if (FOptions.Mode == cmCopy)
-      FValues[i] = std::move(FText);
-    else
-      FValues[i] = QuoteLiteral(FDialect, FText);
+    if (quote) FValues[i] = QuoteLiteral(FDialect, FText);
   }
 }
 
@@ -195,8 +245,7 @@ void TCopyRunner::SendBatch(std::vector<std::string>& statements) {
 }
 
 void TCopyRunner::CopyThroughCopyIn() {
-  if (FSource.Eof()) return;
-  std::string columns;
+  std::string columns = FKeyDeferred ? "idkey" : "";
   for (const auto& name : FFieldNames) {
     if (!columns.empty()) columns += ", ";
     columns += name;
@@ -208,15 +257,15 @@ void TCopyRunner::CopyThroughCopyIn() {
   std::int64_t sent = 0;
   while (!FSource.Eof()) {
     ReadValues();
+    ++sent;
+    if (FKeyDeferred) copy->AddField(std::to_string(sent));
     for (const auto& value : FValues) copy->AddField(value);
     copy->EndRow();
-    ++sent;
     if (FEvents.OnProgress && sent % static_cast<std::int64_t>(reportEvery) == 0)
       FEvents.OnProgress(sent, FTotal);
     FSource.Next();
   }
   FResult.Records = static_cast<std::int64_t>(copy->Finish());
-  Progress();
 }
 
 }  // namespace

@@ -15,11 +15,15 @@
 //   pipelined. When one fails, its transaction is rolled back and replayed a
 //   statement at a time up to the failing one, so the server ends as in the
 //   exact mode and the error is that statement's own.
-// - Copy: the same values through one COPY ... FROM STDIN (PostgreSQL only);
-//   the records go in all together or not at all.
+// - Copy (PostgreSQL only): the same values through one COPY ... FROM STDIN,
+//   and the whole run (creation, emptying, records) in one transaction: all
+//   or nothing. A table the run creates gets its keys 1..n in record order
+//   and its primary key after the load, the way a bulk load is done fastest;
+//   the table and its sequence end as the other modes leave them.
 //
 // A failure raises: ESqlError with the server's message, or ETransferError
-// for what the run refuses itself. Statements executed before it stay.
+// for what the run refuses itself. Outside the copy mode the statements
+// executed before it stay.
 #pragma once
 
 #include <cstddef>

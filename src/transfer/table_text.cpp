@@ -96,10 +96,13 @@ TTableText::TTableText(int codePage) : FCodePage(codePage) {
                          " della tabella sorgente non può essere convertita in UTF-8.");
   FSingleByte = ucnv_getMaxCharSize(FConverter.get()) == 1;
   if (!FSingleByte) return;
+  FAsciiSame = true;
   for (int b = 0; b < 256; ++b) {
     const char byte = static_cast<char>(b);
+    std::string& utf8 = FByteToUtf8[static_cast<std::size_t>(b)];
     if (ToUtf16(FConverter.get(), std::string_view(&byte, 1), FWide))
-      AppendUtf16AsUtf8(FWide, FByteToUtf8[static_cast<std::size_t>(b)]);
+      AppendUtf16AsUtf8(FWide, utf8);
+    if (b < 0x80 && utf8 != std::string_view(&byte, 1)) FAsciiSame = false;
   }
 }
 
@@ -112,11 +115,18 @@ bool TTableText::AppendUtf8(std::string_view text, std::string& out) {
     return true;
   }
   if (FSingleByte) {
-    for (const char c : text) {
-      const std::string& utf8 = FByteToUtf8[static_cast<unsigned char>(c)];
+    // Runs of bytes that stand for themselves are copied whole.
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      const auto byte = static_cast<unsigned char>(text[i]);
+      if (byte < 0x80 && FAsciiSame) continue;
+      const std::string& utf8 = FByteToUtf8[byte];
       if (utf8.empty()) return false;
+      out.append(text.substr(from, i - from));
       out += utf8;
+      from = i + 1;
     }
+    out.append(text.substr(from));
     return true;
   }
   return ToUtf16(FConverter.get(), text, FWide) && AppendUtf16AsUtf8(FWide, out);

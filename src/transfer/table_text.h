@@ -43,6 +43,8 @@ class TTableText {
   // Single-byte code pages: the UTF-8 form of each byte, empty when unmapped
   // (no byte maps to nothing).
   std::array<std::string, 256> FByteToUtf8;
+  // Every byte below 0x80 is its own UTF-8 form.
+  bool FAsciiSame = false;
   std::u16string FWide;
 };
 

@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "delimited/delimited_table.h"
-#include "support/pg_rows.h"
 #include "sql/sql_error.h"
+#include "support/pg_rows.h"
 #include "support/temp_folder.h"
 #include "transfer/transfer_error.h"
 
@@ -99,17 +99,51 @@ TEST_F(CopyRun, ScriptDeleteAndOneInsertPerRecordInThatOrder) {
   }
 }
 
-TEST_F(CopyRun, CopyModeSendsTheSameValues) {
+TEST_F(CopyRun, CopyModeSendsTheSameValuesAndLeavesTheSameTable) {
   VARKELO_REQUIRE_PG(server);
   OpenSource("NOME,CITTA\nAnna,Roma\nO'Brien,C:\\dati\\file\nTab\tbed,\\N\n");
-  test::ExecuteOn(server, "drop table if exists run_copy");
-  const auto result = Run(server, {"run_copy", true, true, cmCopy});
+  test::ExecuteOn(server, "drop table if exists RunCopy");
+  const auto result = Run(server, {"RunCopy", true, true, cmCopy});
   EXPECT_EQ(result.Records, 3);
   EXPECT_EQ(SentKinds(), (std::vector<TStatementKind>{skScript, skDelete, skCopy}));
-  EXPECT_EQ(FSent[2].Text, "copy run_copy (NOME, CITTA) from stdin");
+  EXPECT_EQ(FSent[2].Text, "copy RunCopy (idkey, NOME, CITTA) from stdin");
   EXPECT_EQ(
-      QueryRows(server, "select nome, citta from run_copy order by idkey"),
-      (std::vector<TRow>{{"Anna", "Roma"}, {"O'Brien", "C:\\dati\\file"}, {"Tab\tbed", "\\N"}}));
+      QueryRows(server, "select idkey, nome, citta from runcopy order by idkey"),
+      (std::vector<TRow>{
+          {"1", "Anna", "Roma"}, {"2", "O'Brien", "C:\\dati\\file"}, {"3", "Tab\tbed", "\\N"}}));
+  // The key as the script declares it, and the sequence going on after the rows.
+  EXPECT_EQ(QueryRows(server,
+                      "select conname from pg_constraint "
+                      "where conrelid = 'runcopy'::regclass and contype = 'p'"),
+            (std::vector<TRow>{{"runcopy_pkey"}}));
+  test::ExecuteOn(server, "insert into runcopy (nome) values ('dopo')");
+  EXPECT_EQ(QueryRows(server, "select idkey from runcopy where nome = 'dopo'"),
+            (std::vector<TRow>{{"4"}}));
+
+  // Into an existing table the rows take their keys from the sequence.
+  const auto again = Run(server, {"RunCopy", true, false, cmCopy});
+  EXPECT_TRUE(again.TableExisted);
+  EXPECT_EQ(FSent[0].Text, "copy RunCopy (NOME, CITTA) from stdin");
+  EXPECT_EQ(QueryRows(server, "select max(idkey), count(*) from runcopy"),
+            (std::vector<TRow>{{"7", "7"}}));
+}
+
+TEST_F(CopyRun, FailedCopyLeavesNothing) {
+  VARKELO_REQUIRE_PG(server);
+  OpenSource("NOME,CITTA\nuno,a\ndue,b\n");
+  test::ExecuteOn(server,
+                  "drop table if exists run_nothing; create table run_nothing (nome text);"
+                  "insert into run_nothing values ('resta')");
+  // Emptying ran, then the copy failed on the missing column: nothing of it stays.
+  FailedRun(server, {"run_nothing", true, true, cmCopy});
+  EXPECT_EQ(QueryRows(server, "select nome from run_nothing"), (std::vector<TRow>{{"resta"}}));
+
+  // A table the run created goes with the failed records (here a value that is no UTF-8).
+  OpenSource("N\n1\ncaf\xE9\n");
+  test::ExecuteOn(server, "drop table if exists run_gone");
+  FailedRun(server, {"run_gone", true, false, cmCopy});
+  EXPECT_EQ(QueryRows(server, "select to_regclass('run_gone') is null"),
+            (std::vector<TRow>{{"t"}}));
 }
 
 TEST_F(CopyRun, FailureAtTheThirdRecord) {

@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "dbf/dbf_table.h"
-#include "support/pg_rows.h"
 #include "support/dbf_builder.h"
 #include "support/memo_builder.h"
+#include "support/pg_rows.h"
 #include "support/temp_folder.h"
 #include "transfer/copy_run.h"
 #include "transfer/transfer_error.h"
