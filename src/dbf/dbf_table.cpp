@@ -114,6 +114,11 @@ void TDbfTable::SetDateTimeHandling(TDateTimeHandling handling) {
   FDateTimeHandling = handling;
 }
 
+void TDbfTable::SetReadAhead(std::size_t bytes) {
+  FReadAhead = bytes;
+  if (FDbfFile) FDbfFile->SetReadAhead(bytes);
+}
+
 std::string TDbfTable::Version() {
   // Major 7, minor 0, as "%d.%02d".
   return "7.00";
@@ -139,6 +144,7 @@ void TDbfTable::InternalOpen() {
   FDbfFile->SetMode(FileMode());
   FDbfFile->SetDateTimeHandling(FDateTimeHandling);
   if (OnIndexMissing) FDbfFile->SetOnIndexMissing(OnIndexMissing);
+  FDbfFile->SetReadAhead(FReadAhead);
   FDbfFile->Open();
 
   if (const int level = TableLevelOf(FDbfFile->DbfVersion()); level != 0) FTableLevel = level;
@@ -332,6 +338,11 @@ TRecordBuffer TDbfTable::GetCurrentBuffer() const {
     default:
       return ActiveBuffer();
   }
+}
+
+std::span<const std::uint8_t> TDbfTable::CurrentRecordImage() const {
+  const TRecordBuffer buffer = FDbfFile ? GetCurrentBuffer() : nullptr;
+  return buffer != nullptr ? RecordImage(buffer) : std::span<const std::uint8_t>();
 }
 
 std::int32_t TDbfTable::GetRecNo() {

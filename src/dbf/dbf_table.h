@@ -11,9 +11,11 @@
 // Writing records is not offered yet: the dataset refuses modification.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -65,6 +67,11 @@ class TDbfTable : public TDataSet {
   void SetShowDeleted(bool showDeleted);
   TDateTimeHandling DateTimeHandling() const { return FDateTimeHandling; }
   void SetDateTimeHandling(TDateTimeHandling handling);
+  // Off (0) by default: every fetch reads its record from the file, so that
+  // changes by other programs show at once. A tool that walks a whole table
+  // once may have records served from a window of this many bytes.
+  std::size_t ReadAhead() const { return FReadAhead; }
+  void SetReadAhead(std::size_t bytes);
   static std::string Version();
 
   TLanguageWarningEvent OnLanguageWarning;
@@ -81,6 +88,9 @@ class TDbfTable : public TDataSet {
   TDbfTranslationMode TranslationMode() const { return FTranslationMode; }
   // The table file's definition behind a field definition (by its index) while open.
   const TDbfFieldDef* DbfFieldDef(int fieldDefIndex) const;
+  // The image of the record the current state reads (empty when there is
+  // none), for tools that decode many fields through DbfFile() at once.
+  std::span<const std::uint8_t> CurrentRecordImage() const;
 
   // --- Framework operations
   bool GetFieldData(const TField& field, void* dest, bool nativeFormat) override;
@@ -144,6 +154,7 @@ class TDbfTable : public TDataSet {
   TDateTimeHandling FDateTimeHandling = dtBDETimeStamp;
   TDbfTranslationMode FTranslationMode = tmNoneNeeded;
   int FCodePage = 0;
+  std::size_t FReadAhead = 0;
 };
 
 }  // namespace varkelo

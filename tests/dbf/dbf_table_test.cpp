@@ -196,6 +196,41 @@ TEST(DbfTable, RecordCountFollowsTheWholeSlotsOfTheFile) {
   EXPECT_EQ(TTempFolder::Read(path), before);
 }
 
+TEST(DbfTable, ReadAheadServesTheSameRecords) {
+  TTempFolder folder;
+  std::vector<std::string> names;
+  for (int i = 1; i <= 40; ++i) names.push_back("N" + std::to_string(i));
+  std::vector<bool> deleted(names.size());
+  for (std::size_t i = 0; i < deleted.size(); i += 7) deleted[i] = true;
+  const std::string path = NameTable(names, deleted).WriteTo(folder.File("ahead.dbf"));
+  std::vector<std::string> expected;
+  for (std::size_t i = 0; i < names.size(); ++i)
+    if (!deleted[i]) expected.push_back(names[i]);
+  // Windows smaller than, equal to and larger than a record, and larger than the file.
+  for (const std::size_t window :
+       {std::size_t{5}, std::size_t{9}, std::size_t{64}, std::size_t{4096}}) {
+    TDbfTable table;
+    table.SetReadAhead(window);
+    OpenReadOnly(table, path);
+    EXPECT_EQ(Names(table), expected) << window;
+    table.Last();
+    EXPECT_EQ(table.FieldByName("NAME").AsString(), "N40");
+  }
+}
+
+TEST(DbfTable, CurrentRecordImageIsTheStoredRecord) {
+  TTempFolder folder;
+  TDbfTable table;
+  OpenReadOnly(table, NameTable({"A", "B"}, {true}).WriteTo(folder.File("image.dbf")));
+  const std::span<const std::uint8_t> image = table.CurrentRecordImage();
+  EXPECT_EQ(std::string(image.begin(), image.end()), " B       ");
+  table.Close();
+  EXPECT_TRUE(table.CurrentRecordImage().empty());
+  TDbfTable empty;
+  OpenReadOnly(empty, NameTable({}).WriteTo(folder.File("none.dbf")));
+  EXPECT_TRUE(empty.CurrentRecordImage().empty());
+}
+
 TEST(DbfTable, RecordsAppendedByAnotherProgramBecomeVisible) {
   TTempFolder folder;
   TDbfBuilder builder = NameTable({"A", "B"});
