@@ -1,10 +1,13 @@
 // Fuzz target of the table file reader. The input is one options byte, then
 // the table file and, behind the memo marker, its memo file. The table is
-// opened read-only, every record is read, every field decoded as every kind a
-// caller may ask for into a destination of exactly the documented size, and
-// every memo a record points at is read. A reader error is an expected answer
-// to a damaged file; a crash, a sanitizer report, a hang or a changed file is not.
+// opened read-only (or read-write, as the wizard does), every record is read, every field decoded
+// as every kind a caller may ask for into a destination of exactly the documented size, and every
+// memo a record points at is read. A reader error is an expected answer to a damaged file; a crash,
+// a sanitizer report, a hang or a changed file is not (read-write opens may only rewrite the header
+// and add the end marker).
 #include <array>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -12,6 +15,7 @@
 
 #include "base/exceptions.h"
 #include "dbf/code_page.h"
+#include "dbf/dbf_common.h"
 #include "dbf/dbf_file.h"
 #include "dbf/dbf_globals.h"
 #include "fuzz_support.h"
@@ -26,6 +30,7 @@ constexpr std::uint8_t kUpperCaseNames = 0x01;  // T.DBF instead of t.dbf
 constexpr std::uint8_t kDateTimeValues = 0x02;  // '@' read as date-time values
 constexpr std::uint8_t kMemoOtherCase = 0x04;   // the memo file named in the other case
 constexpr std::uint8_t kReadAhead = 0x08;       // records served from a read-ahead window
+constexpr std::uint8_t kReadWrite = 0x10;       // opened read-write, as the wizard does
 
 // The kinds a dataset field may ask a table field for.
 constexpr std::array kKinds = {ftString,     ftSmallint, ftInteger, ftWord,     ftBoolean,
@@ -72,6 +77,7 @@ void DecodeEveryWay(const TDbfFile& file, const TDbfFieldDef& def,
                                    nativeFormat) &&
           kind == ftString) {
         const std::string text(reinterpret_cast<const char*>(dest.get()));
+        RequireAtMost(text.size(), def.Size(), "a text value longer than its field");
         TranslateString(file.UseCodePage(), DbfGlobals().AnsiCodePage(), text);
       }
     }
@@ -88,6 +94,8 @@ void ReadMemoOf(const TDbfFile& file, const TDbfFieldDef& def,
   if (!file.GetFieldDataFromDef(def, ftInteger, record, &block, false)) return;
   std::string contents;
   memo->ReadMemo(block, contents);
+  RequireAtMost(contents.size(), std::max<std::int64_t>(memo->FileSize(), 0),
+                "a memo longer than its file");
   if (def.FieldType() == ftMemo)
     TranslateString(file.UseCodePage(), DbfGlobals().AnsiCodePage(), contents);
 }
@@ -95,7 +103,7 @@ void ReadMemoOf(const TDbfFile& file, const TDbfFieldDef& def,
 void ReadTable(const std::filesystem::path& path, std::uint8_t options) {
   TDbfFile file;
   file.SetFileName(path.string());
-  file.SetMode(pfReadOnly);
+  file.SetMode((options & kReadWrite) != 0 ? pfReadWriteOpen : pfReadOnly);
   file.SetDateTimeHandling((options & kDateTimeValues) != 0 ? dtDateTime : dtBDETimeStamp);
   if ((options & kReadAhead) != 0) file.SetReadAhead(4096);
   file.Open();
@@ -117,6 +125,21 @@ void ReadTable(const std::filesystem::path& path, std::uint8_t options) {
       ReadMemoOf(file, defs[i], image);
     }
   }
+}
+
+// A read-write open may rewrite the header (header length bytes from the
+// start) and put an end-of-file marker behind the records; every other byte
+// stays, and nothing is cut.
+void RequireRecordsKept(const std::filesystem::path& path, std::string_view original) {
+  const std::string now = ReadWholeFile(path);
+  const std::size_t headerLength =
+      original.size() >= 12 ? LoadU16LE(original.data() + 8) : original.size();
+  const std::size_t from = std::min(headerLength, original.size());
+  if (now.size() >= original.size() && now.size() <= std::max(original.size(), headerLength) + 1 &&
+      now.compare(from, original.size() - from, original.substr(from)) == 0)
+    return;
+  std::fprintf(stderr, "%s: records changed by opening the table\n", path.c_str());
+  std::abort();
 }
 
 }  // namespace
@@ -156,7 +179,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const Exception&) {
     // The reader's answer to a damaged file.
   }
-  RequireUnchanged(table, parts.Head);
-  if (!memo.empty()) RequireUnchanged(memo, parts.Tail);
+  if ((options & kReadWrite) != 0) {
+    RequireRecordsKept(table, parts.Head);
+  } else {
+    RequireUnchanged(table, parts.Head);
+    if (!memo.empty()) RequireUnchanged(memo, parts.Tail);
+  }
   return 0;
 }

@@ -65,6 +65,13 @@ void RequireUnchanged(const std::filesystem::path& path, std::string_view bytes)
   std::abort();
 }
 
+void RequireAtMost(std::size_t count, std::int64_t limit, const char* what) {
+  if (static_cast<std::int64_t>(count) <= limit) return;
+  std::fprintf(stderr, "%s: %zu bytes, at most %lld expected\n", what, count,
+               static_cast<long long>(limit));
+  std::abort();
+}
+
 TSplitInput SplitAt(std::string_view input, std::string_view marker) {
   const std::size_t at = input.find(marker);
   if (at == std::string_view::npos) return {input, {}, false};

@@ -26,6 +26,9 @@ void RemoveFile(const std::filesystem::path& path);
 // no longer holds the bytes it was written with.
 void RequireUnchanged(const std::filesystem::path& path, std::string_view bytes);
 
+// Aborts with `what` when a reader handed out more bytes than the limit.
+void RequireAtMost(std::size_t count, std::int64_t limit, const char* what);
+
 // The input cut into the bytes before the first `marker` and those after it;
 // without the marker, all of it and nothing.
 struct TSplitInput {

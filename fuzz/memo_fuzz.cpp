@@ -27,10 +27,12 @@ void ReadMemos(const std::filesystem::path& path, TXBaseVersion version) {
   const std::int32_t blockLength = memo->BlockLength();
   const std::int64_t blocks =
       blockLength > 0 ? (memo->FileSize() + blockLength - 1) / blockLength : 0;
+  const std::int64_t fileSize = memo->FileSize();
   std::string contents;
   auto read = [&](std::int64_t block) {
     if (block < INT_MIN || block > INT_MAX) return;
     memo->ReadMemo(static_cast<std::int32_t>(block), contents);
+    RequireAtMost(contents.size(), fileSize, "a memo longer than its file");
   };
   for (std::int64_t block = -1; block <= std::min(blocks, kBlocksRead); ++block) read(block);
   for (std::int64_t block = std::max(blocks - 2, kBlocksRead + 1); block <= blocks + 1; ++block)

@@ -17,6 +17,7 @@ using varkelo::test::DbaseInteger;
 using varkelo::test::DbaseTimeStamp;
 using varkelo::test::DoubleLe;
 using varkelo::test::FoxDateTime;
+using varkelo::test::Le16;
 using varkelo::test::Le32;
 using varkelo::test::Le64;
 using varkelo::test::NullFlags;
@@ -58,6 +59,7 @@ void TableSeeds(TSeedWriter& out) {
       .Record({"Verdi", "1e3", "x", "20240230", "f"});
   out.Table("dbase3", 0, dbase3);
   out.Table("dbase3-upper-readahead", 0x09, dbase3);
+  out.Table("dbase3-read-write", 0x10, dbase3);
 
   TDbfBuilder dbase3Memo(0x83);
   dbase3Memo.Field("NOTE", 'M', 10)
@@ -97,6 +99,21 @@ void TableSeeds(TSeedWriter& out) {
   out.Table("dbase7", 0, dbase7, &dbase7Blocks);
   out.Table("dbase7-datetime", 0x02, dbase7, &dbase7Blocks);
 
+  // Field properties: a required flag and a default value.
+  const auto property = [](std::uint16_t field, std::uint8_t type, std::uint16_t at,
+                           std::uint16_t length) {
+    return std::string(2, '\0') + Le16(field) + std::string(1, static_cast<char>(type)) +
+           std::string(6, '\0') + Le16(at) + Le16(length);
+  };
+  const std::string properties = Le16(2) + Le16(16) + std::string(12, '\0') + property(2, 1, 0, 0) +
+                                 property(1, 4, 46, 5) + "abcdefgh";
+  out.Table("dbase7-properties", 0,
+            TDbfBuilder(0x04)
+                .Field("CODE", 'C', 3)
+                .Field("_DBASELOCK", 'C', 12)
+                .HeaderTail(properties)
+                .Record({"abc", "12345678host"}));
+
   TDbfBuilder foxpro(0xF5);
   foxpro.LanguageId(0x03)
       .Field("NOTE", 'M', 10)
@@ -127,12 +144,14 @@ void TableSeeds(TSeedWriter& out) {
   const std::string visualBlocks =
       TMemoBuilder::FoxPro(10, 64).Fox(8, "visual memo").Fox(9, "", 64).Bytes();
   out.Table("visual-foxpro", 0, visual, &visualBlocks);
+  out.Table("visual-foxpro-read-write", 0x10, visual, &visualBlocks);
 
   TDbfBuilder damagedCount(0x03);
   damagedCount.Field("A", 'C', 3).Record({"abc"}).Record({"def"}).StoredRecordCount(1000);
   std::string cut = damagedCount.Build();
   cut.resize(cut.size() - 3);
   out.Seed("dbf_open_fuzz", "cut-record", 0, cut);
+  out.Seed("dbf_open_fuzz", "cut-record-read-write", 0x10, cut);
   out.Table("no-terminator", 0, TDbfBuilder(0x03).Field("A", 'C', 3).NoTerminator().Record({"x"}));
   out.Table("zero-lengths", 0,
             TDbfBuilder(0x03).Field("A", 'C', 3).HeaderLength(0).RecordLength(0).Record({"x"}));
