@@ -7,6 +7,8 @@
 namespace varkelo::cli {
 
 void AddProfilesCommand(CLI::App& app);
+void AddInfoCommand(CLI::App& app);
+void AddDumpCommand(CLI::App& app);
 void AddScriptCommand(CLI::App& app);
 void AddImportCommand(CLI::App& app);
 

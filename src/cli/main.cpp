@@ -10,6 +10,8 @@ int main(int argc, char** argv) {
   CLI::App app{"Varkelo: copies dBase-family tables into a SQL server"};
   app.require_subcommand(1);
   varkelo::cli::AddProfilesCommand(app);
+  varkelo::cli::AddInfoCommand(app);
+  varkelo::cli::AddDumpCommand(app);
   varkelo::cli::AddScriptCommand(app);
   varkelo::cli::AddImportCommand(app);
   try {

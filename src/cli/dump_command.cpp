@@ -1,0 +1,70 @@
+// `varkelo-cli dump FILE.dbf [--format jsonl|csv] [--text-forms]
+// [--show-deleted] [--codepage N]`: every record of a table, streamed: one
+// record is held at a time, whatever the size of the table.
+#include <memory>
+#include <string>
+
+#include "base/exceptions.h"
+#include "cli/commands.h"
+#include "cli/file_errors.h"
+#include "cli/output_buffer.h"
+#include "cli/record_writer.h"
+#include "cli/source_table.h"
+
+namespace varkelo::cli {
+
+namespace {
+
+struct TDumpOptions {
+  std::string File;
+  std::string Format = "jsonl";
+  bool TextForms = false;
+  bool ShowDeleted = false;
+  int CodePage = 0;
+};
+
+// The dump reads the table once from start to end: records come in blocks of this size.
+constexpr std::size_t kReadAhead = 1 << 20;
+
+void Dump(const TDumpOptions& options) {
+  TDbfTable table;
+  table.SetShowDeleted(options.ShowDeleted);
+  table.SetReadAhead(kReadAhead);
+  OpenSourceTable(table, options.File);
+  const int codePage = options.CodePage != 0 ? options.CodePage : table.CodePage();
+  std::unique_ptr<TRecordWriter> writer;
+  try {
+    writer = std::make_unique<TRecordWriter>(
+        table, options.Format == "csv" ? TDumpFormat::dfCsv : TDumpFormat::dfJsonl,
+        options.TextForms, codePage);
+  } catch (const EConvertError&) {
+    throw Exception("code page " + std::to_string(codePage) +
+                    " cannot be converted here; choose another with --codepage");
+  }
+  TOutputBuffer output;
+  writer->AppendHeader(output.Text());
+  for (table.First(); !table.Eof(); table.Next()) {
+    writer->AppendRecord(output.Text());
+    output.Commit();
+  }
+  output.Flush();
+}
+
+}  // namespace
+
+void AddDumpCommand(CLI::App& app) {
+  CLI::App* dump = app.add_subcommand(
+      "dump", "Prints the records of a DBF table as JSON lines (after a field list) or CSV");
+  const auto options = std::make_shared<TDumpOptions>();
+  dump->add_option("FILE", options->File, "The .dbf table (opened read-only)")->required();
+  dump->add_option("--format", options->Format, "jsonl (default) or csv")
+      ->check(CLI::IsMember({"jsonl", "csv"}));
+  dump->add_flag("--text-forms", options->TextForms,
+                 "Values in the wizard's text forms instead of typed values");
+  dump->add_flag("--show-deleted", options->ShowDeleted, "Include records flagged deleted");
+  dump->add_option("--codepage", options->CodePage,
+                   "Code page to read text in instead of the table's (e.g. 1252, 850)");
+  dump->callback([options] { WithFileNamedInErrors(options->File, [&] { Dump(*options); }); });
+}
+
+}  // namespace varkelo::cli

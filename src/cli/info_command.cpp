@@ -1,0 +1,102 @@
+// `varkelo-cli info FILE.dbf`: what the table file says about itself, as one
+// JSON object: family, level, code pages, counts, lengths, memo file, fields.
+#include <charconv>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "cli/commands.h"
+#include "cli/file_errors.h"
+#include "cli/json_text.h"
+#include "cli/output_buffer.h"
+#include "cli/source_table.h"
+#include "data/field_type.h"
+#include "dbf/memo_file_variants.h"
+
+namespace varkelo::cli {
+
+namespace {
+
+void AppendNumber(std::string& out, std::int64_t value) {
+  char text[24];
+  out.append(text, std::to_chars(text, text + sizeof text, value).ptr);
+}
+
+void AppendMember(std::string& out, std::string_view name, std::int64_t value) {
+  AppendJsonString(out, name);
+  out += ':';
+  AppendNumber(out, value);
+}
+
+// The memo file's name, or null when the table has none or it is missing.
+void AppendMemo(std::string& out, const TDbfFile& file) {
+  const TMemoFile* memo = file.MemoFile();
+  if (memo == nullptr || dynamic_cast<const TNullMemoFile*>(memo) != nullptr) {
+    out += "null";
+    return;
+  }
+  AppendJsonString(out, std::filesystem::path(memo->FileName()).filename().string());
+}
+
+std::string TableInfo(TDbfTable& table) {
+  const TDbfFile& file = *table.DbfFile();
+  std::string out = "{\"version\":";
+  AppendJsonString(out, XBaseVersionName(file.DbfVersion()));
+  out += ',';
+  AppendMember(out, "level", table.TableLevel());
+  out += ',';
+  AppendMember(out, "codepage", table.CodePage());
+  out += ',';
+  AppendMember(out, "fileCodepage", file.FileCodePage());
+  out += ',';
+  AppendMember(out, "languageId", table.LanguageId());
+  out += ',';
+  AppendMember(out, "records", table.RecordCount());
+  out += ',';
+  AppendMember(out, "headerLength", file.HeaderSize());
+  out += ',';
+  AppendMember(out, "recordLength", file.RecordSize());
+  out += ",\"memo\":";
+  AppendMemo(out, file);
+  out += ",\"fields\":[";
+  for (int i = 0; i < table.FieldCount(); ++i) {
+    const TDbfFieldDef& def = *table.DbfFieldDef(i);
+    if (i > 0) out += ',';
+    out += "{\"name\":";
+    AppendJsonString(out, table.Fields()[i].FieldName());
+    out += ",\"type\":";
+    const char letter = static_cast<char>(def.NativeFieldType());
+    AppendJsonString(out, std::string_view(&letter, 1));
+    out += ",\"kind\":";
+    AppendJsonString(out, FieldTypeName(def.FieldType()));
+    out += ',';
+    AppendMember(out, "size", def.Size());
+    out += ',';
+    AppendMember(out, "precision", def.Precision());
+    out += ',';
+    AppendMember(out, "offset", def.Offset());
+    out += '}';
+  }
+  out += "]}\n";
+  return out;
+}
+
+}  // namespace
+
+void AddInfoCommand(CLI::App& app) {
+  CLI::App* info = app.add_subcommand(
+      "info", "Prints what a DBF table file says about itself as one JSON object");
+  const auto file = std::make_shared<std::string>();
+  info->add_option("FILE", *file, "The .dbf table (opened read-only)")->required();
+  info->callback([file] {
+    WithFileNamedInErrors(*file, [&file] {
+      TDbfTable table;
+      OpenSourceTable(table, *file);
+      TOutputBuffer output;
+      output.Text() = TableInfo(table);
+      output.Flush();
+    });
+  });
+}
+
+}  // namespace varkelo::cli

@@ -1,0 +1,277 @@
+// `varkelo-cli info` and `varkelo-cli dump` run as a black box on tables built
+// byte by byte in a throwaway folder.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "run_cli.h"
+#include "support/dbf_builder.h"
+#include "support/memo_builder.h"
+#include "support/temp_folder.h"
+
+namespace varkelo {
+namespace {
+
+using test::TDbfBuilder;
+using test::TMemoBuilder;
+using test::TTempFolder;
+
+// Runs the program in the C locale, so that text forms take the ISO forms.
+test::TCliRun RunCli(const TTempFolder& folder, const std::vector<std::string>& arguments) {
+  return test::RunVarkeloCli(folder, arguments, {"LC_ALL=C"});
+}
+
+// dBase IV with a memo file, an ANSI accent, a deleted record and a wrong
+// stored record count (which a writable open would repair).
+std::string WriteDbaseTable(const TTempFolder& folder) {
+  TDbfBuilder builder(0x8B);
+  builder.LanguageId(0x57)
+      .Field("ID", 'N', 4)
+      .Field("NAME", 'C', 12)
+      .Field("PRICE", 'N', 8, 2)
+      .Field("BORN", 'D', 8)
+      .Field("OK", 'L', 1)
+      .Field("NOTE", 'M', 10)
+      .StoredRecordCount(7)
+      .Record({"   1", "Caff\xE8 \"A\"", "   12.50", "20240229", "T", "         1"})
+      .Record({"  -2", "  x,y", "-0.125", "20230229", "f", "          "})
+      .Record({"   3", "gone", "    1.00", "20240101", "T", ""}, true)
+      .Record({"    ", "", "", "", " ", "         2"});
+  folder.Write("data.dbt",
+               TMemoBuilder::Dbase(3, 512).DbaseIv(1, "line1\r\nline2").DbaseIv(2, "").Bytes());
+  return builder.WriteTo(folder.File("data.dbf"));
+}
+
+TEST(InfoCommand, DescribesTheTableFile) {
+  TTempFolder folder;
+  const std::string path = WriteDbaseTable(folder);
+  const test::TCliRun run = RunCli(folder, {"info", path});
+  EXPECT_EQ(run.ExitCode, 0) << run.Err;
+  EXPECT_EQ(run.Out,
+            "{\"version\":\"xBaseIV\",\"level\":4,\"codepage\":1252,\"fileCodepage\":1252,"
+            "\"languageId\":87,\"records\":4,\"headerLength\":225,\"recordLength\":44,"
+            "\"memo\":\"data.dbt\",\"fields\":["
+            "{\"name\":\"ID\",\"type\":\"N\",\"kind\":\"ftSmallint\",\"size\":4,\"precision\":0,"
+            "\"offset\":1},"
+            "{\"name\":\"NAME\",\"type\":\"C\",\"kind\":\"ftString\",\"size\":12,\"precision\":0,"
+            "\"offset\":5},"
+            "{\"name\":\"PRICE\",\"type\":\"N\",\"kind\":\"ftFloat\",\"size\":8,\"precision\":2,"
+            "\"offset\":17},"
+            "{\"name\":\"BORN\",\"type\":\"D\",\"kind\":\"ftDate\",\"size\":8,\"precision\":0,"
+            "\"offset\":25},"
+            "{\"name\":\"OK\",\"type\":\"L\",\"kind\":\"ftBoolean\",\"size\":1,\"precision\":0,"
+            "\"offset\":33},"
+            "{\"name\":\"NOTE\",\"type\":\"M\",\"kind\":\"ftMemo\",\"size\":10,\"precision\":0,"
+            "\"offset\":34}]}\n");
+  EXPECT_EQ(run.Err, "");
+}
+
+TEST(InfoCommand, VisualFoxProHidesItsNullFlagsAndMissingMemoIsNull) {
+  TTempFolder folder;
+  TDbfBuilder builder(0x30);
+  builder.LanguageId(0x02)
+      .Field("QTY", 'N', 5, 0, 0x02)
+      .Field("NOTE", 'M', 4)
+      .NullFlagsField()
+      .Record({"    1", test::Le32(0), test::NullFlags({})});
+  const test::TCliRun run = RunCli(folder, {"info", builder.WriteTo(folder.File("fox.dbf"))});
+  EXPECT_EQ(run.ExitCode, 0) << run.Err;
+  EXPECT_NE(run.Out.find("\"version\":\"xVisualFoxPro\",\"level\":30,\"codepage\":850,"
+                         "\"fileCodepage\":850,\"languageId\":2,\"records\":1,"),
+            std::string::npos)
+      << run.Out;
+  EXPECT_NE(run.Out.find("\"memo\":null"), std::string::npos) << run.Out;
+  EXPECT_EQ(run.Out.find("NULLFLAGS"), std::string::npos) << run.Out;
+  EXPECT_FALSE(std::filesystem::exists(folder.File("fox.fpt")));
+}
+
+const std::string kJsonHeader =
+    "{\"fields\":[{\"name\":\"ID\",\"type\":\"N\",\"size\":4,\"precision\":0},"
+    "{\"name\":\"NAME\",\"type\":\"C\",\"size\":12,\"precision\":0},"
+    "{\"name\":\"PRICE\",\"type\":\"N\",\"size\":8,\"precision\":2},"
+    "{\"name\":\"BORN\",\"type\":\"D\",\"size\":8,\"precision\":0},"
+    "{\"name\":\"OK\",\"type\":\"L\",\"size\":1,\"precision\":0},"
+    "{\"name\":\"NOTE\",\"type\":\"M\",\"size\":10,\"precision\":0}]}\n";
+const std::string kFirst =
+    "{\"ID\":1,\"NAME\":\"Caffè \\\"A\\\"\",\"PRICE\":12.5,\"BORN\":\"2024-02-29\","
+    "\"OK\":true,\"NOTE\":\"line1\\r\\nline2\"}\n";
+const std::string kSecond =
+    "{\"ID\":-2,\"NAME\":\"  x,y\",\"PRICE\":-0.125,\"BORN\":null,\"OK\":false,\"NOTE\":null}\n";
+const std::string kDeleted =
+    "{\"ID\":3,\"NAME\":\"gone\",\"PRICE\":1,\"BORN\":\"2024-01-01\",\"OK\":true,\"NOTE\":null}\n";
+const std::string kBlank =
+    "{\"ID\":null,\"NAME\":null,\"PRICE\":null,\"BORN\":null,\"OK\":null,\"NOTE\":\"\"}\n";
+
+TEST(DumpCommand, JsonLinesInCanonicalForms) {
+  TTempFolder folder;
+  const std::string path = WriteDbaseTable(folder);
+  const std::string before = TTempFolder::Read(path);
+  struct Case {
+    std::vector<std::string> options;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {{}, kJsonHeader + kFirst + kSecond + kBlank},
+      {{"--format", "jsonl", "--show-deleted"}, kJsonHeader + kFirst + kSecond + kDeleted + kBlank},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> arguments = {"dump", path};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    const test::TCliRun run = RunCli(folder, arguments);
+    EXPECT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(run.Out, c.expected);
+  }
+  // Neither command changed the file, not even its wrong record count.
+  RunCli(folder, {"info", path});
+  EXPECT_EQ(TTempFolder::Read(path), before);
+}
+
+TEST(DumpCommand, CsvWithHeaderAndQuoting) {
+  TTempFolder folder;
+  const test::TCliRun run = RunCli(folder, {"dump", WriteDbaseTable(folder), "--format", "csv"});
+  EXPECT_EQ(run.ExitCode, 0) << run.Err;
+  EXPECT_EQ(run.Out,
+            "ID,NAME,PRICE,BORN,OK,NOTE\r\n"
+            "1,\"Caffè \"\"A\"\"\",12.5,2024-02-29,true,\"line1\r\nline2\"\r\n"
+            "-2,\"  x,y\",-0.125,,false,\r\n"
+            ",,,,,\"\"\r\n");
+}
+
+TEST(DumpCommand, TextForms) {
+  TTempFolder folder;
+  const test::TCliRun run = RunCli(folder, {"dump", WriteDbaseTable(folder), "--text-forms"});
+  EXPECT_EQ(run.ExitCode, 0) << run.Err;
+  EXPECT_EQ(run.Out, kJsonHeader +
+                         "{\"ID\":\"1\",\"NAME\":\"Caffè \\\"A\\\"\",\"PRICE\":\"12.5\","
+                         "\"BORN\":\"2024-02-29\",\"OK\":\"True\",\"NOTE\":\"line1\\r\\nline2\"}\n"
+                         "{\"ID\":\"-2\",\"NAME\":\"  x,y\",\"PRICE\":\"-0.125\",\"BORN\":\"\","
+                         "\"OK\":\"False\",\"NOTE\":\"\"}\n"
+                         "{\"ID\":\"\",\"NAME\":\"\",\"PRICE\":\"\",\"BORN\":\"\",\"OK\":\"\","
+                         "\"NOTE\":\"\"}\n");
+}
+
+TEST(DumpCommand, VisualFoxProKinds) {
+  TTempFolder folder;
+  TDbfBuilder builder(0x30);
+  builder.LanguageId(0x03)
+      .Field("NAME", 'V', 6)
+      .Field("BIN", 'Q', 4)
+      .Field("N", 'I', 4)
+      .Field("PRICE", 'Y', 8)
+      .Field("WHEN", 'T', 8)
+      .Field("RATE", 'B', 8)
+      .Field("QTY", 'N', 3, 0, 0x02)
+      .NullFlagsField()
+      .Record({std::string("ab\"\0\0\x03", 6), std::string("\x01\x02\0\x02", 4), test::Le32(-7),
+               test::Le64(123456), test::FoxDateTime(2024, 3, 5, 13, 45, 30, 250),
+               test::DoubleLe(0.1), " 42", test::NullFlags({0, 1})})
+      .Record({"abcdef", std::string("\xFF\0\0\x01", 4), test::Le32(0),
+               test::Le64(static_cast<std::uint64_t>(-10000)), test::FoxDateTime(1999, 12, 31),
+               std::string(8, '\0'), "  7", test::NullFlags({2})});
+  const test::TCliRun run = RunCli(folder, {"dump", builder.WriteTo(folder.File("vfp.dbf"))});
+  EXPECT_EQ(run.ExitCode, 0) << run.Err;
+  const std::size_t firstLine = run.Out.find('\n') + 1;
+  EXPECT_EQ(run.Out.substr(firstLine),
+            "{\"NAME\":\"ab\\\"\",\"BIN\":\"b64:AQI=\",\"N\":-7,\"PRICE\":12.3456,"
+            "\"WHEN\":\"2024-03-05T13:45:30.250\",\"RATE\":0.1,\"QTY\":42}\n"
+            "{\"NAME\":\"abcdef\",\"BIN\":\"b64:/wAAAQ==\",\"N\":0,\"PRICE\":-1,"
+            "\"WHEN\":\"1999-12-31T00:00:00\",\"RATE\":null,\"QTY\":null}\n");
+}
+
+TEST(DumpCommand, DecimalNumbersInShortestForm) {
+  struct Case {
+    std::string stored;
+    std::string json;
+  };
+  const Case cases[] = {
+      {"  -012.500", "-12.5"},
+      {".5", "0.5"},
+      {"-.5", "-0.5"},
+      {"+7", "7"},
+      {"1.", "1"},
+      {"-0.00", "-0"},
+      {"100000.00", "100000"},
+      {"0.0000001", "0.0000001"},
+      {"0.00000001", "1e-8"},
+      {"123456789.123456", "123456789.123456"},
+      {"123456789012345678", "123456789012345680"},
+      {"99999999999999999999", "100000000000000000000"},
+      {"-1E21", "-1e+21"},
+      {"2.5e-12", "2.5e-12"},
+      {"1.5E3", "1500"},
+      {"12abc", "0"},
+      {"", "null"},
+  };
+  TTempFolder folder;
+  TDbfBuilder builder(0x03);
+  builder.Field("X", 'F', 20, 2);
+  for (const Case& c : cases) builder.Record({c.stored});
+  const test::TCliRun run = RunCli(folder, {"dump", builder.WriteTo(folder.File("num.dbf"))});
+  EXPECT_EQ(run.ExitCode, 0) << run.Err;
+  std::string expected =
+      "{\"fields\":[{\"name\":\"X\",\"type\":\"F\",\"size\":20,\"precision\":2}]}\n";
+  for (const Case& c : cases) expected += "{\"X\":" + c.json + "}\n";
+  EXPECT_EQ(run.Out, expected);
+}
+
+TEST(DumpCommand, CodePageOfTheTableOrTheOneAskedFor) {
+  TTempFolder folder;
+  TDbfBuilder builder(0x03);
+  builder.LanguageId(0x02).Field("NAME", 'C', 4).Record({"\x82\x80"});
+  const std::string path = builder.WriteTo(folder.File("oem.dbf"));
+  struct Case {
+    std::vector<std::string> options;
+    std::string name;
+  };
+  const Case cases[] = {
+      {{}, "éÇ"},
+      {{"--codepage", "1252"}, "‚€"},
+      {{"--codepage", "866"}, "ВА"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> arguments = {"dump", path, "--format", "csv"};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    const test::TCliRun run = RunCli(folder, arguments);
+    EXPECT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(run.Out, "NAME\r\n" + c.name + "\r\n");
+  }
+}
+
+TEST(DumpCommand, FailuresNameTheFileAndExitWithOne) {
+  TTempFolder folder;
+  const std::string missing = folder.File("missing.dbf");
+  const std::string notDbf = folder.Write("text.dbf", "hello, this is no table\n");
+  TDbfBuilder builder(0x03);
+  builder.LanguageId(0x68).Field("NAME", 'C', 4).Record({"x"});
+  const std::string noConverter = builder.WriteTo(folder.File("kam.dbf"));
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string error;
+  };
+  const Case cases[] = {
+      {{"dump", missing},
+       "varkelo-cli: " + missing + ": Open: file not found: \"" + missing + "\".\n"},
+      {{"info", missing},
+       "varkelo-cli: " + missing + ": Open: file not found: \"" + missing + "\".\n"},
+      {{"dump", notDbf}, "varkelo-cli: " + notDbf + ": Invalid DBF file.\n"},
+      {{"dump", noConverter},
+       "varkelo-cli: " + noConverter +
+           ": code page 895 cannot be converted here; choose another with --codepage\n"},
+      {{"dump", noConverter, "--codepage", "12345"},
+       "varkelo-cli: " + noConverter +
+           ": code page 12345 cannot be converted here; choose another with --codepage\n"},
+  };
+  for (const Case& c : cases) {
+    const test::TCliRun run = RunCli(folder, c.arguments);
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_EQ(run.Out, "");
+    EXPECT_EQ(run.Err, c.error);
+  }
+  EXPECT_EQ(RunCli(folder, {"dump", noConverter, "--codepage", "850"}).ExitCode, 0);
+  EXPECT_NE(RunCli(folder, {"dump", noConverter, "--format", "xml"}).ExitCode, 0);
+}
+
+}  // namespace
+}  // namespace varkelo
