@@ -6,10 +6,18 @@
 
 namespace varkelo::cli {
 
+namespace {
+
+constexpr std::size_t kReadAhead = std::size_t{1} << 20;
+
+}  // namespace
+
 void OpenSourceTable(TDbfTable& table, const std::string& path) {
   table.SetName(path);
   table.SetTableName(SourcePath(path));
   table.SetReadOnly(true);
+  // The tool walks the table once, front to back.
+  table.SetReadAhead(kReadAhead);
   table.SetFormatSettings(TFormatSettings::FromLocale());
   table.Open();
 }

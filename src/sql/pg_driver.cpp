@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <utility>
@@ -43,6 +44,28 @@ bool HoldsZeroByte(std::string_view text) {
 }
 
 constexpr std::size_t kCopyChunk = 256 * 1024;
+
+// The first byte from `from` on that may need an escape in the copy text (a
+// backslash or a control character), or the size. Eight bytes are tested at
+// a time; a word that may hold one is looked at byte by byte.
+std::size_t NextEscapeCandidate(std::string_view value, std::size_t from) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101u;
+  constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+  std::size_t at = from;
+  for (; at + sizeof(std::uint64_t) <= value.size(); at += sizeof(std::uint64_t)) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, value.data() + at, sizeof word);
+    const std::uint64_t backslashes = word ^ (kOnes * '\\');
+    const std::uint64_t maybe = ((backslashes - kOnes) & ~backslashes & kHighBits) |
+                                ((word - kOnes * 0x20) & ~word & kHighBits);
+    if (maybe != 0) break;
+  }
+  for (; at < value.size(); ++at) {
+    const auto byte = static_cast<unsigned char>(value[at]);
+    if (byte == '\\' || byte < 0x20) return at;
+  }
+  return value.size();
+}
 
 class TPgDriver;
 
@@ -327,9 +350,9 @@ void TPgCopyIn::StartField() {
 void TPgCopyIn::AddField(std::string_view value) {
   if (HoldsZeroByte(value)) throw ESqlError("A copied value holds a zero byte");
   StartField();
-  // One pass over the bytes: find_first_of would search the set once per byte.
   std::size_t from = 0;
-  for (std::size_t at = 0; at < value.size(); ++at) {
+  for (std::size_t at = NextEscapeCandidate(value, 0); at < value.size();
+       at = NextEscapeCandidate(value, at + 1)) {
     std::string_view escape;
     switch (value[at]) {
       case '\\':

@@ -1,5 +1,6 @@
 #include "transfer/copy_run.h"
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -18,6 +19,10 @@ namespace {
 
 constexpr std::string_view kSerialKey = "idkey serial primary key";
 constexpr std::string_view kSerialColumn = "idkey serial";
+// Memory for sorting the keys when the primary key is built after a load.
+constexpr std::int64_t kSortBytesPerKey = 100;
+constexpr std::int64_t kMinSortKiB = 64 * 1024;
+constexpr std::int64_t kMaxSortKiB = 1024 * 1024;
 
 std::string JoinLines(const std::vector<std::string>& lines) {
   std::string text;
@@ -154,6 +159,10 @@ void TCopyRunner::RunInOneTransaction() {
     if (FKeyDeferred) {
       // The keys went in as 1..n in record order, as the sequence would have
       // given them to a new table; the sequence then goes on after them.
+      // Room to sort every key in memory, for this transaction only.
+      const std::int64_t sortKiB = std::clamp<std::int64_t>(
+          FResult.Records * kSortBytesPerKey / 1024, kMinSortKiB, kMaxSortKiB);
+      FConnection.Execute("set local maintenance_work_mem = '" + std::to_string(sortKiB) + "kB'");
       FConnection.Execute("alter table " + FOptions.TableName + " add primary key (idkey)");
       FConnection.Execute("select setval(pg_get_serial_sequence(" +
                           QuoteLiteral(sdPostgreSql, FOptions.TableName) + ", 'idkey'), " +
@@ -250,7 +259,11 @@ void TCopyRunner::CopyThroughCopyIn() {
     if (!columns.empty()) columns += ", ";
     columns += name;
   }
-  const std::string statement = "copy " + FOptions.TableName + " (" + columns + ") from stdin";
+  // Rows loaded into a table created in this transaction can go in frozen:
+  // nobody else can see them before the commit, and the key's build after
+  // the load then finds nothing to mark on them.
+  const std::string statement = "copy " + FOptions.TableName + " (" + columns + ") from stdin" +
+                                (FKeyDeferred ? " with (freeze)" : "");
   Tell(skCopy, statement);
   const auto copy = FConnection.BeginCopy(statement);
   const std::size_t reportEvery = FOptions.BatchSize > 0 ? FOptions.BatchSize : 1;

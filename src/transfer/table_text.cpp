@@ -4,6 +4,9 @@
 #include <unicode/ucnv_err.h>
 #include <unicode/ustring.h>
 
+#include <cstdint>
+#include <cstring>
+
 #include "dbf/code_page.h"
 #include "transfer/transfer_error.h"
 
@@ -45,7 +48,22 @@ bool AppendUtf16AsUtf8(std::u16string_view wide, std::string& out) {
 
 }  // namespace
 
+bool IsAscii(std::string_view text) {
+  // Eight bytes at a time: only the high bits matter.
+  constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+  std::uint64_t seen = 0;
+  std::size_t i = 0;
+  for (; i + sizeof seen <= text.size(); i += sizeof seen) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, text.data() + i, sizeof word);
+    seen |= word;
+  }
+  for (; i < text.size(); ++i) seen |= static_cast<unsigned char>(text[i]);
+  return (seen & kHighBits) == 0;
+}
+
 bool IsValidUtf8(std::string_view text) {
+  if (IsAscii(text)) return true;
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
   const auto* const end = p + text.size();
   while (p < end) {
@@ -94,19 +112,33 @@ TTableText::TTableText(int codePage) : FCodePage(codePage) {
   if (!FConverter || U_FAILURE(status))
     throw ETransferError("La codepage " + std::to_string(codePage) +
                          " della tabella sorgente non può essere convertita in UTF-8.");
+  for (int b = 0; b < 0x80; ++b) {
+    const char byte = static_cast<char>(b);
+    std::string utf8;
+    if (!ToUtf16(FConverter.get(), std::string_view(&byte, 1), FWide) ||
+        !AppendUtf16AsUtf8(FWide, utf8) || utf8 != std::string_view(&byte, 1))
+      FAsciiSame = false;
+  }
   FSingleByte = ucnv_getMaxCharSize(FConverter.get()) == 1;
   if (!FSingleByte) return;
-  FAsciiSame = true;
   for (int b = 0; b < 256; ++b) {
     const char byte = static_cast<char>(b);
     std::string& utf8 = FByteToUtf8[static_cast<std::size_t>(b)];
     if (ToUtf16(FConverter.get(), std::string_view(&byte, 1), FWide))
       AppendUtf16AsUtf8(FWide, utf8);
-    if (b < 0x80 && utf8 != std::string_view(&byte, 1)) FAsciiSame = false;
   }
 }
 
 TTableText::~TTableText() = default;
+
+bool TTableText::ToUtf8(std::string& text) {
+  if (FAsciiSame && IsAscii(text)) return true;
+  if (!FConverter) return IsValidUtf8(text);
+  FScratch.clear();
+  if (!AppendUtf8(text, FScratch)) return false;
+  text.swap(FScratch);
+  return true;
+}
 
 bool TTableText::AppendUtf8(std::string_view text, std::string& out) {
   if (!FConverter) {

@@ -18,6 +18,8 @@ inline constexpr int kUtf8CodePage = 65001;
 
 // Well-formed UTF-8: no stray or overlong sequences, no surrogates.
 bool IsValidUtf8(std::string_view text);
+// No byte above 0x7F.
+bool IsAscii(std::string_view text);
 
 class TTableText {
  public:
@@ -31,6 +33,8 @@ class TTableText {
   // Appends the UTF-8 form of `text` to `out`; false when part of it is no
   // character of the code page (`out` then holds an unspecified prefix).
   bool AppendUtf8(std::string_view text, std::string& out);
+  // Replaces `text` by its UTF-8 form; false (and `text` unspecified) as above.
+  bool ToUtf8(std::string& text);
 
  private:
   struct TConverterCloser {
@@ -44,8 +48,9 @@ class TTableText {
   // (no byte maps to nothing).
   std::array<std::string, 256> FByteToUtf8;
   // Every byte below 0x80 is its own UTF-8 form.
-  bool FAsciiSame = false;
+  bool FAsciiSame = true;
   std::u16string FWide;
+  std::string FScratch;
 };
 
 }  // namespace varkelo

@@ -6,19 +6,45 @@ bool IsCodePageText(TFieldType type) {
   return type == ftString || type == ftFixedChar || type == ftMemo || type == ftFmtMemo;
 }
 
+namespace {
+
+// Kinds whose text never holds a zero byte: character text ends at the first
+// one, and the number, date and boolean forms are made here.
+bool TextIsZeroFree(TFieldType type) {
+  switch (type) {
+    case ftString:
+    case ftFixedChar:
+    case ftWideString:
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftLargeint:
+    case ftAutoInc:
+    case ftBoolean:
+    case ftFloat:
+    case ftCurrency:
+    case ftBCD:
+    case ftDate:
+    case ftTime:
+    case ftDateTime:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
 TValueProblem FieldValueText(const TField& field, TTableText& tableText, std::string& out) {
-  out.clear();
-  std::string text = field.AsString();
-  if (field.DataType() == ftInteger && text.empty()) {
+  out = field.AsString();
+  const TFieldType type = field.DataType();
+  if (type == ftInteger && out.empty()) {
     out = "0";
     return vpNone;
   }
-  if (text.find('\0') != std::string::npos) return vpZeroByte;
-  if (IsCodePageText(field.DataType()))
-    return tableText.AppendUtf8(text, out) ? vpNone : vpNotRepresentable;
-  if (!IsValidUtf8(text)) return vpNotRepresentable;
-  out = std::move(text);
-  return vpNone;
+  if (!TextIsZeroFree(type) && out.find('\0') != std::string::npos) return vpZeroByte;
+  if (IsCodePageText(type)) return tableText.ToUtf8(out) ? vpNone : vpNotRepresentable;
+  return IsValidUtf8(out) ? vpNone : vpNotRepresentable;
 }
 
 std::string ValueProblemMessage(TValueProblem problem, const TField& field, std::int64_t record,

@@ -99,18 +99,21 @@ TEST_F(CopyRun, ScriptDeleteAndOneInsertPerRecordInThatOrder) {
   }
 }
 
+// Escapes and control characters on both sides of eight-byte boundaries.
+const std::string kAwkward = "Tab\tbed; a longer\\value\x01 with\ttabs\\";
+
 TEST_F(CopyRun, CopyModeSendsTheSameValuesAndLeavesTheSameTable) {
   VARKELO_REQUIRE_PG(server);
-  OpenSource("NOME,CITTA\nAnna,Roma\nO'Brien,C:\\dati\\file\nTab\tbed,\\N\n");
+  OpenSource("NOME,CITTA\nAnna,Roma\nO'Brien,C:\\dati\\file\n" + kAwkward + ",\\N\n");
   test::ExecuteOn(server, "drop table if exists RunCopy");
   const auto result = Run(server, {"RunCopy", true, true, cmCopy});
   EXPECT_EQ(result.Records, 3);
   EXPECT_EQ(SentKinds(), (std::vector<TStatementKind>{skScript, skDelete, skCopy}));
-  EXPECT_EQ(FSent[2].Text, "copy RunCopy (idkey, NOME, CITTA) from stdin");
+  EXPECT_EQ(FSent[2].Text, "copy RunCopy (idkey, NOME, CITTA) from stdin with (freeze)");
   EXPECT_EQ(
       QueryRows(server, "select idkey, nome, citta from runcopy order by idkey"),
       (std::vector<TRow>{
-          {"1", "Anna", "Roma"}, {"2", "O'Brien", "C:\\dati\\file"}, {"3", "Tab\tbed", "\\N"}}));
+          {"1", "Anna", "Roma"}, {"2", "O'Brien", "C:\\dati\\file"}, {"3", kAwkward, "\\N"}}));
   // The key as the script declares it, and the sequence going on after the rows.
   EXPECT_EQ(QueryRows(server,
                       "select conname from pg_constraint "
