@@ -185,8 +185,13 @@ TRecordWriter::TRecordWriter(TDbfTable& table, TDumpFormat format, bool textForm
     column.Type = field.DataType();
     column.Kind = def != nullptr ? KindOf(column.Type) : TValueKind::vkNone;
     column.HasNullBit = nullFlags && def != nullptr && def->NullPosition() >= 0;
-    column.DecimalText =
-        def != nullptr && (def->NativeFieldType() == 'N' || def->NativeFieldType() == 'F');
+    column.Stored = StoredFormOf(def, column.Kind);
+    if (column.Stored != TStoredForm::sfNone) {
+      column.Offset = static_cast<std::size_t>(std::max(def->Offset(), 0));
+      column.Width = static_cast<std::size_t>(std::max(def->ReadWidth(), 0));
+      if (column.Offset + column.Width > static_cast<std::size_t>(table.DbfFile()->RecordSize()))
+        column.Stored = TStoredForm::sfNone;
+    }
     if (i > 0) column.Key += ',';
     AppendJsonString(column.Key, field.FieldName());
     column.Key += ':';
@@ -196,6 +201,17 @@ TRecordWriter::TRecordWriter(TDbfTable& table, TDumpFormat format, bool textForm
     valueSize = std::max(valueSize, static_cast<std::size_t>(std::max(size, 0)) + 3);
   }
   FValue.assign(valueSize, '\0');
+}
+
+TRecordWriter::TStoredForm TRecordWriter::StoredFormOf(const TDbfFieldDef* def, TValueKind kind) {
+  if (def == nullptr) return TStoredForm::sfNone;
+  const std::uint8_t letter = def->NativeFieldType();
+  if (kind == TValueKind::vkText && letter == 'C') return TStoredForm::sfText;
+  if (kind == TValueKind::vkFloat && (letter == 'N' || letter == 'F'))
+    return TStoredForm::sfDecimal;
+  if (kind == TValueKind::vkDate && letter == 'D' && def->ReadWidth() == 8)
+    return TStoredForm::sfDate;
+  return TStoredForm::sfNone;
 }
 
 TRecordWriter::TValueKind TRecordWriter::KindOf(TFieldType type) {
@@ -296,14 +312,7 @@ void TRecordWriter::AppendValue(std::string& out, const TColumn& column, const T
     AppendNull(out);
     return;
   }
-  if (column.Kind == TValueKind::vkFloat && column.DecimalText) {
-    const auto offset = static_cast<std::size_t>(column.Def->Offset());
-    const auto width = static_cast<std::size_t>(column.Def->ReadWidth());
-    if (offset + width <= image.size() &&
-        AppendStoredDecimal(
-            out, std::string_view(reinterpret_cast<const char*>(image.data()) + offset, width)))
-      return;
-  }
+  if (column.Stored != TStoredForm::sfNone && AppendStored(out, column, image)) return;
   char* value = FValue.data();
   // Blob kinds only answer presence; their contents come through a stream.
   const bool blob = column.Kind == TValueKind::vkMemo || column.Kind == TValueKind::vkBlob;
@@ -396,6 +405,51 @@ void TRecordWriter::AppendValue(std::string& out, const TColumn& column, const T
       AppendNull(out);
       break;
   }
+}
+
+bool TRecordWriter::AppendStored(std::string& out, const TColumn& column,
+                                 std::span<const std::uint8_t> image) {
+  const std::string_view stored(reinterpret_cast<const char*>(image.data()) + column.Offset,
+                                column.Width);
+  switch (column.Stored) {
+    case TStoredForm::sfText: {
+      // Trailing blanks dropped; all blanks is no value; the text ends at a zero byte.
+      const std::size_t last = stored.find_last_not_of(' ');
+      if (last == std::string_view::npos) {
+        AppendNull(out);
+        return true;
+      }
+      const std::string_view text = stored.substr(
+          0, std::min<std::size_t>(last + 1,
+                                   static_cast<std::size_t>(std::max(column.Def->Size(), 0))));
+      AppendTableText(out, text.substr(0, text.find('\0')));
+      return true;
+    }
+    case TStoredForm::sfDecimal:
+      return AppendStoredDecimal(out, stored);
+    case TStoredForm::sfDate: {
+      // YYYYMMDD of a real day; any other text is left to the decoding.
+      if (!std::all_of(stored.begin(), stored.end(), IsDigit)) return false;
+      const auto number = [&stored](std::size_t at, std::size_t count) {
+        int value = 0;
+        for (std::size_t i = at; i < at + count; ++i) value = value * 10 + (stored[i] - '0');
+        return value;
+      };
+      if (!IsValidDate(number(0, 4), number(4, 2), number(6, 2))) return false;
+      const bool json = FFormat == TDumpFormat::dfJsonl;
+      if (json) out += '"';
+      out.append(stored.substr(0, 4));
+      out += '-';
+      out.append(stored.substr(4, 2));
+      out += '-';
+      out.append(stored.substr(6, 2));
+      if (json) out += '"';
+      return true;
+    }
+    case TStoredForm::sfNone:
+      break;
+  }
+  return false;
 }
 
 void TRecordWriter::AppendNull(std::string& out) const {

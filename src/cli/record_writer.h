@@ -44,6 +44,10 @@ class TRecordWriter {
     vkVarBytes,
     vkNone
   };
+  // Stored forms read here without the field decoding: character text (C),
+  // decimal numbers (N, F) and dates (D) as their common texts spell them;
+  // anything else in them goes through the decoding.
+  enum class TStoredForm { sfNone, sfText, sfDecimal, sfDate };
   struct TColumn {
     TField* Field;
     // The table file's definition the value is decoded from.
@@ -52,14 +56,16 @@ class TRecordWriter {
     TValueKind Kind;
     // Presence must be asked apart: a set null bit is only seen without a destination.
     bool HasNullBit;
-    // A number stored as decimal text (N, F), whose canonical form can be
-    // taken from the text itself.
-    bool DecimalText;
+    // Where the canonical form can be taken from the stored text itself.
+    TStoredForm Stored;
+    std::size_t Offset;
+    std::size_t Width;
     // `"NAME":` for JSON lines.
     std::string Key;
   };
 
   static TValueKind KindOf(TFieldType type);
+  static TStoredForm StoredFormOf(const TDbfFieldDef* def, TValueKind kind);
   void AppendValue(std::string& out, const TColumn& column, const TDbfFile& file,
                    std::span<const std::uint8_t> image);
   void AppendTextForm(std::string& out, const TColumn& column);
@@ -71,6 +77,8 @@ class TRecordWriter {
   // Text in the table's code page.
   void AppendTableText(std::string& out, std::string_view bytes);
   void AppendBinary(std::string& out, std::string_view bytes);
+  // True when the value was written from the stored text.
+  bool AppendStored(std::string& out, const TColumn& column, std::span<const std::uint8_t> image);
 
   TDbfTable& FTable;
   TDumpFormat FFormat;

@@ -216,6 +216,32 @@ TEST(DumpCommand, DecimalNumbersInShortestForm) {
   EXPECT_EQ(run.Out, expected);
 }
 
+TEST(DumpCommand, TextAndDatesAsTheDecodingReadsThem) {
+  struct Case {
+    std::string text;
+    std::string date;
+    std::string json;
+  };
+  const Case cases[] = {
+      {std::string("ab\0cd ", 6), "20240229", R"("T":"ab","D":"2024-02-29")"},
+      {std::string(6, '\0'), "20230229", R"("T":"","D":null)"},
+      {"  lead", "2024  15", R"("T":"  lead","D":"2024-01-15")"},
+      {"", "00000000", R"("T":null,"D":null)"},
+      {"\xE8\x80", "99991231", R"("T":"è€","D":"9999-12-31")"},
+      {"a\"b\\c", "00010101", R"("T":"a\"b\\c","D":"0001-01-01")"},
+      {"a\tb\x7F", "2024013a", R"("T":"a\tb\u007f","D":"2024-01-01")"},
+  };
+  TTempFolder folder;
+  TDbfBuilder builder(0x03);
+  builder.LanguageId(0x57).Field("T", 'C', 6).Field("D", 'D', 8);
+  for (const Case& c : cases) builder.Record({c.text, c.date});
+  const test::TCliRun run = RunCli(folder, {"dump", builder.WriteTo(folder.File("td.dbf"))});
+  EXPECT_EQ(run.ExitCode, 0) << run.Err;
+  std::string expected = run.Out.substr(0, run.Out.find('\n') + 1);
+  for (const Case& c : cases) expected += "{" + c.json + "}\n";
+  EXPECT_EQ(run.Out, expected);
+}
+
 TEST(DumpCommand, CodePageOfTheTableOrTheOneAskedFor) {
   TTempFolder folder;
   TDbfBuilder builder(0x03);
