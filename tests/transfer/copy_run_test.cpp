@@ -3,7 +3,11 @@
 // tables, runs refused before anything is sent, literals and dates read back.
 #include "transfer/copy_run.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "delimited/delimited_table.h"
 #include "sql/sql_error.h"
@@ -239,9 +243,41 @@ TEST_F(CopyRun, RefusedRunsSendNothing) {
   for (const char* protocol : {"PostgreSQL", "", "mysql"})
     refused(protocol, {"run_refused", true, true, cmExact});
   refused("postgresql", {"", true, true, cmExact});
+  refused("mssql", {"run_refused", true, true, cmCopy});
   FSource.Close();
   refused("postgresql", {"run_refused", true, true, cmExact});
   EXPECT_EQ(QueryRows(server, "select nome from run_refused"), (std::vector<TRow>{{"resta"}}));
+}
+
+// No SQL Server runs here: the run goes through the SQL Server driver, whose
+// message about the closed port is the run's error.
+TEST_F(CopyRun, SqlServerRunReportsTheDriversMessage) {
+  OpenSource("NOME\nuno\n");
+  const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  ::bind(socket, reinterpret_cast<sockaddr*>(&address), length);
+  ::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length);
+  ::close(socket);
+  TSqlConnection connection;
+  connection.SetHostName("127.0.0.1");
+  connection.SetPort(ntohs(address.sin_port));
+  connection.SetUser("sa");
+  connection.SetPassword("not-shown-anywhere");
+  connection.SetProtocol("mssql");
+  connection.SetConnectTimeout(5);
+  for (const TCopyMode mode : {cmExact, cmBatch}) {
+    try {
+      RunCopy(FSource, connection, {"t", true, true, mode});
+      ADD_FAILURE() << "the run went through";
+    } catch (const ESqlError& error) {
+      EXPECT_FALSE(error.Message().empty());
+      EXPECT_EQ(error.Message().find("not-shown-anywhere"), std::string::npos);
+    }
+    EXPECT_FALSE(connection.Connected());
+  }
 }
 
 TEST_F(CopyRun, TableNameCannotCarryASecondStatement) {
