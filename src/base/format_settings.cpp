@@ -49,7 +49,8 @@ std::string TranslateStrftime(const char* pattern) {
         out += "yyyy";
         break;
       case 'y':
-        out += "yy";
+        // A two-digit year would send 1965 and 2065 alike to the server.
+        out += "yyyy";
         break;
       case 'H':
         out += "hh";
@@ -105,30 +106,33 @@ TFormatSettings TFormatSettings::FromLocale() {
   TFormatSettings s = Iso();
   const char* numeric = std::setlocale(LC_NUMERIC, nullptr);
   const char* time = std::setlocale(LC_TIME, nullptr);
+  // C.UTF-8 is the plain locale too, only with another character set.
   const auto isPlain = [](const char* name) {
-    return !name || std::strcmp(name, "C") == 0 || std::strcmp(name, "POSIX") == 0;
+    return !name || std::strcmp(name, "C") == 0 || std::strcmp(name, "POSIX") == 0 ||
+           std::strncmp(name, "C.", 2) == 0;
   };
   if (!isPlain(numeric)) {
     const char* radix = nl_langinfo(RADIXCHAR);
     if (radix && std::strlen(radix) == 1) s.DecimalSeparator = radix[0];
   }
-  if (!isPlain(time)) {
-    const std::string date = TranslateStrftime(nl_langinfo(D_FMT));
-    const std::string clock = TranslateStrftime(nl_langinfo(T_FMT));
-    const char dateSep = FirstSeparator(date, "/-.");
-    const char timeSep = FirstSeparator(clock, ":.");
-    if (!date.empty() && dateSep && !clock.empty() && timeSep) {
-      s.DateSeparator = dateSep;
-      s.TimeSeparator = timeSep;
-      s.ShortDateFormat = date;
-      s.LongTimeFormat = clock;
-      for (char& c : s.ShortDateFormat)
-        if (c == dateSep) c = '/';
-      for (char& c : s.LongTimeFormat)
-        if (c == timeSep) c = ':';
-    }
-  }
+  if (!isPlain(time)) s.TakeDateTimePatterns(nl_langinfo(D_FMT), nl_langinfo(T_FMT));
   return s;
+}
+
+void TFormatSettings::TakeDateTimePatterns(const char* datePattern, const char* timePattern) {
+  const std::string date = TranslateStrftime(datePattern);
+  const std::string clock = TranslateStrftime(timePattern);
+  const char dateSep = FirstSeparator(date, "/-.");
+  const char timeSep = FirstSeparator(clock, ":.");
+  if (date.empty() || !dateSep || clock.empty() || !timeSep) return;
+  DateSeparator = dateSep;
+  TimeSeparator = timeSep;
+  ShortDateFormat = date;
+  LongTimeFormat = clock;
+  for (char& c : ShortDateFormat)
+    if (c == dateSep) c = '/';
+  for (char& c : LongTimeFormat)
+    if (c == timeSep) c = ':';
 }
 
 std::string FormatDateTime(const std::string& format, TDateTime value,

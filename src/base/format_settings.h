@@ -25,6 +25,10 @@ struct TFormatSettings {
   // From LC_NUMERIC and LC_TIME of the process; the C/POSIX locale, or one
   // whose formats cannot be translated, gives the ISO forms.
   static TFormatSettings FromLocale();
+
+  // Takes the strftime date and time patterns of a locale ("%d/%m/%Y",
+  // "%H:%M:%S"); patterns it cannot translate leave the settings unchanged.
+  void TakeDateTimePatterns(const char* datePattern, const char* timePattern);
 };
 
 // Formats a date-time with the tokens above.
