@@ -20,7 +20,11 @@ bool GetFieldDataFromDef(const TDbfFieldDef& def, TFieldType kind,
   bool lengthBitSet = false;
   if (context.NullField != nullptr) {
     nullBitSet = IsNullFlagSet(record, context.NullField, def.NullPosition());
-    if (dest == nullptr && def.NullPosition() >= 0) return !nullBitSet;
+    // A set null bit means no value, also when a destination is given: the
+    // stored bytes of a null integer are zeros, and reading them would turn
+    // NULL into 0.
+    if (nullBitSet) return false;
+    if (dest == nullptr && def.NullPosition() >= 0) return true;
     lengthBitSet = IsNullFlagSet(record, context.NullField, def.VarLengthPosition());
   }
   const std::int64_t offset = def.Offset();

@@ -265,7 +265,7 @@ TEST(DbfFile, VisualFoxProNullAndLengthBits) {
   EXPECT_EQ(Text(*file, first, 0), "ab");
   EXPECT_TRUE(file->GetFieldData(0, ftString, first, nullptr));
   EXPECT_FALSE(file->GetFieldData(2, ftInteger, first, nullptr));
-  EXPECT_EQ(Value<std::int32_t>(*file, first, 2), 5);  // with a destination: the stored value
+  EXPECT_EQ(Value<std::int32_t>(*file, first, 2), std::nullopt);  // null whatever is stored
   std::uint8_t raw[6] = {};
   EXPECT_TRUE(file->GetFieldData(3, ftVarBytes, first, raw));
   EXPECT_EQ(raw[0], 4);

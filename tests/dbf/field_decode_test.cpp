@@ -304,7 +304,9 @@ TEST(FieldDecode, NullFlagsAnswerPresenceOnly) {
   record.AddNullFlags(test::NullFlags({0, 1, 3}));
 
   EXPECT_FALSE(record.Present(number, ftSmallint));
-  EXPECT_EQ(record.Value<std::int16_t>(number, ftSmallint), 42);  // stored text with a destination
+  std::int16_t stored = -1;  // a set null bit is no value, whatever the stored text says
+  EXPECT_FALSE(GetFieldDataFromDef(record.Def(number), ftSmallint, record.Image(), &stored, true,
+                                   record.Context()));
   EXPECT_TRUE(record.Present(text, ftString));
   EXPECT_EQ(record.Text(text), "abc");
   EXPECT_TRUE(record.Present(beyond, ftSmallint));
@@ -318,11 +320,15 @@ TEST(FieldDecode, NullFlagsAnswerPresenceOnly) {
   EXPECT_EQ(std::memcmp(var + 2, "xy\x09\x09", 4), 0);
 }
 
-TEST(FieldDecode, NullBitMakesVarLengthFieldsAbsentEvenWithADestination) {
+TEST(FieldDecode, NullBitMakesFieldsAbsentEvenWithADestination) {
   TRecord record(xVisualFoxPro);
   const int text = record.Add('V', "abc ", 0, 0);
-  record.AddNullFlags(test::NullFlags({0}));
+  const int integer = record.Add('I', std::string(4, '\0'), 0, 1);
+  record.AddNullFlags(test::NullFlags({0, 1}));
   EXPECT_EQ(record.Text(text), std::nullopt);
+  std::int32_t value = -1;
+  EXPECT_FALSE(GetFieldDataFromDef(record.Def(integer), ftInteger, record.Image(), &value, true,
+                                   record.Context()));
 }
 
 TEST(FieldDecode, NullFlagFieldIsRawBytes) {
