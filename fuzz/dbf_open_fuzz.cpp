@@ -64,7 +64,13 @@ std::size_t DestinationSize(TFieldType kind, bool nativeFormat, std::int32_t fie
   }
 }
 
-void DecodeEveryWay(const TDbfFile& file, const TDbfFieldDef& def,
+// Text as the tools turn it: into the ANSI code page, and to UTF-8 and back.
+void ConvertText(const TDbfFile& file, TCodePageConverter* converter, const std::string& text) {
+  TranslateString(file.UseCodePage(), DbfGlobals().AnsiCodePage(), text);
+  if (converter != nullptr) converter->FromUtf8(converter->ToUtf8(text));
+}
+
+void DecodeEveryWay(const TDbfFile& file, TCodePageConverter* converter, const TDbfFieldDef& def,
                     std::span<const std::uint8_t> record) {
   for (const TFieldType kind : kKinds) {
     for (const bool nativeFormat : {true, false}) {
@@ -78,7 +84,7 @@ void DecodeEveryWay(const TDbfFile& file, const TDbfFieldDef& def,
           kind == ftString) {
         const std::string text(reinterpret_cast<const char*>(dest.get()));
         RequireAtMost(text.size(), def.Size(), "a text value longer than its field");
-        TranslateString(file.UseCodePage(), DbfGlobals().AnsiCodePage(), text);
+        ConvertText(file, converter, text);
       }
     }
   }
@@ -86,7 +92,7 @@ void DecodeEveryWay(const TDbfFile& file, const TDbfFieldDef& def,
   file.IsNullFlagSet(record, def.VarLengthPosition());
 }
 
-void ReadMemoOf(const TDbfFile& file, const TDbfFieldDef& def,
+void ReadMemoOf(const TDbfFile& file, TCodePageConverter* converter, const TDbfFieldDef& def,
                 std::span<const std::uint8_t> record) {
   TMemoFile* memo = file.MemoFile();
   if (memo == nullptr || !def.IsBlob()) return;
@@ -96,8 +102,7 @@ void ReadMemoOf(const TDbfFile& file, const TDbfFieldDef& def,
   memo->ReadMemo(block, contents);
   RequireAtMost(contents.size(), std::max<std::int64_t>(memo->FileSize(), 0),
                 "a memo longer than its file");
-  if (def.FieldType() == ftMemo)
-    TranslateString(file.UseCodePage(), DbfGlobals().AnsiCodePage(), contents);
+  if (def.FieldType() == ftMemo) ConvertText(file, converter, contents);
 }
 
 void ReadTable(const std::filesystem::path& path, std::uint8_t options) {
@@ -116,13 +121,19 @@ void ReadTable(const std::filesystem::path& path, std::uint8_t options) {
   const auto recordSize = static_cast<std::size_t>(file.RecordSize());
   const auto record = std::make_unique<std::uint8_t[]>(recordSize);
   const std::span<const std::uint8_t> image(record.get(), recordSize);
+  std::unique_ptr<TCodePageConverter> converter;
+  try {
+    converter = std::make_unique<TCodePageConverter>(file.UseCodePage());
+  } catch (const EConvertError&) {
+    // A code page without a converter: text stays as stored.
+  }
   const std::int32_t count = file.RecordCount();
   for (std::int32_t recNo = 1; recNo <= count + 1; ++recNo) {
     if (!file.IsRecordPresent(recNo)) continue;
     if (!file.ReadWholeRecord(recNo, record.get())) continue;
     for (int i = 0; i < defs.Count(); ++i) {
-      DecodeEveryWay(file, defs[i], image);
-      ReadMemoOf(file, defs[i], image);
+      DecodeEveryWay(file, converter.get(), defs[i], image);
+      ReadMemoOf(file, converter.get(), defs[i], image);
     }
   }
 }
