@@ -25,9 +25,8 @@ if [ ${#missing[@]} -gt 0 ]; then
   apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
 fi
 
-# GCC 12 at -O3 reports a false -Wrestrict inside std::string; it is no error here.
 cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVARKELO_BUILD_APP=OFF \
-  -DVARKELO_BUILD_TESTS=OFF -DCMAKE_CXX_FLAGS=-Wno-error=restrict >/dev/null
+  -DVARKELO_BUILD_TESTS=OFF >/dev/null
 cmake --build "$BUILD_DIR" --target varkelo-cli -j2 >/dev/null
 CLI="$BUILD_DIR/src/cli/varkelo-cli"
 
