@@ -14,9 +14,7 @@
 #include "cli/progress_bar.h"
 #include "cli/source_table.h"
 #include "transfer/copy_run.h"
-#include "transfer/field_name_check.h"
 #include "transfer/run_summary.h"
-#include "transfer/source_fields.h"
 
 namespace varkelo::cli {
 
@@ -38,19 +36,19 @@ void Import(const TImportArguments& arguments) {
       ApplyChosenProfile(arguments.Servers, arguments.Profile, connection);
   TDbfTable source;
   OpenSourceTable(source, arguments.File);
-  CheckFieldNames(SourceFields(source));
-
-  const TRunSummaryInput summary{profile.Description, profile.Database, SourcePath(arguments.File),
-                                 arguments.Table,     arguments.Create, arguments.Empty};
-  for (const auto& line : BuildRunSummary(summary)) std::cout << line << '\n';
-  std::cout << std::flush;
-
   TCopyRunOptions options;
   options.TableName = arguments.Table;
   options.CreateTable = arguments.Create;
   options.EmptyTable = arguments.Empty;
   options.Mode = CopyModeOfName(arguments.Mode).value_or(cmBatch);
   options.SourceCodePage = source.CodePage();
+  CheckCopyRun(source, connection, options);
+
+  const TRunSummaryInput summary{profile.Description, profile.Database, SourcePath(arguments.File),
+                                 arguments.Table,     arguments.Create, arguments.Empty};
+  for (const auto& line : BuildRunSummary(summary)) std::cout << line << '\n';
+  std::cout << std::flush;
+
   TProgressBar bar;
   TCopyRunEvents events;
   events.OnProgress = [&bar](std::int64_t done, std::int64_t total) { bar.Show(done, total); };

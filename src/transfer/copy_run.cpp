@@ -43,6 +43,7 @@ class TCopyRunner {
   void PrepareTable(bool bulkLoad);
   void RunInOneTransaction();
   void WithControlsDisabled(const std::function<void()>& work);
+  // The exact and batch modes.
   void CopyRecords();
   // The current record's values as the run sends them, into FValues.
   void ReadValues();
@@ -76,21 +77,9 @@ TCopyRunner::TCopyRunner(TDataSet& source, TSqlConnection& connection,
     : FSource(source), FConnection(connection), FOptions(options), FEvents(events) {}
 
 TCopyRunResult TCopyRunner::Run() {
-  // Everything that can refuse the run does so before the first statement.
-  if (!FSource.Active())
-    throw ETransferError(
-        "La tabella sorgente non è aperta: selezionare di nuovo il file .DBF da importare.");
-  if (FOptions.TableName.empty())
-    throw ETransferError("Non hai specificato il nome della tabella di destinazione.");
-  const auto dialect = FConnection.Dialect();
-  if (!dialect)
-    throw ETransferError("Tipo di server sconosciuto: \"" + FConnection.Protocol() +
-                         "\" (ammessi: mssql, postgresql, postgresql-7, postgresql-8).");
-  FDialect = *dialect;
-  if (FOptions.Mode == cmCopy && !FConnection.SupportsCopy())
-    throw ETransferError("La modalità copy è disponibile solo per PostgreSQL.");
+  CheckCopyRun(FSource, FConnection, FOptions);
+  FDialect = *FConnection.Dialect();
   FFieldList = SourceFields(FSource);
-  CheckFieldNames(FFieldList);
   FTableText = std::make_unique<TTableText>(FOptions.SourceCodePage);
   for (const auto& field : FSource.Fields()) {
     FFields.push_back(field.get());
@@ -157,13 +146,13 @@ void TCopyRunner::RunInOneTransaction() {
     PrepareTable(load);
     if (load) WithControlsDisabled([this] { CopyThroughCopyIn(); });
     if (FKeyDeferred) {
-      // The keys went in as 1..n in record order, as the sequence would have
-      // given them to a new table; the sequence then goes on after them.
       // Room to sort every key in memory, for this transaction only.
       const std::int64_t sortKiB = std::clamp<std::int64_t>(
           FResult.Records * kSortBytesPerKey / 1024, kMinSortKiB, kMaxSortKiB);
       FConnection.Execute("set local maintenance_work_mem = '" + std::to_string(sortKiB) + "kB'");
       FConnection.Execute("alter table " + FOptions.TableName + " add primary key (idkey)");
+      // The keys went in as 1..n in record order, as the sequence would have
+      // given them to a new table; the sequence goes on after them.
       FConnection.Execute("select setval(pg_get_serial_sequence(" +
                           QuoteLiteral(sdPostgreSql, FOptions.TableName) + ", 'idkey'), " +
                           std::to_string(FResult.Records) + ")");
@@ -206,10 +195,6 @@ void TCopyRunner::ExecuteOne(const std::string& statement) {
 }
 
 void TCopyRunner::CopyRecords() {
-  if (FOptions.Mode == cmCopy) {
-    CopyThroughCopyIn();
-    return;
-  }
   const TInsertStatement insert(FOptions.TableName, FFieldNames);
   const std::size_t batchSize = FOptions.BatchSize > 0 ? FOptions.BatchSize : 1;
   std::vector<std::string> pending;
@@ -282,6 +267,23 @@ void TCopyRunner::CopyThroughCopyIn() {
 }
 
 }  // namespace
+
+void CheckCopyRun(const TDataSet& source, const TSqlConnection& connection,
+                  const TCopyRunOptions& options) {
+  if (!source.Active())
+    throw ETransferError(
+        "La tabella sorgente non è aperta: selezionare di nuovo il file .DBF da importare.");
+  if (options.TableName.empty())
+    throw ETransferError("Non hai specificato il nome della tabella di destinazione.");
+  if (!connection.Dialect())
+    throw ETransferError("Tipo di server sconosciuto: \"" + connection.Protocol() +
+                         "\" (ammessi: mssql, postgresql, postgresql-7, postgresql-8).");
+  if (options.Mode == cmCopy && !connection.SupportsCopy())
+    throw ETransferError("La modalità copy è disponibile solo per PostgreSQL.");
+  CheckFieldNames(SourceFields(source));
+  // Opening the conversion is the test of the code page.
+  [[maybe_unused]] const TTableText conversion(options.SourceCodePage);
+}
 
 std::optional<TCopyMode> CopyModeOfName(std::string_view name) {
   if (name == "exact") return cmExact;

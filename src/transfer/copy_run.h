@@ -76,6 +76,13 @@ struct TCopyRunResult {
   std::int64_t Records = 0;
 };
 
+// What refuses a run before anything is sent: a closed source table, no
+// table name, an unknown server kind (or the copy mode off PostgreSQL), a
+// field name the statements cannot carry, a code page that cannot be
+// converted. Raises ETransferError; RunCopy checks the same first.
+void CheckCopyRun(const TDataSet& source, const TSqlConnection& connection,
+                  const TCopyRunOptions& options);
+
 TCopyRunResult RunCopy(TDataSet& source, TSqlConnection& connection, const TCopyRunOptions& options,
                        const TCopyRunEvents& events = {});
 
