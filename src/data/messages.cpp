@@ -9,13 +9,13 @@ std::string FormatMessage(std::string_view format, std::initializer_list<std::st
   for (std::size_t i = 0; i < format.size(); ++i) {
     const char c = format[i];
     if (c == '%' && i + 1 < format.size()) {
-      const char spec = format[i + 1];
-      if (spec == '%') {
+      const char conversion = format[i + 1];
+      if (conversion == '%') {
         out.push_back('%');
         ++i;
         continue;
       }
-      if ((spec == 's' || spec == 'd') && next != args.end()) {
+      if ((conversion == 's' || conversion == 'd') && next != args.end()) {
         out.append(*next++);
         ++i;
         continue;
