@@ -33,10 +33,8 @@ if [ ${#missing[@]} -gt 0 ]; then
   $sudo apt-get install -y --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
-# The optimisation level of the default build (g++ 12 at -O3 warns falsely in
-# code it inlines, and warnings are errors).
 build=build/bench-import
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARKELO_BUILD_APP=OFF \
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVARKELO_BUILD_APP=OFF \
   -DVARKELO_BUILD_TESTS=OFF >/dev/null
 cmake --build "$build" --target varkelo-cli | grep -v '^\[' || true
 [ -x "$build/src/cli/varkelo-cli" ]
@@ -91,7 +89,8 @@ import() {
   LC_ALL=C "$cli" import "$1" --table "$2" --servers "$work/servers.csv" --mode "$2" >/dev/null
 }
 # The copy mode into the table pgdbf makes (no key, typed columns), made beforehand.
-same_table=$(pgdbf -s cp1252 "$prefix" | grep -m1 '^CREATE TABLE' | sed 's/^CREATE TABLE [^ ]*/CREATE TABLE copy_same/')
+pgdbf -s cp1252 "$prefix" >"$work/prefix.sql"
+same_table=$(grep -m1 '^CREATE TABLE' "$work/prefix.sql" | sed 's/^CREATE TABLE [^ ]*/CREATE TABLE copy_same/')
 import_same() {
   psql -q -c "$same_table"
   LC_ALL=C "$cli" import "$table" --table copy_same --no-create --servers "$work/servers.csv" \
