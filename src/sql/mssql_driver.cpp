@@ -94,12 +94,15 @@ class TMsSqlDriver final : public TSqlDriver {
   TSqlDialect Dialect() const override { return sdMsSql; }
   void Execute(const std::string& statement) override;
   void ExecuteBatch(const std::vector<std::string>& statements) override;
+  void ExecutePreparedBatch(const std::string&, const std::vector<std::string>&,
+                            std::size_t) override {
+    throw ESqlError("Prepared batches are not available on SQL Server");
+  }
   void SetDateOrder(TDateOrder order) override;
   bool TableExists(const std::string& name) override;
   void StartTransaction() override { Execute("begin transaction"); }
   void Commit() override { Execute("commit transaction"); }
   void Rollback() override { Execute("if @@trancount > 0 rollback transaction"); }
-  bool SupportsCopy() const override { return false; }
   std::unique_ptr<TSqlCopyIn> BeginCopy(const std::string&) override {
     throw ESqlError("COPY is available only for PostgreSQL");
   }

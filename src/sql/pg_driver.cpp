@@ -11,6 +11,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -44,6 +45,7 @@ bool HoldsZeroByte(std::string_view text) {
 }
 
 constexpr std::size_t kCopyChunk = 256 * 1024;
+constexpr const char* kBatchStatementName = "varkelo_batch";
 
 // The first byte from `from` on that may need an escape in the copy text (a
 // backslash or a control character), or the size. Eight bytes are tested at
@@ -109,12 +111,13 @@ class TPgDriver final : public TSqlDriver {
   TSqlDialect Dialect() const override { return sdPostgreSql; }
   void Execute(const std::string& statement) override;
   void ExecuteBatch(const std::vector<std::string>& statements) override;
+  void ExecutePreparedBatch(const std::string& statement, const std::vector<std::string>& values,
+                            std::size_t rows) override;
   void SetDateOrder(TDateOrder order) override;
   bool TableExists(const std::string& name) override;
   void StartTransaction() override { Execute("begin"); }
   void Commit() override;
   void Rollback() override { Execute("rollback"); }
-  bool SupportsCopy() const override { return true; }
   std::unique_ptr<TSqlCopyIn> BeginCopy(const std::string& statement) override;
 
   PGconn* Conn() const { return FConn.get(); }
@@ -129,11 +132,17 @@ class TPgDriver final : public TSqlDriver {
   TPgResult Run(const std::string& statement, int paramCount = 0,
                 const char* const* paramValues = nullptr);
   void EndStrayCopy(const PGresult* result);
+  void Prepare(const std::string& statement);
+  // Sends `count` queries through `send(i)` and one sync in pipeline mode and
+  // raises ESqlBatchError for the first that failed.
+  void RunPipeline(std::size_t count, const std::function<int(PGconn*, std::size_t)>& send);
   std::optional<std::pair<std::size_t, std::string>> CollectPipelineResults(std::size_t count);
 
   TPgConn FConn;
   std::string FPassword;
   TPgCopyIn* FActiveCopy = nullptr;
+  // The text of the session's prepared batch statement, once there is one.
+  std::optional<std::string> FPreparedText;
 };
 
 TPgDriver::TPgDriver(const TSqlSettings& settings) : FPassword(settings.Password) {
@@ -243,28 +252,70 @@ bool TPgDriver::TableExists(const std::string& name) {
   return PQntuples(result.get()) == 1 && PQgetvalue(result.get(), 0, 0)[0] == 't';
 }
 
-// Sends every statement and one sync, then reads the results while libpq
-// flushes, so neither side can stall on a full socket. Until the sync the
-// statements form one transaction (or belong to the caller's), so after a
-// failure none of them stays.
 void TPgDriver::ExecuteBatch(const std::vector<std::string>& statements) {
   if (FActiveCopy) Fail("A COPY is still in progress on this connection");
   for (std::size_t i = 0; i < statements.size(); ++i) {
     if (HoldsZeroByte(statements[i]))
       throw ESqlBatchError(i, "The statement holds a zero byte, which would cut it short");
   }
-  if (statements.empty()) return;
+  RunPipeline(statements.size(), [&](PGconn* conn, std::size_t i) {
+    return PQsendQueryParams(conn, statements[i].c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0);
+  });
+}
 
+void TPgDriver::ExecutePreparedBatch(const std::string& statement,
+                                     const std::vector<std::string>& values, std::size_t rows) {
+  CheckReady(statement);
+  if (rows == 0) return;
+  if (values.size() % rows != 0) Fail("The batch's values do not fill whole rows");
+  const std::size_t perRow = values.size() / rows;
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (HoldsZeroByte(values[i]))
+      throw ESqlBatchError(i / perRow, "A value holds a zero byte, which would cut it short");
+  }
+  try {
+    Prepare(statement);
+  } catch (const ESqlError& error) {
+    throw ESqlBatchError(0, error.Message());
+  }
+  std::vector<const char*> row(perRow);
+  RunPipeline(rows, [&](PGconn* conn, std::size_t i) {
+    for (std::size_t j = 0; j < perRow; ++j) row[j] = values[i * perRow + j].c_str();
+    return PQsendQueryPrepared(conn, kBatchStatementName, static_cast<int>(perRow), row.data(),
+                               nullptr, nullptr, 0);
+  });
+}
+
+// One prepared statement per session, kept while the same text comes back.
+void TPgDriver::Prepare(const std::string& statement) {
+  if (FPreparedText == statement) return;
+  if (FPreparedText) {
+    Execute(std::string("deallocate ") + kBatchStatementName);
+    FPreparedText.reset();
+  }
+  const TPgResult result(
+      PQprepare(FConn.get(), kBatchStatementName, statement.c_str(), 0, nullptr));
+  if (!result) FailConnection();
+  if (!Succeeded(result.get())) Fail(PQresultErrorMessage(result.get()));
+  FPreparedText = statement;
+}
+
+// Every query is sent before one sync, and the results are read while libpq
+// flushes, so neither side can stall on a full socket. Until the sync the
+// queries form one transaction (or belong to the caller's), so after a
+// failure none of them stays.
+void TPgDriver::RunPipeline(std::size_t count,
+                            const std::function<int(PGconn*, std::size_t)>& send) {
+  if (count == 0) return;
   PGconn* conn = FConn.get();
   if (PQenterPipelineMode(conn) != 1 || PQsetnonblocking(conn, 1) != 0) FailConnection();
   std::optional<std::pair<std::size_t, std::string>> failure;
   try {
-    for (const auto& statement : statements) {
-      if (PQsendQueryParams(conn, statement.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0) != 1)
-        FailConnection();
+    for (std::size_t i = 0; i < count; ++i) {
+      if (send(conn, i) != 1) FailConnection();
     }
     if (PQpipelineSync(conn) != 1) FailConnection();
-    failure = CollectPipelineResults(statements.size());
+    failure = CollectPipelineResults(count);
   } catch (...) {
     PQsetnonblocking(conn, 0);
     PQexitPipelineMode(conn);

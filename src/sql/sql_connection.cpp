@@ -61,6 +61,12 @@ void TSqlConnection::ExecuteBatch(const std::vector<std::string>& statements) {
   Driver().ExecuteBatch(statements);
 }
 
+void TSqlConnection::ExecutePreparedBatch(const std::string& statement,
+                                          const std::vector<std::string>& values,
+                                          std::size_t rows) {
+  Driver().ExecutePreparedBatch(statement, values, rows);
+}
+
 void TSqlConnection::StartTransaction() {
   Driver().StartTransaction();
 }

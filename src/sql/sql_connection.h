@@ -19,6 +19,11 @@
 //   failure, none (inside StartTransaction the caller's transaction is left
 //   failed and must be rolled back); ESqlBatchError gives the failing index.
 //   On PostgreSQL the statements are pipelined in one round trip.
+// - ExecutePreparedBatch (PostgreSQL only) is ExecuteBatch for one statement
+//   run once per row of values: it is prepared once, and each row fills its
+//   parameters $1..$n as text of the type the server infers for them, which
+//   the server reads exactly as it reads the same text in quoted literals.
+//   ESqlBatchError gives the failing row (0 when the statement itself fails).
 // - BeginCopy (PostgreSQL only) streams rows through COPY ... FROM STDIN.
 #pragma once
 
@@ -72,6 +77,11 @@ class TSqlConnection {
   void Execute(const std::string& statement);
   bool TableExists(const std::string& name);
   void ExecuteBatch(const std::vector<std::string>& statements);
+  // Whether ExecutePreparedBatch is available for the protocol name; needs no session.
+  bool SupportsPreparedBatch() const { return Dialect() == sdPostgreSql; }
+  // `values` holds `rows` rows of equal length, row after row.
+  void ExecutePreparedBatch(const std::string& statement, const std::vector<std::string>& values,
+                            std::size_t rows);
   void StartTransaction();
   void Commit();
   void Rollback();

@@ -2,6 +2,7 @@
 // session: made by its family's Open function, closed when destroyed.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -40,12 +41,14 @@ class TSqlDriver {
   virtual TSqlDialect Dialect() const = 0;
   virtual void Execute(const std::string& statement) = 0;
   virtual void ExecuteBatch(const std::vector<std::string>& statements) = 0;
+  // `values` holds `rows` rows of equal length, row after row.
+  virtual void ExecutePreparedBatch(const std::string& statement,
+                                    const std::vector<std::string>& values, std::size_t rows) = 0;
   virtual void SetDateOrder(TDateOrder order) = 0;
   virtual bool TableExists(const std::string& name) = 0;
   virtual void StartTransaction() = 0;
   virtual void Commit() = 0;
   virtual void Rollback() = 0;
-  virtual bool SupportsCopy() const = 0;
   virtual std::unique_ptr<TSqlCopyIn> BeginCopy(const std::string& statement) = 0;
 };
 

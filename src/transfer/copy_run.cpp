@@ -45,10 +45,15 @@ class TCopyRunner {
   void WithControlsDisabled(const std::function<void()>& work);
   // The exact and batch modes.
   void CopyRecords();
-  // The current record's values as the run sends them, into FValues.
-  void ReadValues();
+  // The current record's values into FValues: quoted literals, or the texts.
+  void ReadValues(bool quote);
   void ExecuteOne(const std::string& statement);
   void SendBatch(std::vector<std::string>& statements);
+  void CopyRecordsPrepared();
+  std::vector<std::string> LiteralsOfRow(const std::vector<std::string>& values,
+                                         std::size_t first) const;
+  void SendPreparedBatch(const std::string& prepared, const TInsertStatement& insert,
+                         const std::vector<std::string>& values, std::size_t rows);
   void CopyThroughCopyIn();
   void Progress();
   void Tell(TStatementKind kind, const std::string& statement) const {
@@ -94,7 +99,10 @@ TCopyRunResult TCopyRunner::Run() {
   } else {
     PrepareTable(false);
     FSource.First();
-    WithControlsDisabled([this] { CopyRecords(); });
+    if (FOptions.Mode == cmBatch && FConnection.SupportsPreparedBatch())
+      WithControlsDisabled([this] { CopyRecordsPrepared(); });
+    else
+      WithControlsDisabled([this] { CopyRecords(); });
   }
   return FResult;
 }
@@ -170,8 +178,7 @@ void TCopyRunner::RunInOneTransaction() {
   Progress();
 }
 
-void TCopyRunner::ReadValues() {
-  const bool quote = FOptions.Mode != cmCopy;
+void TCopyRunner::ReadValues(bool quote) {
   for (std::size_t i = 0; i < FFields.size(); ++i) {
     std::string& text = quote ? FText : FValues[i];
     const TValueProblem problem = FieldValueText(*FFields[i], *FTableText, text);
@@ -194,23 +201,28 @@ void TCopyRunner::ExecuteOne(const std::string& statement) {
   Progress();
 }
 
+// A failure on the source side still sends the records read before it, as
+// the exact mode would have.
+template <typename Step, typename Flush>
+void FromSource(const Step& step, const Flush& flush) {
+  try {
+    step();
+  } catch (...) {
+    flush();
+    throw;
+  }
+}
+
 void TCopyRunner::CopyRecords() {
   const TInsertStatement insert(FOptions.TableName, FFieldNames);
   const std::size_t batchSize = FOptions.BatchSize > 0 ? FOptions.BatchSize : 1;
   std::vector<std::string> pending;
   std::string statement;
-  // A failure on the source side still sends the records read before it, as
-  // the exact mode would have.
-  const auto fromSource = [&](const auto& step) {
-    try {
-      step();
-    } catch (...) {
-      if (!pending.empty()) SendBatch(pending);
-      throw;
-    }
+  const auto flush = [&] {
+    if (!pending.empty()) SendBatch(pending);
   };
   while (!FSource.Eof()) {
-    fromSource([&] { ReadValues(); });
+    FromSource([&] { ReadValues(true); }, flush);
     insert.Build(FValues, statement);
     Tell(skInsert, statement);
     if (FOptions.Mode == cmExact) {
@@ -219,9 +231,9 @@ void TCopyRunner::CopyRecords() {
       pending.push_back(std::move(statement));
       if (pending.size() >= batchSize) SendBatch(pending);
     }
-    fromSource([&] { FSource.Next(); });
+    FromSource([&] { FSource.Next(); }, flush);
   }
-  if (!pending.empty()) SendBatch(pending);
+  flush();
 }
 
 void TCopyRunner::SendBatch(std::vector<std::string>& statements) {
@@ -236,6 +248,61 @@ void TCopyRunner::SendBatch(std::vector<std::string>& statements) {
     for (const auto& statement : statements) ExecuteOne(statement);
   }
   statements.clear();
+}
+
+// The batch mode where the server can prepare the INSERT once: each record's
+// values fill its parameters, which the server reads as it reads the quoted
+// literals of the exact mode's statement. The literal statements are built
+// only to be told, and to replay a failed batch.
+void TCopyRunner::CopyRecordsPrepared() {
+  const TInsertStatement insert(FOptions.TableName, FFieldNames);
+  std::vector<std::string> placeholders;
+  for (std::size_t i = 1; i <= FFields.size(); ++i) placeholders.push_back("$" + std::to_string(i));
+  const std::string prepared = insert.Text(placeholders);
+  const std::size_t batchSize = FOptions.BatchSize > 0 ? FOptions.BatchSize : 1;
+  const std::size_t perRow = FFields.size();
+  // Strings are reused from batch to batch, so their room is kept.
+  std::vector<std::string> values(batchSize * perRow);
+  std::size_t rows = 0;
+  std::string statement;
+  const auto flush = [&] {
+    if (rows == 0) return;
+    values.resize(rows * perRow);
+    SendPreparedBatch(prepared, insert, values, rows);
+    values.resize(batchSize * perRow);
+    rows = 0;
+  };
+  while (!FSource.Eof()) {
+    FromSource([&] { ReadValues(false); }, flush);
+    for (std::size_t i = 0; i < perRow; ++i) values[rows * perRow + i].swap(FValues[i]);
+    if (FEvents.OnStatement) {
+      insert.Build(LiteralsOfRow(values, rows * perRow), statement);
+      Tell(skInsert, statement);
+    }
+    if (++rows == batchSize) flush();
+    FromSource([&] { FSource.Next(); }, flush);
+  }
+  flush();
+}
+
+std::vector<std::string> TCopyRunner::LiteralsOfRow(const std::vector<std::string>& values,
+                                                    std::size_t first) const {
+  std::vector<std::string> literals;
+  for (std::size_t i = 0; i < FFields.size(); ++i)
+    literals.push_back(QuoteLiteral(FDialect, values[first + i]));
+  return literals;
+}
+
+void TCopyRunner::SendPreparedBatch(const std::string& prepared, const TInsertStatement& insert,
+                                    const std::vector<std::string>& values, std::size_t rows) {
+  try {
+    FConnection.ExecutePreparedBatch(prepared, values, rows);
+    FResult.Records += static_cast<std::int64_t>(rows);
+    Progress();
+  } catch (const ESqlBatchError&) {
+    for (std::size_t row = 0; row < rows; ++row)
+      ExecuteOne(insert.Text(LiteralsOfRow(values, row * FFields.size())));
+  }
 }
 
 void TCopyRunner::CopyThroughCopyIn() {
@@ -254,7 +321,7 @@ void TCopyRunner::CopyThroughCopyIn() {
   const std::size_t reportEvery = FOptions.BatchSize > 0 ? FOptions.BatchSize : 1;
   std::int64_t sent = 0;
   while (!FSource.Eof()) {
-    ReadValues();
+    ReadValues(false);
     ++sent;
     if (FKeyDeferred) copy->AddField(std::to_string(sent));
     for (const auto& value : FValues) copy->AddField(value);

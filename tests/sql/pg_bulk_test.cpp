@@ -70,6 +70,51 @@ TEST_F(PgBulk, BatchReportsTheFailingStatementAndKeepsNoneOfIt) {
             (TColumn{"1", "2", "3"}));
 }
 
+TEST_F(PgBulk, PreparedBatchFillsParametersAsTypedByTheirColumns) {
+  VARKELO_REQUIRE_PG(server);
+  Prepare(server, "k integer primary key, v varchar(6), d date");
+  FConnection.SetDateOrder(doDayMonthYear);
+  const std::string insert = "insert into " + FTable + " (k, v, d) values ($1, $2, $3)";
+  FConnection.ExecutePreparedBatch(insert, {"1", "a'b\\", "05/03/2024", "2", "", "31/12/1999"}, 2);
+  EXPECT_EQ(ReadColumn(server, "select v || ' ' || d from " + FTable + " order by k"),
+            (TColumn{"a'b\\ 2024-03-05", " 1999-12-31"}));
+
+  const struct {
+    std::vector<std::string> Values;
+    std::size_t FailedRow;
+    std::string Message;
+  } failures[] = {
+      {{"3", "x", "01/01/2000", "4", "troppo lungo", "01/01/2000"}, 1, "value too long"},
+      {{"5", "x", "01/01/2000", "6", "x", "31/02/2000"}, 1, "out of range"},
+      {{"7", std::string("a\0b", 3), "01/01/2000"}, 0, "zero byte"},
+      {{"1", "x", "01/01/2000"}, 0, "duplicate key"},
+  };
+  for (const auto& failure : failures) {
+    try {
+      FConnection.ExecutePreparedBatch(insert, failure.Values, failure.Values.size() / 3);
+      ADD_FAILURE() << "the batch ran through: " << failure.Message;
+    } catch (const ESqlBatchError& error) {
+      EXPECT_EQ(error.FailedIndex(), failure.FailedRow) << failure.Message;
+      EXPECT_NE(error.Message().find(failure.Message), std::string::npos) << error.what();
+    }
+  }
+  EXPECT_EQ(ReadColumn(server, "select count(*) from " + FTable), (TColumn{"2"}));
+
+  // A statement the server cannot prepare fails at its first row; another
+  // text replaces the prepared one, and the first comes back after it.
+  try {
+    FConnection.ExecutePreparedBatch("insert into " + FTable + " (nowhere) values ($1)", {"1"}, 1);
+    ADD_FAILURE() << "a missing column was accepted";
+  } catch (const ESqlBatchError& error) {
+    EXPECT_EQ(error.FailedIndex(), 0u);
+    EXPECT_NE(error.Message().find("nowhere"), std::string::npos);
+  }
+  FConnection.ExecutePreparedBatch("insert into " + FTable + " (k) values ($1)", {"8"}, 1);
+  FConnection.ExecutePreparedBatch(insert, {"9", "ok", "01/02/2003"}, 1);
+  EXPECT_EQ(ReadColumn(server, "select k from " + FTable + " order by k"),
+            (TColumn{"1", "2", "8", "9"}));
+}
+
 TEST_F(PgBulk, LargeBatchesDoNotStall) {
   VARKELO_REQUIRE_PG(server);
   Prepare(server, "k integer, filler text");

@@ -183,6 +183,40 @@ TEST_F(CopyRun, FailureAtTheThirdRecord) {
   }
 }
 
+// The batch mode sends the values as parameters of one prepared statement;
+// typed columns must read them as they read the exact mode's literals, and a
+// failure must be the exact mode's own.
+TEST_F(CopyRun, BatchModeStoresAndFailsAsTheExactMode) {
+  VARKELO_REQUIRE_PG(server);
+  const std::string columns =
+      " (n int, importo numeric(8,2), giorno date, attivo boolean, sigla char(3), note "
+      "varchar(12), testo text)";
+  const std::string rows =
+      "N,IMPORTO,GIORNO,ATTIVO,SIGLA,NOTE,TESTO\n"
+      "12,1234.567,05/03/2024,True,ab,O'Brien,C:\\dati\\file\n"
+      "-7,0.005,29/02/2024,False,,,\n";
+  std::vector<TRow> stored[2];
+  std::string failures[2];
+  for (const TCopyMode mode : {cmExact, cmBatch}) {
+    test::ExecuteOn(server, "drop table if exists run_typed; create table run_typed" + columns);
+    OpenSource(rows);
+    Run(server, {"run_typed", false, false, mode});
+    stored[mode] = QueryRows(server,
+                             "select n, importo::text, giorno::text, attivo::text, '[' || sigla || "
+                             "']', note, testo from run_typed order by n");
+    OpenSource(rows + "3,1,01/01/2000,True,x,una nota troppo lunga,\n");
+    test::ExecuteOn(server, "delete from run_typed");
+    failures[mode] = FailedRun(server, {"run_typed", false, false, mode});
+    EXPECT_EQ(QueryRows(server, "select count(*) from run_typed"), (std::vector<TRow>{{"2"}}));
+  }
+  EXPECT_EQ(stored[cmExact], (std::vector<TRow>{{"-7", "0.01", "2024-02-29", "false", "[]", "", ""},
+                                                {"12", "1234.57", "2024-03-05", "true", "[ab]",
+                                                 "O'Brien", "C:\\dati\\file"}}));
+  EXPECT_EQ(stored[cmBatch], stored[cmExact]);
+  EXPECT_NE(failures[cmExact].find("value too long"), std::string::npos) << failures[cmExact];
+  EXPECT_EQ(failures[cmBatch], failures[cmExact]);
+}
+
 TEST_F(CopyRun, LaterFailureKeepsEveryEarlierTransaction) {
   VARKELO_REQUIRE_PG(server);
   std::string lines = "N\n";
