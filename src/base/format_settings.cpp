@@ -19,10 +19,15 @@ void AppendNumber(std::string& out, int value, int width) {
   out.append(digits, end);
 }
 
+// Format letters are ASCII; std::tolower would ask the locale for every one.
+constexpr char AsciiLower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
 std::size_t RunLength(const std::string& format, std::size_t pos) {
   std::size_t end = pos;
-  const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(format[pos])));
-  while (end < format.size() && std::tolower(static_cast<unsigned char>(format[end])) == c) ++end;
+  const char c = AsciiLower(format[pos]);
+  while (end < format.size() && AsciiLower(format[end]) == c) ++end;
   return end - pos;
 }
 
@@ -142,7 +147,7 @@ std::string FormatDateTime(const std::string& format, TDateTime value,
   std::string out;
   std::size_t pos = 0;
   while (pos < format.size()) {
-    const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(format[pos])));
+    const char c = AsciiLower(format[pos]);
     const std::size_t run = RunLength(format, pos);
     switch (c) {
       case 'd':

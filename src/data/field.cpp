@@ -104,79 +104,99 @@ std::string TField::BlobText() const {
   return text;
 }
 
-std::string TField::AsString() const {
+void TField::AsStringTo(std::string& out) const {
   bool present = false;
   const char separator = FDataSet.FormatSettings().DecimalSeparator;
   switch (FDataType) {
     case ftString:
     case ftFixedChar:
     case ftWideString: {
-      std::string text(static_cast<std::size_t>(FSize) + 1, '\0');
-      if (!GetData(text.data())) return {};
-      text.resize(::strnlen(text.data(), static_cast<std::size_t>(FSize)));
-      return text;
+      out.resize(static_cast<std::size_t>(FSize) + 1);
+      if (!GetData(out.data())) out.clear();
+      out.resize(::strnlen(out.data(), out.size()));
+      return;
     }
     case ftSmallint: {
       const auto v = ReadValue<std::int16_t>(*this, present);
-      return present ? IntText(v) : std::string();
+      out = present ? IntText(v) : std::string();
+      return;
     }
     case ftWord: {
       const auto v = ReadValue<std::uint16_t>(*this, present);
-      return present ? IntText(v) : std::string();
+      out = present ? IntText(v) : std::string();
+      return;
     }
     case ftInteger:
     case ftAutoInc: {
       const auto v = ReadValue<std::int32_t>(*this, present);
-      return present ? IntText(v) : std::string();
+      out = present ? IntText(v) : std::string();
+      return;
     }
     case ftLargeint: {
       const auto v = ReadValue<std::int64_t>(*this, present);
-      return present ? IntText(v) : std::string();
+      out = present ? IntText(v) : std::string();
+      return;
     }
     case ftBoolean: {
       const auto v = ReadValue<std::int16_t>(*this, present);
-      return present ? (v != 0 ? "True" : "False") : std::string();
+      out = present ? (v != 0 ? "True" : "False") : std::string();
+      return;
     }
     case ftFloat:
     case ftCurrency: {
       const auto v = ReadValue<double>(*this, present);
-      return present ? FloatToStrGeneral(v, separator) : std::string();
+      out = present ? FloatToStrGeneral(v, separator) : std::string();
+      return;
     }
     case ftBCD: {
       const auto v = ReadValue<std::int64_t>(*this, present);
-      return present ? ScaledBcdToStr(v, separator) : std::string();
+      out = present ? ScaledBcdToStr(v, separator) : std::string();
+      return;
     }
     case ftDate: {
       const auto day = ReadValue<std::int32_t>(*this, present);
-      if (!present || day < kFirstDay || day > kLastDay) return {};
-      return DateToStr(DayNumberToDate(day), FDataSet.FormatSettings());
+      if (!present || day < kFirstDay || day > kLastDay) return out.clear();
+      out = DateToStr(DayNumberToDate(day), FDataSet.FormatSettings());
+      return;
     }
     case ftTime: {
       const auto ms = ReadValue<std::int32_t>(*this, present);
-      if (!present || ms < 0 || ms >= static_cast<std::int32_t>(kMillisecondsPerDay)) return {};
+      if (!present || ms < 0 || ms >= static_cast<std::int32_t>(kMillisecondsPerDay))
+        return out.clear();
       const TFormatSettings& settings = FDataSet.FormatSettings();
-      return FormatDateTime(settings.LongTimeFormat, ms / kMillisecondsPerDay, settings);
+      out = FormatDateTime(settings.LongTimeFormat, ms / kMillisecondsPerDay, settings);
+      return;
     }
     case ftDateTime: {
       const auto v = ReadValue<double>(*this, present);
-      if (!present || !IsDateInRange(v)) return {};
-      return DateTimeToStr(v, FDataSet.FormatSettings());
+      if (!present || !IsDateInRange(v)) return out.clear();
+      out = DateTimeToStr(v, FDataSet.FormatSettings());
+      return;
     }
     case ftBytes: {
       std::string bytes(static_cast<std::size_t>(FSize), '\0');
-      return GetData(bytes.data()) ? bytes : std::string();
+      out = GetData(bytes.data()) ? bytes : std::string();
+      return;
     }
     case ftVarBytes: {
       std::string data(static_cast<std::size_t>(FSize) + 2, '\0');
-      if (!GetData(data.data())) return {};
+      if (!GetData(data.data())) return out.clear();
       std::uint16_t length = 0;
       std::memcpy(&length, data.data(), sizeof length);
       if (length > FSize) length = static_cast<std::uint16_t>(FSize);
-      return data.substr(2, length);
+      out = data.substr(2, length);
+      return;
     }
     default:
-      return IsBlobKind(FDataType) ? BlobText() : std::string();
+      out = IsBlobKind(FDataType) ? BlobText() : std::string();
+      return;
   }
+}
+
+std::string TField::AsString() const {
+  std::string text;
+  AsStringTo(text);
+  return text;
 }
 
 std::int64_t TField::AsLargeInt() const {

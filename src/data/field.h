@@ -71,6 +71,8 @@ class TField {
 
   bool IsNull() const;
   std::string AsString() const;
+  // AsString into `out`, whose room is reused: for reading many records.
+  void AsStringTo(std::string& out) const;
   std::int32_t AsInteger() const;
   std::int64_t AsLargeInt() const;
   double AsFloat() const;

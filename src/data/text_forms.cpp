@@ -10,28 +10,36 @@
 
 namespace varkelo {
 
-std::string FloatToStrGeneral(double value, char decimalSeparator, int digits) {
-  if (std::isnan(value)) return "NAN";
-  if (std::isinf(value)) return value > 0 ? "INF" : "-INF";
-  if (value == 0) return "0";
-  digits = std::clamp(digits, 1, 30);
-  // Far more digits than kept, so that the rounding below sees the exact tail and
-  // rounds halves away from zero.
+namespace {
+
+struct TScientific {
+  bool Negative = false;
+  std::string Mantissa;  // the digits, without the point
+  int Exponent = 0;
+};
+
+// [-]d.ddd...e(+|-)xx, as std::to_chars writes it, taken apart.
+TScientific SplitScientific(const char* p, const char* end) {
+  TScientific parts;
+  parts.Negative = *p == '-';
+  if (parts.Negative) ++p;
+  for (; p < end && *p != 'e'; ++p)
+    if (*p != '.') parts.Mantissa.push_back(*p);
+  ++p;  // 'e'
+  if (p < end && *p == '+') ++p;
+  std::from_chars(p, end, parts.Exponent);
+  return parts;
+}
+
+// Rounds to `digits` digits, halves away from zero, from far more digits
+// than kept, so that the rounding sees the exact tail.
+TScientific RoundedScientific(double value, int digits) {
   constexpr int kWideDigits = 40;
   char buffer[72];
   const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value,
                                        std::chars_format::scientific, kWideDigits);
-  // buffer holds [-]d.ddd...e(+|-)xx
-  const char* p = buffer;
-  const bool negative = *p == '-';
-  if (negative) ++p;
-  std::string mantissa;
-  for (; p < end && *p != 'e'; ++p)
-    if (*p != '.') mantissa.push_back(*p);
-  ++p;  // 'e'
-  if (p < end && *p == '+') ++p;
-  int exponent = 0;
-  std::from_chars(p, end, exponent);
+  TScientific parts = SplitScientific(buffer, end);
+  std::string& mantissa = parts.Mantissa;
   const bool roundUp = mantissa[static_cast<std::size_t>(digits)] >= '5';
   mantissa.resize(static_cast<std::size_t>(digits));
   if (roundUp) {
@@ -40,11 +48,35 @@ std::string FloatToStrGeneral(double value, char decimalSeparator, int digits) {
     if (i == 0) {
       mantissa.insert(mantissa.begin(), '1');
       mantissa.pop_back();
-      ++exponent;
+      ++parts.Exponent;
     } else {
       ++mantissa[i - 1];
     }
   }
+  return parts;
+}
+
+// A double lies within half a unit of its 16th significant digit of the
+// shortest text that reads back as it; when that text has at most 15
+// digits, it is therefore the value rounded to them, and no half can arise.
+constexpr int kShortestIsRoundedUpTo = 15;
+
+}  // namespace
+
+std::string FloatToStrGeneral(double value, char decimalSeparator, int digits) {
+  if (std::isnan(value)) return "NAN";
+  if (std::isinf(value)) return value > 0 ? "INF" : "-INF";
+  if (value == 0) return "0";
+  digits = std::clamp(digits, 1, 30);
+  char buffer[40];
+  const auto [end, ec] =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+  TScientific parts = SplitScientific(buffer, end);
+  if (digits > kShortestIsRoundedUpTo || parts.Mantissa.size() > static_cast<std::size_t>(digits))
+    parts = RoundedScientific(value, digits);
+  const bool negative = parts.Negative;
+  const int exponent = parts.Exponent;
+  std::string& mantissa = parts.Mantissa;
   while (mantissa.size() > 1 && mantissa.back() == '0') mantissa.pop_back();
 
   std::string out = negative ? "-" : "";

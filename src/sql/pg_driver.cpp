@@ -397,9 +397,12 @@ void TPgCopyIn::StartField() {
 }
 
 // The text format's escapes: backslash, and the tab, line feed and carriage
-// return that would otherwise end a field or a row.
+// return that would otherwise end a field or a row. A zero byte, which the
+// format cannot carry, is looked for in the same pass.
 void TPgCopyIn::AddField(std::string_view value) {
-  if (HoldsZeroByte(value)) throw ESqlError("A copied value holds a zero byte");
+  const std::size_t bufferSize = FBuffer.size();
+  const bool rowOpen = FRowOpen;
+  const bool firstField = FFirstField;
   StartField();
   std::size_t from = 0;
   for (std::size_t at = NextEscapeCandidate(value, 0); at < value.size();
@@ -418,6 +421,12 @@ void TPgCopyIn::AddField(std::string_view value) {
       case '\r':
         escape = "\\r";
         break;
+      case '\0':
+        // Refused whole: the copy stays as it was before the call.
+        FBuffer.resize(bufferSize);
+        FRowOpen = rowOpen;
+        FFirstField = firstField;
+        throw ESqlError("A copied value holds a zero byte");
       default:
         continue;
     }

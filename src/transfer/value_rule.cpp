@@ -36,7 +36,7 @@ bool TextIsZeroFree(TFieldType type) {
 }  // namespace
 
 TValueProblem FieldValueText(const TField& field, TTableText& tableText, std::string& out) {
-  out = field.AsString();
+  field.AsStringTo(out);
   const TFieldType type = field.DataType();
   if (type == ftInteger && out.empty()) {
     out = "0";

@@ -6,7 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
+#include <random>
+#include <string_view>
 
 #include "memory_dataset.h"
 
@@ -118,11 +123,42 @@ TEST(TextForms, SignificantDigitsAndNotation) {
       {2.5, 1, "3"},         {0.125, 2, "0,13"},
       {-0.125, 2, "-0,13"},  {9.96, 2, "10"},
       {99999.5, 5, "1E5"},   {0.0000095, 15, "9,5E-6"},
-      {123.456, 4, "123,5"},
+      {123.456, 4, "123,5"}, {1234567890123.125, 15, "1234567890123,13"},
+      {0.1, 15, "0,1"},      {1e15, 15, "1E15"},
+      {1e-5, 15, "0,00001"}, {-123456789012345.6, 15, "-123456789012346"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(FloatToStrGeneral(c.Value, ',', c.Digits), c.Text) << c.Value;
   EXPECT_EQ(FloatToStrGeneral(std::nan(""), '.'), "NAN");
+}
+
+// Away from exact halves, rounding to 15 digits must agree with the C
+// library's correctly rounded conversion, for amounts and for any bit pattern.
+TEST(TextForms, FifteenDigitsAgreeWithTheCLibrary) {
+  std::mt19937_64 random(15);
+  for (int i = 0; i < 200000; ++i) {
+    double value = 0;
+    if (i % 2 == 0) {
+      value =
+          static_cast<double>(static_cast<std::int64_t>(random() % 2000000000000) - 1000000000000) /
+          std::pow(10.0, static_cast<double>(random() % 6));
+    } else {
+      const std::uint64_t bits = random();
+      std::memcpy(&value, &bits, sizeof value);
+      if (!std::isfinite(value)) continue;
+    }
+    // An exact half at the 16th digit, which the C library rounds to even.
+    char exact[64];
+    std::snprintf(exact, sizeof exact, "%.39e", std::fabs(value));
+    if (exact[16] == '5' &&
+        std::string_view(exact + 17, 23).find_first_not_of('0') == std::string_view::npos)
+      continue;
+    char expected[40];
+    std::snprintf(expected, sizeof expected, "%.15g", value);
+    const std::string text = FloatToStrGeneral(value, '.');
+    ASSERT_EQ(std::strtod(text.c_str(), nullptr), std::strtod(expected, nullptr))
+        << text << " " << expected;
+  }
 }
 
 TEST(TextForms, IntegersFromText) {

@@ -178,6 +178,8 @@ TEST_F(PgBulk, CopyKeepsAwkwardValuesExactly) {
   auto copy = FConnection.BeginCopy("copy " + FTable + " (k, v) from stdin");
   for (std::size_t i = 0; i < values.size(); ++i) {
     copy->AddField(std::to_string(i));
+    // A refused value leaves nothing of itself in the row.
+    EXPECT_THROW(copy->AddField(std::string("back\\sl\0sh", 10)), ESqlError);
     if (values[i]) {
       copy->AddField(*values[i]);
     } else {
