@@ -94,9 +94,8 @@ class TMsSqlDriver final : public TSqlDriver {
   TSqlDialect Dialect() const override { return sdMsSql; }
   void Execute(const std::string& statement) override;
   void ExecuteBatch(const std::vector<std::string>& statements) override;
-  void ExecutePreparedBatch(const std::string&, const std::vector<std::string>&,
-                            std::size_t) override {
-    throw ESqlError("Prepared batches are not available on SQL Server");
+  void ExecutePrepared(std::span<const TPreparedExecution>) override {
+    throw ESqlError("Prepared statements are not available on SQL Server");
   }
   void SetDateOrder(TDateOrder order) override;
   bool TableExists(const std::string& name) override;

@@ -7,12 +7,14 @@
 #include <libpq-fe.h>
 #include <poll.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <functional>
 #include <optional>
+#include <span>
 #include <utility>
 
 #include "sql/sql_error.h"
@@ -45,7 +47,7 @@ bool HoldsZeroByte(std::string_view text) {
 }
 
 constexpr std::size_t kCopyChunk = 256 * 1024;
-constexpr const char* kBatchStatementName = "varkelo_batch";
+constexpr std::size_t kMostPrepared = 8;
 
 // The first byte from `from` on that may need an escape in the copy text (a
 // backslash or a control character), or the size. Eight bytes are tested at
@@ -111,8 +113,7 @@ class TPgDriver final : public TSqlDriver {
   TSqlDialect Dialect() const override { return sdPostgreSql; }
   void Execute(const std::string& statement) override;
   void ExecuteBatch(const std::vector<std::string>& statements) override;
-  void ExecutePreparedBatch(const std::string& statement, const std::vector<std::string>& values,
-                            std::size_t rows) override;
+  void ExecutePrepared(std::span<const TPreparedExecution> executions) override;
   void SetDateOrder(TDateOrder order) override;
   bool TableExists(const std::string& name) override;
   void StartTransaction() override { Execute("begin"); }
@@ -132,7 +133,8 @@ class TPgDriver final : public TSqlDriver {
   TPgResult Run(const std::string& statement, int paramCount = 0,
                 const char* const* paramValues = nullptr);
   void EndStrayCopy(const PGresult* result);
-  void Prepare(const std::string& statement);
+  // The name of the statement prepared from the text, preparing it when new.
+  std::string Prepared(const std::string& statement);
   // Sends `count` queries through `send(i)` and one sync in pipeline mode and
   // raises ESqlBatchError for the first that failed.
   void RunPipeline(std::size_t count, const std::function<int(PGconn*, std::size_t)>& send);
@@ -141,8 +143,8 @@ class TPgDriver final : public TSqlDriver {
   TPgConn FConn;
   std::string FPassword;
   TPgCopyIn* FActiveCopy = nullptr;
-  // The text of the session's prepared batch statement, once there is one.
-  std::optional<std::string> FPreparedText;
+  // The texts prepared in this session; the one at i is named "varkelo_<i + 1>".
+  std::vector<std::string> FPreparedTexts;
 };
 
 TPgDriver::TPgDriver(const TSqlSettings& settings) : FPassword(settings.Password) {
@@ -263,41 +265,48 @@ void TPgDriver::ExecuteBatch(const std::vector<std::string>& statements) {
   });
 }
 
-void TPgDriver::ExecutePreparedBatch(const std::string& statement,
-                                     const std::vector<std::string>& values, std::size_t rows) {
-  CheckReady(statement);
-  if (rows == 0) return;
-  if (values.size() % rows != 0) Fail("The batch's values do not fill whole rows");
-  const std::size_t perRow = values.size() / rows;
-  for (std::size_t i = 0; i < values.size(); ++i) {
-    if (HoldsZeroByte(values[i]))
-      throw ESqlBatchError(i / perRow, "A value holds a zero byte, which would cut it short");
+void TPgDriver::ExecutePrepared(std::span<const TPreparedExecution> executions) {
+  if (FActiveCopy) Fail("A COPY is still in progress on this connection");
+  // A run uses a few texts; a session that keeps making new ones starts over.
+  if (FPreparedTexts.size() >= kMostPrepared) {
+    Execute("deallocate all");
+    FPreparedTexts.clear();
   }
-  try {
-    Prepare(statement);
-  } catch (const ESqlError& error) {
-    throw ESqlBatchError(0, error.Message());
+  std::vector<std::string> names;
+  std::size_t mostValues = 0;
+  for (std::size_t i = 0; i < executions.size(); ++i) {
+    const TPreparedExecution& execution = executions[i];
+    for (const std::string& value : execution.Values) {
+      if (HoldsZeroByte(value))
+        throw ESqlBatchError(i, "A value holds a zero byte, which would cut it short");
+    }
+    try {
+      CheckReady(*execution.Statement);
+      names.push_back(Prepared(*execution.Statement));
+    } catch (const ESqlError& error) {
+      throw ESqlBatchError(i, error.Message());
+    }
+    mostValues = std::max(mostValues, execution.Values.size());
   }
-  std::vector<const char*> row(perRow);
-  RunPipeline(rows, [&](PGconn* conn, std::size_t i) {
-    for (std::size_t j = 0; j < perRow; ++j) row[j] = values[i * perRow + j].c_str();
-    return PQsendQueryPrepared(conn, kBatchStatementName, static_cast<int>(perRow), row.data(),
-                               nullptr, nullptr, 0);
+  std::vector<const char*> parameters(mostValues);
+  RunPipeline(executions.size(), [&](PGconn* conn, std::size_t i) {
+    const std::span<const std::string> values = executions[i].Values;
+    for (std::size_t j = 0; j < values.size(); ++j) parameters[j] = values[j].c_str();
+    return PQsendQueryPrepared(conn, names[i].c_str(), static_cast<int>(values.size()),
+                               parameters.data(), nullptr, nullptr, 0);
   });
 }
 
-// One prepared statement per session, kept while the same text comes back.
-void TPgDriver::Prepare(const std::string& statement) {
-  if (FPreparedText == statement) return;
-  if (FPreparedText) {
-    Execute(std::string("deallocate ") + kBatchStatementName);
-    FPreparedText.reset();
-  }
-  const TPgResult result(
-      PQprepare(FConn.get(), kBatchStatementName, statement.c_str(), 0, nullptr));
+std::string TPgDriver::Prepared(const std::string& statement) {
+  const auto known = std::find(FPreparedTexts.begin(), FPreparedTexts.end(), statement);
+  const auto index = static_cast<std::size_t>(known - FPreparedTexts.begin());
+  const std::string name = "varkelo_" + std::to_string(index + 1);
+  if (known != FPreparedTexts.end()) return name;
+  const TPgResult result(PQprepare(FConn.get(), name.c_str(), statement.c_str(), 0, nullptr));
   if (!result) FailConnection();
   if (!Succeeded(result.get())) Fail(PQresultErrorMessage(result.get()));
-  FPreparedText = statement;
+  FPreparedTexts.push_back(statement);
+  return name;
 }
 
 // Every query is sent before one sync, and the results are read while libpq

@@ -61,10 +61,8 @@ void TSqlConnection::ExecuteBatch(const std::vector<std::string>& statements) {
   Driver().ExecuteBatch(statements);
 }
 
-void TSqlConnection::ExecutePreparedBatch(const std::string& statement,
-                                          const std::vector<std::string>& values,
-                                          std::size_t rows) {
-  Driver().ExecutePreparedBatch(statement, values, rows);
+void TSqlConnection::ExecutePrepared(std::span<const TPreparedExecution> executions) {
+  Driver().ExecutePrepared(executions);
 }
 
 void TSqlConnection::StartTransaction() {

@@ -19,11 +19,12 @@
 //   failure, none (inside StartTransaction the caller's transaction is left
 //   failed and must be rolled back); ESqlBatchError gives the failing index.
 //   On PostgreSQL the statements are pipelined in one round trip.
-// - ExecutePreparedBatch (PostgreSQL only) is ExecuteBatch for one statement
-//   run once per row of values: it is prepared once, and each row fills its
-//   parameters $1..$n as text of the type the server infers for them, which
-//   the server reads exactly as it reads the same text in quoted literals.
-//   ESqlBatchError gives the failing row (0 when the statement itself fails).
+// - ExecutePrepared (PostgreSQL only) is ExecuteBatch for executions of
+//   prepared statements: each text is prepared once for the session, and
+//   each execution fills its parameters $1..$n with texts of the types the
+//   server infers for them, which it reads exactly as it reads the same texts
+//   in quoted literals. ESqlBatchError gives the failing execution (the first
+//   of a text that cannot be prepared).
 // - BeginCopy (PostgreSQL only) streams rows through COPY ... FROM STDIN.
 #pragma once
 
@@ -77,11 +78,9 @@ class TSqlConnection {
   void Execute(const std::string& statement);
   bool TableExists(const std::string& name);
   void ExecuteBatch(const std::vector<std::string>& statements);
-  // Whether ExecutePreparedBatch is available for the protocol name; needs no session.
-  bool SupportsPreparedBatch() const { return Dialect() == sdPostgreSql; }
-  // `values` holds `rows` rows of equal length, row after row.
-  void ExecutePreparedBatch(const std::string& statement, const std::vector<std::string>& values,
-                            std::size_t rows);
+  // Whether ExecutePrepared is available for the protocol name; needs no session.
+  bool SupportsPrepared() const { return Dialect() == sdPostgreSql; }
+  void ExecutePrepared(std::span<const TPreparedExecution> executions);
   void StartTransaction();
   void Commit();
   void Rollback();

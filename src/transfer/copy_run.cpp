@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "sql/sql_dialect.h"
@@ -33,6 +34,18 @@ std::string JoinLines(const std::vector<std::string>& lines) {
   return text;
 }
 
+// Records per multi-row INSERT of the batch mode, within the protocol's
+// limit on the parameters of one statement.
+constexpr std::size_t kGroupRows = 100;
+constexpr std::size_t kMostParameters = 65535;
+
+// The batch mode's prepared INSERTs: one for a record, one for a group of them.
+struct TPreparedInserts {
+  std::string One;
+  std::string Group;
+  std::size_t GroupRows;
+};
+
 class TCopyRunner {
  public:
   TCopyRunner(TDataSet& source, TSqlConnection& connection, const TCopyRunOptions& options,
@@ -52,7 +65,7 @@ class TCopyRunner {
   void CopyRecordsPrepared();
   std::vector<std::string> LiteralsOfRow(const std::vector<std::string>& values,
                                          std::size_t first) const;
-  void SendPreparedBatch(const std::string& prepared, const TInsertStatement& insert,
+  void SendPreparedBatch(const TPreparedInserts& prepared, const TInsertStatement& insert,
                          const std::vector<std::string>& values, std::size_t rows);
   void CopyThroughCopyIn();
   void Progress();
@@ -99,7 +112,7 @@ TCopyRunResult TCopyRunner::Run() {
   } else {
     PrepareTable(false);
     FSource.First();
-    if (FOptions.Mode == cmBatch && FConnection.SupportsPreparedBatch())
+    if (FOptions.Mode == cmBatch && FConnection.SupportsPrepared())
       WithControlsDisabled([this] { CopyRecordsPrepared(); });
     else
       WithControlsDisabled([this] { CopyRecords(); });
@@ -250,26 +263,25 @@ void TCopyRunner::SendBatch(std::vector<std::string>& statements) {
   statements.clear();
 }
 
-// The batch mode where the server can prepare the INSERT once: each record's
-// values fill its parameters, which the server reads as it reads the quoted
-// literals of the exact mode's statement. The literal statements are built
-// only to be told, and to replay a failed batch.
+// The batch mode where the server can prepare the INSERT: each record's
+// values fill parameters, which the server reads as it reads the quoted
+// literals of the exact mode's statement, and whole groups of records go
+// through one multi-row INSERT. The literal statements are built only to be
+// told, and to replay a failed batch.
 void TCopyRunner::CopyRecordsPrepared() {
   const TInsertStatement insert(FOptions.TableName, FFieldNames);
-  std::vector<std::string> placeholders;
-  for (std::size_t i = 1; i <= FFields.size(); ++i) placeholders.push_back("$" + std::to_string(i));
-  const std::string prepared = insert.Text(placeholders);
-  const std::size_t batchSize = FOptions.BatchSize > 0 ? FOptions.BatchSize : 1;
   const std::size_t perRow = FFields.size();
+  const std::size_t groupRows =
+      perRow == 0 ? 1 : std::clamp<std::size_t>(kMostParameters / perRow, 1, kGroupRows);
+  const TPreparedInserts prepared{insert.ParameterText(1), insert.ParameterText(groupRows),
+                                  groupRows};
+  const std::size_t batchSize = FOptions.BatchSize > 0 ? FOptions.BatchSize : 1;
   // Strings are reused from batch to batch, so their room is kept.
   std::vector<std::string> values(batchSize * perRow);
   std::size_t rows = 0;
   std::string statement;
   const auto flush = [&] {
-    if (rows == 0) return;
-    values.resize(rows * perRow);
-    SendPreparedBatch(prepared, insert, values, rows);
-    values.resize(batchSize * perRow);
+    if (rows > 0) SendPreparedBatch(prepared, insert, values, rows);
     rows = 0;
   };
   while (!FSource.Eof()) {
@@ -293,15 +305,25 @@ std::vector<std::string> TCopyRunner::LiteralsOfRow(const std::vector<std::strin
   return literals;
 }
 
-void TCopyRunner::SendPreparedBatch(const std::string& prepared, const TInsertStatement& insert,
+// The first `rows` records of `values` in one transaction: whole groups,
+// then the records left one by one.
+void TCopyRunner::SendPreparedBatch(const TPreparedInserts& prepared,
+                                    const TInsertStatement& insert,
                                     const std::vector<std::string>& values, std::size_t rows) {
+  const std::size_t perRow = FFields.size();
+  const std::span<const std::string> all(values);
+  std::vector<TPreparedExecution> executions;
+  std::size_t row = 0;
+  for (; row + prepared.GroupRows <= rows; row += prepared.GroupRows)
+    executions.push_back({&prepared.Group, all.subspan(row * perRow, prepared.GroupRows * perRow)});
+  for (; row < rows; ++row)
+    executions.push_back({&prepared.One, all.subspan(row * perRow, perRow)});
   try {
-    FConnection.ExecutePreparedBatch(prepared, values, rows);
+    FConnection.ExecutePrepared(executions);
     FResult.Records += static_cast<std::int64_t>(rows);
     Progress();
   } catch (const ESqlBatchError&) {
-    for (std::size_t row = 0; row < rows; ++row)
-      ExecuteOne(insert.Text(LiteralsOfRow(values, row * FFields.size())));
+    for (row = 0; row < rows; ++row) ExecuteOne(insert.Text(LiteralsOfRow(values, row * perRow)));
   }
 }
 

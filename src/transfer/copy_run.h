@@ -15,8 +15,9 @@
 //   pipelined. When one fails, its transaction is rolled back and replayed a
 //   statement at a time up to the failing one, so the server ends as in the
 //   exact mode and the error is that statement's own. On PostgreSQL the
-//   INSERT is prepared once and each record's texts fill its parameters,
-//   which the server reads as it reads the quoted literals.
+//   INSERTs are prepared, for one record and for a group of them, and the
+//   records' texts fill their parameters, which the server reads as it reads
+//   the quoted literals.
 // - Copy (PostgreSQL only): the same values through one COPY ... FROM STDIN,
 //   and the whole run (creation, emptying, records) in one transaction: all
 //   or nothing. A table the run creates gets its keys 1..n in record order

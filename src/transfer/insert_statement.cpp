@@ -20,7 +20,8 @@ void AddListLines(std::string& out, const std::vector<std::string>& items) {
 }  // namespace
 
 TInsertStatement::TInsertStatement(std::string_view table,
-                                   const std::vector<std::string>& fieldNames) {
+                                   const std::vector<std::string>& fieldNames)
+    : FFieldCount(fieldNames.size()) {
   FHead = "insert into ";
   FHead += table;
   FHead += " ( ";
@@ -41,6 +42,24 @@ void TInsertStatement::Build(const std::vector<std::string>& literals, std::stri
 std::string TInsertStatement::Text(const std::vector<std::string>& literals) const {
   std::string out;
   Build(literals, out);
+  return out;
+}
+
+std::string TInsertStatement::ParameterText(std::size_t rows) const {
+  std::string out = FHead;
+  std::vector<std::string> placeholders(FFieldCount);
+  std::size_t parameter = 0;
+  for (std::size_t row = 0; row < rows; ++row) {
+    if (row > 0) {
+      out += ',';
+      out += kLineBreak;
+      out += "( ";
+    }
+    for (auto& placeholder : placeholders) placeholder = "$" + std::to_string(++parameter);
+    AddListLines(out, placeholders);
+    out += kLineBreak;
+    out += ')';
+  }
   return out;
 }
 

@@ -2,6 +2,8 @@
 // pipelined batches and COPY FROM STDIN.
 #include <gtest/gtest.h>
 
+#include <span>
+
 #include "pg_reader.h"
 
 namespace varkelo {
@@ -70,18 +72,30 @@ TEST_F(PgBulk, BatchReportsTheFailingStatementAndKeepsNoneOfIt) {
             (TColumn{"1", "2", "3"}));
 }
 
-TEST_F(PgBulk, PreparedBatchFillsParametersAsTypedByTheirColumns) {
+// Executions of `statement`, `perRow` values each.
+std::vector<TPreparedExecution> Executions(const std::string& statement,
+                                           const std::vector<std::string>& values,
+                                           std::size_t perRow) {
+  std::vector<TPreparedExecution> executions;
+  for (std::size_t i = 0; i < values.size(); i += perRow)
+    executions.push_back({&statement, std::span(values).subspan(i, perRow)});
+  return executions;
+}
+
+TEST_F(PgBulk, PreparedExecutionsFillParametersAsTypedByTheirColumns) {
   VARKELO_REQUIRE_PG(server);
   Prepare(server, "k integer primary key, v varchar(6), d date");
   FConnection.SetDateOrder(doDayMonthYear);
-  const std::string insert = "insert into " + FTable + " (k, v, d) values ($1, $2, $3)";
-  FConnection.ExecutePreparedBatch(insert, {"1", "a'b\\", "05/03/2024", "2", "", "31/12/1999"}, 2);
+  const std::string one = "insert into " + FTable + " (k, v, d) values ($1, $2, $3)";
+  const std::string two = one + ", ($4, $5, $6)";
+  const std::vector<std::string> first = {"1", "a'b\\", "05/03/2024", "2", "", "31/12/1999"};
+  FConnection.ExecutePrepared(Executions(two, first, 6));
   EXPECT_EQ(ReadColumn(server, "select v || ' ' || d from " + FTable + " order by k"),
             (TColumn{"a'b\\ 2024-03-05", " 1999-12-31"}));
 
   const struct {
     std::vector<std::string> Values;
-    std::size_t FailedRow;
+    std::size_t FailedExecution;
     std::string Message;
   } failures[] = {
       {{"3", "x", "01/01/2000", "4", "troppo lungo", "01/01/2000"}, 1, "value too long"},
@@ -91,28 +105,40 @@ TEST_F(PgBulk, PreparedBatchFillsParametersAsTypedByTheirColumns) {
   };
   for (const auto& failure : failures) {
     try {
-      FConnection.ExecutePreparedBatch(insert, failure.Values, failure.Values.size() / 3);
+      FConnection.ExecutePrepared(Executions(one, failure.Values, 3));
       ADD_FAILURE() << "the batch ran through: " << failure.Message;
     } catch (const ESqlBatchError& error) {
-      EXPECT_EQ(error.FailedIndex(), failure.FailedRow) << failure.Message;
+      EXPECT_EQ(error.FailedIndex(), failure.FailedExecution) << failure.Message;
       EXPECT_NE(error.Message().find(failure.Message), std::string::npos) << error.what();
     }
   }
+  // Two texts in one batch: the failure of the last undoes the first too.
+  const std::vector<std::string> group = {"3", "x", "01/01/2000", "4", "x", "01/01/2000"};
+  const std::vector<std::string> duplicate = {"3", "y", "01/01/2000"};
+  const std::vector<TPreparedExecution> mixed = {{&two, group}, {&one, duplicate}};
+  EXPECT_THROW(FConnection.ExecutePrepared(mixed), ESqlBatchError);
   EXPECT_EQ(ReadColumn(server, "select count(*) from " + FTable), (TColumn{"2"}));
 
-  // A statement the server cannot prepare fails at its first row; another
-  // text replaces the prepared one, and the first comes back after it.
+  // A text the server cannot prepare fails at its first execution; texts
+  // come and go, more of them than the session keeps prepared.
+  const std::string nowhere = "insert into " + FTable + " (nowhere) values ($1)";
   try {
-    FConnection.ExecutePreparedBatch("insert into " + FTable + " (nowhere) values ($1)", {"1"}, 1);
+    FConnection.ExecutePrepared(Executions(nowhere, {"1"}, 1));
     ADD_FAILURE() << "a missing column was accepted";
   } catch (const ESqlBatchError& error) {
     EXPECT_EQ(error.FailedIndex(), 0u);
     EXPECT_NE(error.Message().find("nowhere"), std::string::npos);
   }
-  FConnection.ExecutePreparedBatch("insert into " + FTable + " (k) values ($1)", {"8"}, 1);
-  FConnection.ExecutePreparedBatch(insert, {"9", "ok", "01/02/2003"}, 1);
-  EXPECT_EQ(ReadColumn(server, "select k from " + FTable + " order by k"),
-            (TColumn{"1", "2", "8", "9"}));
+  for (int k = 10; k < 30; ++k) {
+    const std::string text =
+        "insert into " + FTable + " (k, v) values ($1, '" + std::to_string(k) + "')";
+    FConnection.ExecutePrepared(Executions(text, {std::to_string(k)}, 1));
+  }
+  FConnection.ExecutePrepared(Executions(one, {"9", "ok", "01/02/2003"}, 3));
+  EXPECT_EQ(ReadColumn(server, "select count(*), sum(k) from " + FTable + " where v = k::text"),
+            (TColumn{"20"}));
+  EXPECT_EQ(ReadColumn(server, "select d from " + FTable + " where k = 9"),
+            (TColumn{"2003-02-01"}));
 }
 
 TEST_F(PgBulk, LargeBatchesDoNotStall) {

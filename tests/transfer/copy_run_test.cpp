@@ -191,10 +191,12 @@ TEST_F(CopyRun, BatchModeStoresAndFailsAsTheExactMode) {
   const std::string columns =
       " (n int, importo numeric(8,2), giorno date, attivo boolean, sigla char(3), note "
       "varchar(12), testo text)";
-  const std::string rows =
-      "N,IMPORTO,GIORNO,ATTIVO,SIGLA,NOTE,TESTO\n"
-      "12,1234.567,05/03/2024,True,ab,O'Brien,C:\\dati\\file\n"
-      "-7,0.005,29/02/2024,False,,,\n";
+  // Enough records for the batch mode's multi-row statements.
+  std::string rows = "N,IMPORTO,GIORNO,ATTIVO,SIGLA,NOTE,TESTO\n";
+  for (int i = 0; i < 60; ++i) {
+    rows += std::to_string(1000 + i) + ",1234.567,05/03/2024,True,ab,O'Brien,C:\\dati\\file\n";
+    rows += std::to_string(-1000 - i) + ",0.005,29/02/2024,False,,,\n";
+  }
   std::vector<TRow> stored[2];
   std::string failures[2];
   for (const TCopyMode mode : {cmExact, cmBatch}) {
@@ -207,27 +209,38 @@ TEST_F(CopyRun, BatchModeStoresAndFailsAsTheExactMode) {
     OpenSource(rows + "3,1,01/01/2000,True,x,una nota troppo lunga,\n");
     test::ExecuteOn(server, "delete from run_typed");
     failures[mode] = FailedRun(server, {"run_typed", false, false, mode});
-    EXPECT_EQ(QueryRows(server, "select count(*) from run_typed"), (std::vector<TRow>{{"2"}}));
+    EXPECT_EQ(QueryRows(server, "select count(*) from run_typed"), (std::vector<TRow>{{"120"}}));
   }
-  EXPECT_EQ(stored[cmExact], (std::vector<TRow>{{"-7", "0.01", "2024-02-29", "false", "[]", "", ""},
-                                                {"12", "1234.57", "2024-03-05", "true", "[ab]",
-                                                 "O'Brien", "C:\\dati\\file"}}));
+  ASSERT_EQ(stored[cmExact].size(), 120u);
+  EXPECT_EQ(stored[cmExact].front(), (TRow{"-1059", "0.01", "2024-02-29", "false", "[]", "", ""}));
+  EXPECT_EQ(stored[cmExact].back(),
+            (TRow{"1059", "1234.57", "2024-03-05", "true", "[ab]", "O'Brien", "C:\\dati\\file"}));
   EXPECT_EQ(stored[cmBatch], stored[cmExact]);
   EXPECT_NE(failures[cmExact].find("value too long"), std::string::npos) << failures[cmExact];
   EXPECT_EQ(failures[cmBatch], failures[cmExact]);
 }
 
+// Batches of groups of records and single ones, failing in a group or after.
 TEST_F(CopyRun, LaterFailureKeepsEveryEarlierTransaction) {
   VARKELO_REQUIRE_PG(server);
-  std::string lines = "N\n";
-  for (int i = 1; i <= 9; ++i) lines += (i == 8 ? std::string("x") : std::to_string(i)) + "\n";
-  OpenSource(lines);
-  test::ExecuteOn(server, "drop table if exists run_late; create table run_late (n int)");
-  TCopyRunOptions options{"run_late", false, false, cmBatch};
-  options.BatchSize = 3;
-  FailedRun(server, options);
-  EXPECT_EQ(QueryRows(server, "select count(*), max(n) from run_late"),
-            (std::vector<TRow>{{"7", "7"}}));
+  const struct {
+    int Records, Failing;
+    std::size_t BatchSize;
+  } cases[] = {{9, 8, 3}, {250, 205, 120}, {250, 230, 120}, {250, 50, 1000}};
+  for (const auto& c : cases) {
+    std::string lines = "N\n";
+    for (int i = 1; i <= c.Records; ++i)
+      lines += (i == c.Failing ? std::string("x") : std::to_string(i)) + "\n";
+    OpenSource(lines);
+    test::ExecuteOn(server, "drop table if exists run_late; create table run_late (n int)");
+    TCopyRunOptions options{"run_late", false, false, cmBatch};
+    options.BatchSize = c.BatchSize;
+    FailedRun(server, options);
+    const std::string kept = std::to_string(c.Failing - 1);
+    EXPECT_EQ(QueryRows(server, "select count(*), max(n), sum(n) from run_late"),
+              (std::vector<TRow>{{kept, kept, std::to_string(c.Failing * (c.Failing - 1) / 2)}}))
+        << c.Failing;
+  }
 }
 
 TEST_F(CopyRun, EmptyTableRunsCreateAndDeleteAndInsertsNothing) {
