@@ -61,24 +61,24 @@ void Import(const TImportArguments& arguments) {
 
 void AddImportCommand(CLI::App& app) {
   const auto arguments = std::make_shared<TImportArguments>();
-  CLI::App* import =
+  CLI::App* command =
       app.add_subcommand("import", "Copies the records of a .dbf table into a server table");
-  import->add_option("FILE", arguments->File, "The .dbf table")->required();
-  import->add_option("--table", arguments->Table, "Destination table name, as typed")->required();
-  import->add_option("--servers", arguments->Servers,
-                     "The connection list (default: servers.csv beside the program)");
-  import->add_option("--profile", arguments->Profile,
-                     "Description of the profile to use (default: the first)");
-  import->add_flag("--create,!--no-create", arguments->Create,
-                   "Create the destination table when it does not exist (default) or not");
-  import->add_flag("--empty", arguments->Empty, "Delete every row of the table before copying");
-  import
+  command->add_option("FILE", arguments->File, "The .dbf table")->required();
+  command->add_option("--table", arguments->Table, "Destination table name, as typed")->required();
+  command->add_option("--servers", arguments->Servers,
+                      "The connection list (default: servers.csv beside the program)");
+  command->add_option("--profile", arguments->Profile,
+                      "Description of the profile to use (default: the first)");
+  command->add_flag("--create,!--no-create", arguments->Create,
+                    "Create the destination table when it does not exist (default) or not");
+  command->add_flag("--empty", arguments->Empty, "Delete every row of the table before copying");
+  command
       ->add_option("--mode", arguments->Mode,
                    "exact: one committed statement per record; batch (default): transactions "
-                   "of 1000 pipelined statements; copy: PostgreSQL COPY, all or nothing")
+                   "of 1000 records, pipelined (prepared multi-row INSERTs on PostgreSQL); "
+                   "copy: PostgreSQL COPY, all or nothing")
       ->check(CLI::IsMember({"exact", "batch", "copy"}));
-  import->callback([arguments] { Import(*arguments);
-});
-}  // namespace varkelo::cli
+  command->callback([arguments] { Import(*arguments); });
+}
 
 }  // namespace varkelo::cli

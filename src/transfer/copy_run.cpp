@@ -34,6 +34,18 @@ std::string JoinLines(const std::vector<std::string>& lines) {
   return text;
 }
 
+// A failure on the source side still sends the records read before it, as
+// the exact mode would have.
+template <typename Step, typename Flush>
+void FromSource(const Step& step, const Flush& flush) {
+  try {
+    step();
+  } catch (...) {
+    flush();
+    throw;
+  }
+}
+
 // Records per multi-row INSERT of the batch mode, within the protocol's
 // limit on the parameters of one statement.
 constexpr std::size_t kGroupRows = 100;
@@ -212,18 +224,6 @@ void TCopyRunner::ExecuteOne(const std::string& statement) {
   FConnection.Execute(statement);
   ++FResult.Records;
   Progress();
-}
-
-// A failure on the source side still sends the records read before it, as
-// the exact mode would have.
-template <typename Step, typename Flush>
-void FromSource(const Step& step, const Flush& flush) {
-  try {
-    step();
-  } catch (...) {
-    flush();
-    throw;
-  }
 }
 
 void TCopyRunner::CopyRecords() {
