@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <iterator>
 #include <limits>
+#include <string_view>
 
 #include "base/exceptions.h"
 #include "data/messages.h"
@@ -56,6 +59,41 @@ TScientific RoundedScientific(double value, int digits) {
   return parts;
 }
 
+// Most numbers of a table are amounts with a few decimals. When the value is
+// the double nearest to m / 10^k, with |m| below 10^15 and k at most 4, that
+// decimal is its rounding to 15 digits (two decimals of at most 15 digits
+// never share a double), and it is written here from the integer m. False
+// when the value is no such amount.
+bool AppendAmount(double value, char decimalSeparator, std::string& out) {
+  constexpr double kScales[] = {1, 10, 100, 1000, 10000};
+  constexpr double kLimit = 1e15;
+  for (std::size_t decimals = 0; decimals < std::size(kScales); ++decimals) {
+    const double scaled = value * kScales[decimals];
+    if (!(std::fabs(scaled) < kLimit)) return false;
+    const double whole = std::nearbyint(scaled);
+    if (whole / kScales[decimals] != value) continue;
+    const auto magnitude = static_cast<std::uint64_t>(std::fabs(whole));
+    char digits[24];
+    char* end = std::to_chars(digits, digits + sizeof digits, magnitude).ptr;
+    std::string_view text(digits, static_cast<std::size_t>(end - digits));
+    if (value < 0) out += '-';
+    if (text.size() <= decimals) {
+      out += '0';
+      out += decimalSeparator;
+      out.append(decimals - text.size(), '0');
+    } else {
+      out.append(text.substr(0, text.size() - decimals));
+      if (decimals > 0) out += decimalSeparator;
+    }
+    std::string_view fraction = text.substr(text.size() - std::min(text.size(), decimals));
+    while (!fraction.empty() && fraction.back() == '0') fraction.remove_suffix(1);
+    out.append(fraction);
+    if (out.back() == decimalSeparator) out.pop_back();
+    return true;
+  }
+  return false;
+}
+
 // A double lies within half a unit of its 16th significant digit of the
 // shortest text that reads back as it; when that text has at most 15
 // digits, it is therefore the value rounded to them, and no half can arise.
@@ -68,6 +106,10 @@ std::string FloatToStrGeneral(double value, char decimalSeparator, int digits) {
   if (std::isinf(value)) return value > 0 ? "INF" : "-INF";
   if (value == 0) return "0";
   digits = std::clamp(digits, 1, 30);
+  if (digits == kShortestIsRoundedUpTo) {
+    std::string out;
+    if (AppendAmount(value, decimalSeparator, out)) return out;
+  }
   char buffer[40];
   const auto [end, ec] =
       std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);

@@ -49,26 +49,40 @@ bool HoldsZeroByte(std::string_view text) {
 constexpr std::size_t kCopyChunk = 256 * 1024;
 constexpr std::size_t kMostPrepared = 8;
 
-// The first byte from `from` on that may need an escape in the copy text (a
-// backslash or a control character), or the size. Eight bytes are tested at
-// a time; a word that may hold one is looked at byte by byte.
-std::size_t NextEscapeCandidate(std::string_view value, std::size_t from) {
+// Whether any byte of the word may need an escape in the copy text: a
+// backslash or a control character (zero included). It may also say so for a
+// byte just after one of those, never miss one.
+bool MayNeedEscape(std::uint64_t word) {
   constexpr std::uint64_t kOnes = 0x0101010101010101u;
   constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+  const std::uint64_t backslashes = word ^ (kOnes * '\\');
+  return ((((backslashes - kOnes) & ~backslashes) | ((word - kOnes * 0x20) & ~word)) & kHighBits) !=
+         0;
+}
+
+std::uint64_t LoadWord(const char* bytes) {
+  std::uint64_t word = 0;
+  std::memcpy(&word, bytes, sizeof word);
+  return word;
+}
+
+// The first byte from `from` on that needs an escape, or the size. Eight
+// bytes are tested at a time; the tail as the last eight bytes of the value,
+// when it has that many.
+std::size_t NextEscapeCandidate(std::string_view value, std::size_t from) {
+  constexpr std::size_t kWord = sizeof(std::uint64_t);
+  const char* const data = value.data();
+  const std::size_t size = value.size();
   std::size_t at = from;
-  for (; at + sizeof(std::uint64_t) <= value.size(); at += sizeof(std::uint64_t)) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, value.data() + at, sizeof word);
-    const std::uint64_t backslashes = word ^ (kOnes * '\\');
-    const std::uint64_t maybe = ((backslashes - kOnes) & ~backslashes & kHighBits) |
-                                ((word - kOnes * 0x20) & ~word & kHighBits);
-    if (maybe != 0) break;
-  }
-  for (; at < value.size(); ++at) {
-    const auto byte = static_cast<unsigned char>(value[at]);
+  while (at + kWord <= size && !MayNeedEscape(LoadWord(data + at))) at += kWord;
+  if (at < size && at + kWord > size && size >= kWord &&
+      !MayNeedEscape(LoadWord(data + size - kWord)))
+    return size;
+  for (; at < size; ++at) {
+    const auto byte = static_cast<unsigned char>(data[at]);
     if (byte == '\\' || byte < 0x20) return at;
   }
-  return value.size();
+  return size;
 }
 
 class TPgDriver;
