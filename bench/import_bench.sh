@@ -13,7 +13,9 @@
 #
 # Every measurement is taken ROUNDS times (default 3), the rounds interleaved,
 # and the best time counts, so that a burst of other work on the machine
-# does not decide a ratio.
+# does not decide a ratio. Each time covers the tool's own command only:
+# dropping the table before it and making the table copy_same loads into
+# are not counted.
 #
 # Usage: bench/import_bench.sh [RECORDS]
 set -euo pipefail
@@ -64,12 +66,15 @@ python3 bench/make_table.py "$prefix" "$exact_records"
 )
 
 declare -A seconds
-# timed NAME ROWS COMMAND...: runs it into a fresh table NAME, checks that the
-# table got ROWS rows, keeps the best time.
+# timed NAME ROWS SETUP COMMAND...: drops the table NAME, runs SETUP (or
+# nothing for "-"), then times COMMAND, checks that the table got ROWS rows,
+# keeps the best time. Only COMMAND is timed, so that no tool pays for the
+# bookkeeping of another.
 timed() {
-  local name=$1 expected=$2 start end rows took
-  shift 2
+  local name=$1 expected=$2 setup=$3 start end rows took
+  shift 3
   psql -q -c "drop table if exists $name" 2>/dev/null
+  [ "$setup" = - ] || "$setup"
   start=$(date +%s.%N)
   "$@"
   end=$(date +%s.%N)
@@ -91,25 +96,28 @@ import() {
 # The copy mode into the table pgdbf makes (no key, typed columns), made beforehand.
 pgdbf -s cp1252 "$prefix" >"$work/prefix.sql"
 same_table=$(grep -m1 '^CREATE TABLE' "$work/prefix.sql" | sed 's/^CREATE TABLE [^ ]*/CREATE TABLE copy_same/')
-import_same() {
+make_same_table() {
   psql -q -c "$same_table"
+}
+import_same() {
   LC_ALL=C "$cli" import "$table" --table copy_same --no-create --servers "$work/servers.csv" \
     --mode copy >/dev/null
 }
+# pgdbf names its table after the file and drops and creates it itself.
+ln "$table" "$work/pgdbf.dbf"
 pgdbf_import() {
-  psql -q -c "drop table if exists clienti" 2>/dev/null
-  pgdbf -s cp1252 "$table" | psql -q -v ON_ERROR_STOP=1 >/dev/null
-  psql -q -c "alter table clienti rename to pgdbf"
+  pgdbf -s cp1252 "$work/pgdbf.dbf" |
+    PGOPTIONS="-c client_min_messages=warning" psql -q -v ON_ERROR_STOP=1 >/dev/null
 }
 
 for round in $(seq "$rounds"); do
   echo "round $round of $rounds" >&2
-  timed copy "$records" import "$table" copy
-  timed pgdbf "$records" pgdbf_import
-  timed copy_same "$records" import_same
-  timed ogr2ogr "$records" ogr2ogr -f PostgreSQL PG:dbname=bench "$table" -nln ogr2ogr
-  timed batch "$records" import "$table" batch
-  timed exact "$exact_records" import "$prefix" exact
+  timed copy "$records" - import "$table" copy
+  timed pgdbf "$records" - pgdbf_import
+  timed copy_same "$records" make_same_table import_same
+  timed ogr2ogr "$records" - ogr2ogr -f PostgreSQL PG:dbname=bench "$table" -nln ogr2ogr
+  timed batch "$records" - import "$table" batch
+  timed exact "$exact_records" - import "$prefix" exact
 done
 
 echo
