@@ -1,55 +1,23 @@
 // `varkelo-cli profiles` run as a black box on files in a throwaway folder.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "run_cli.h"
 #include "support/temp_folder.h"
-
-extern char** environ;
 
 namespace varkelo {
 namespace {
 
+using test::TCliRun;
 using test::TTempFolder;
 
-struct TRun {
-  int exitCode = -1;
-  std::string out;
-  std::string err;
-};
-
-TRun RunCli(const TTempFolder& folder, const std::vector<std::string>& arguments,
-            const std::string& program = VARKELO_CLI_PATH) {
-  const std::string outPath = folder.File("stdout.txt");
-  const std::string errPath = folder.File("stderr.txt");
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0600);
-  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0600);
-  std::vector<std::string> all = {program};
-  all.insert(all.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  for (std::string& argument : all) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  TRun run;
-  if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  posix_spawn_file_actions_destroy(&actions);
-  run.out = TTempFolder::Read(outPath);
-  run.err = TTempFolder::Read(errPath);
-  return run;
+TCliRun RunCli(const TTempFolder& folder, const std::vector<std::string>& arguments,
+               const std::string& program = VARKELO_CLI_PATH) {
+  return test::RunVarkeloCli(folder, arguments, {}, program);
 }
 
 // Columns in another order, two columns the program does not know, values
@@ -61,14 +29,14 @@ const std::string kSecond = "mssql , Other,x,db2,0,u2,,stock,\r\n";
 TEST(ProfilesCommand, SetChangesOnlyThatLineAndKeepsUnknownColumns) {
   TTempFolder folder;
   const std::string servers = folder.Write("servers.csv", kHeader + kFirst + kSecond);
-  const TRun set = RunCli(folder, {"profiles", "set", "1", "host=x", "--servers", servers});
-  ASSERT_EQ(set.exitCode, 0) << set.err;
+  const TCliRun set = RunCli(folder, {"profiles", "set", "1", "host=x", "--servers", servers});
+  ASSERT_EQ(set.ExitCode, 0) << set.Err;
   EXPECT_EQ(TTempFolder::Read(servers),
             kHeader + "postgresql,Main,keep me,x,5432,u1,s3cret,sales,\"a,b\"\r\n" + kSecond);
 
-  const TRun list = RunCli(folder, {"profiles", "list", "--servers", servers});
-  ASSERT_EQ(list.exitCode, 0) << list.err;
-  EXPECT_EQ(list.out,
+  const TCliRun list = RunCli(folder, {"profiles", "list", "--servers", servers});
+  ASSERT_EQ(list.ExitCode, 0) << list.Err;
+  EXPECT_EQ(list.Out,
             "[\n"
             "  {\"dbtype\": \"postgresql\", \"descr\": \"Main\", \"extra\": \"keep me\", "
             "\"host\": \"x\", \"port\": \"5432\", \"user\": \"u1\", \"pass\": \"***\", "
@@ -77,17 +45,17 @@ TEST(ProfilesCommand, SetChangesOnlyThatLineAndKeepsUnknownColumns) {
             "\"port\": \"0\", \"user\": \"u2\", \"pass\": \"\", \"database\": \"stock\", "
             "\"more\": \"\"}\n"
             "]\n");
-  EXPECT_EQ(list.out.find("s3cret"), std::string::npos);
+  EXPECT_EQ(list.Out.find("s3cret"), std::string::npos);
 }
 
 TEST(ProfilesCommand, AddAndDeleteOnAMissingList) {
   TTempFolder folder;
   const std::string servers = folder.File("servers.csv");
-  ASSERT_EQ(RunCli(folder, {"profiles", "list", "--servers", servers}).out, "[]\n");
+  ASSERT_EQ(RunCli(folder, {"profiles", "list", "--servers", servers}).Out, "[]\n");
 
-  const TRun add = RunCli(folder, {"profiles", "--servers", servers, "add", "descr=Local PG",
-                                   "host=127.0.0.1", "pass=p\"w,=1", "dbtype=postgresql"});
-  ASSERT_EQ(add.exitCode, 0) << add.err;
+  const TCliRun add = RunCli(folder, {"profiles", "--servers", servers, "add", "descr=Local PG",
+                                      "host=127.0.0.1", "pass=p\"w,=1", "dbtype=postgresql"});
+  ASSERT_EQ(add.ExitCode, 0) << add.Err;
   EXPECT_EQ(TTempFolder::Read(servers),
             "descr,host,port,user,pass,database,dbtype\r\n"
             "Local PG,127.0.0.1,0,,\"p\"\"w,=1\",,postgresql\r\n");
@@ -95,11 +63,11 @@ TEST(ProfilesCommand, AddAndDeleteOnAMissingList) {
   ::stat(servers.c_str(), &info);
   EXPECT_EQ(info.st_mode & 0777, 0600u);
 
-  ASSERT_EQ(RunCli(folder, {"profiles", "add", "descr=Second", "--servers", servers}).exitCode, 0);
-  ASSERT_EQ(RunCli(folder, {"profiles", "delete", "1", "--servers", servers}).exitCode, 0);
+  ASSERT_EQ(RunCli(folder, {"profiles", "add", "descr=Second", "--servers", servers}).ExitCode, 0);
+  ASSERT_EQ(RunCli(folder, {"profiles", "delete", "1", "--servers", servers}).ExitCode, 0);
   EXPECT_EQ(TTempFolder::Read(servers),
             "descr,host,port,user,pass,database,dbtype\r\nSecond,,0\r\n");
-  EXPECT_EQ(RunCli(folder, {"profiles", "list", "--servers", servers}).out,
+  EXPECT_EQ(RunCli(folder, {"profiles", "list", "--servers", servers}).Out,
             "[\n  {\"descr\": \"Second\", \"host\": \"\", \"port\": \"0\", \"user\": \"\", "
             "\"pass\": \"\", \"database\": \"\", \"dbtype\": \"\"}\n]\n");
 }
@@ -125,9 +93,9 @@ TEST(ProfilesCommand, RefusalsChangeNothing) {
   for (const Case& c : cases) {
     std::vector<std::string> arguments = {"profiles", "--servers", servers};
     arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
-    const TRun run = RunCli(folder, arguments);
-    EXPECT_EQ(run.exitCode, 1) << c.error;
-    EXPECT_EQ(run.err, "varkelo-cli: " + c.error + "\n");
+    const TCliRun run = RunCli(folder, arguments);
+    EXPECT_EQ(run.ExitCode, 1) << c.error;
+    EXPECT_EQ(run.Err, "varkelo-cli: " + c.error + "\n");
     EXPECT_EQ(TTempFolder::Read(servers), original) << c.error;
   }
 }
@@ -138,9 +106,9 @@ TEST(ProfilesCommand, ListWritesEveryValueAsValidJson) {
   TTempFolder folder;
   const std::string servers = folder.Write(
       "servers.csv", "descr,host,pass,more,last\r\ncaf\xE9,caf\xC3\xA8,x,\"a\tb\\\"\"\",\x7F\r\n");
-  const TRun list = RunCli(folder, {"profiles", "list", "--servers", servers});
-  ASSERT_EQ(list.exitCode, 0) << list.err;
-  EXPECT_EQ(list.out,
+  const TCliRun list = RunCli(folder, {"profiles", "list", "--servers", servers});
+  ASSERT_EQ(list.ExitCode, 0) << list.Err;
+  EXPECT_EQ(list.Out,
             "[\n  {\"descr\": \"caf\xC3\xA9\", \"host\": \"caf\xC3\xA8\", \"pass\": \"***\", "
             "\"more\": \"a\\tb\\\\\\\"\", \"last\": \"\\u007f\"}\n]\n");
 }
@@ -151,9 +119,9 @@ TEST(ProfilesCommand, DefaultListLivesBesideTheProgram) {
   const std::string program = folder.File("varkelo-cli");
   std::filesystem::copy_file(VARKELO_CLI_PATH, program);
   folder.Write("servers.csv", "descr,host\r\nBeside,here\r\n");
-  const TRun list = RunCli(folder, {"profiles", "list"}, program);
-  ASSERT_EQ(list.exitCode, 0) << list.err;
-  EXPECT_EQ(list.out, "[\n  {\"descr\": \"Beside\", \"host\": \"here\"}\n]\n");
+  const TCliRun list = RunCli(folder, {"profiles", "list"}, program);
+  ASSERT_EQ(list.ExitCode, 0) << list.Err;
+  EXPECT_EQ(list.Out, "[\n  {\"descr\": \"Beside\", \"host\": \"here\"}\n]\n");
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
-// Runs the built varkelo-cli as a black box, stdout and stderr captured into
-// files of a throwaway folder (so neither is a terminal), with extra
-// environment variables when given.
+// Runs the built varkelo-cli (or a copy of it elsewhere) as a black box,
+// stdout and stderr captured into files of a throwaway folder (so neither is
+// a terminal), with extra environment variables when given.
 #pragma once
 
 #include <fcntl.h>
@@ -23,8 +23,8 @@ struct TCliRun {
 };
 
 inline TCliRun RunVarkeloCli(const TTempFolder& folder, const std::vector<std::string>& arguments,
-                             const std::vector<std::string>& extraEnvironment = {}) {
-  const std::string program = VARKELO_CLI_PATH;
+                             const std::vector<std::string>& extraEnvironment = {},
+                             const std::string& program = VARKELO_CLI_PATH) {
   const std::string outPath = folder.File("cli-stdout.txt");
   const std::string errPath = folder.File("cli-stderr.txt");
   posix_spawn_file_actions_t actions;
