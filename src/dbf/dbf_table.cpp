@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "base/exceptions.h"
+#include "data/filter_scope.h"
 #include "data/messages.h"
 #include "data/same_text.h"
 #include "dbf/code_page.h"
@@ -43,18 +44,6 @@ std::string FoldedName(std::string_view name) {
   for (char& c : folded) c = AnsiUpperChar(c);
   return folded;
 }
-
-// Makes the dataset's filter buffer the given one for the duration of a filter call.
-class TFilterScope {
- public:
-  TFilterScope(TRecordBuffer& slot, TRecordBuffer buffer) : FSlot(slot) { FSlot = buffer; }
-  ~TFilterScope() { FSlot = nullptr; }
-  TFilterScope(const TFilterScope&) = delete;
-  TFilterScope& operator=(const TFilterScope&) = delete;
-
- private:
-  TRecordBuffer& FSlot;
-};
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "base/exceptions.h"
+#include "data/filter_scope.h"
 #include "data/messages.h"
 #include "delimited/text_file.h"
 #include "delimited/text_lines.h"
@@ -14,18 +15,6 @@ namespace varkelo {
 namespace {
 
 constexpr std::int32_t kRecInfoSize = 8;
-
-// Clears the record under test when the filter callback is done with it.
-class TFilterScope {
- public:
-  TFilterScope(TRecordBuffer& slot, TRecordBuffer buffer) : FSlot(slot) { FSlot = buffer; }
-  ~TFilterScope() { FSlot = nullptr; }
-  TFilterScope(const TFilterScope&) = delete;
-  TFilterScope& operator=(const TFilterScope&) = delete;
-
- private:
-  TRecordBuffer& FSlot;
-};
 
 }  // namespace
 
