@@ -8,8 +8,8 @@
 #include "cli/commands.h"
 #include "cli/file_errors.h"
 #include "cli/output_buffer.h"
-#include "cli/record_writer.h"
 #include "cli/source_table.h"
+#include "transfer/record_export.h"
 
 namespace varkelo::cli {
 
@@ -32,20 +32,19 @@ void Dump(const TDumpOptions& options) {
   table.SetReadAhead(kReadAhead);
   OpenSourceTable(table, options.File);
   const int codePage = options.CodePage != 0 ? options.CodePage : table.CodePage();
-  std::unique_ptr<TRecordWriter> writer;
+  TRecordExport records(table,
+                        options.Format == "csv" ? TExportFormat::efCsv : TExportFormat::efJsonl,
+                        options.TextForms, codePage);
+  TOutputBuffer output;
   try {
-    writer = std::make_unique<TRecordWriter>(
-        table, options.Format == "csv" ? TDumpFormat::dfCsv : TDumpFormat::dfJsonl,
-        options.TextForms, codePage);
+    records.AppendHeader(output.Text());
+    for (table.First(); !table.Eof(); table.Next()) {
+      records.AppendRecord(output.Text());
+      output.Commit();
+    }
   } catch (const EConvertError&) {
     throw Exception("code page " + std::to_string(codePage) +
                     " cannot be converted here; choose another with --codepage");
-  }
-  TOutputBuffer output;
-  writer->AppendHeader(output.Text());
-  for (table.First(); !table.Eof(); table.Next()) {
-    writer->AppendRecord(output.Text());
-    output.Commit();
   }
   output.Flush();
 }

@@ -7,11 +7,11 @@
 
 #include "cli/commands.h"
 #include "cli/file_errors.h"
-#include "cli/json_text.h"
 #include "cli/output_buffer.h"
 #include "cli/source_table.h"
 #include "data/field_type.h"
 #include "dbf/memo_file_variants.h"
+#include "transfer/json_text.h"
 
 namespace varkelo::cli {
 

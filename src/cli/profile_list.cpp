@@ -4,9 +4,9 @@
 #include <system_error>
 
 #include "base/exceptions.h"
-#include "cli/json_text.h"
 #include "data/same_text.h"
 #include "delimited/delimited_table.h"
+#include "transfer/json_text.h"
 
 namespace varkelo::cli {
 namespace {

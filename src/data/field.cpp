@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "data/dataset.h"
+#include "data/field_kind_traits.h"
 #include "data/messages.h"
 #include "data/same_text.h"
 #include "data/text_forms.h"
@@ -25,8 +26,10 @@ std::string IntText(std::int64_t value) {
   return std::string(digits, end);
 }
 
+// Before 30 Dec 1899 the time of day counts away from zero: the day is the
+// whole part.
 bool IsDateInRange(double value) {
-  return std::isfinite(value) && value >= static_cast<double>(kFirstDay - kDateDelta) &&
+  return std::isfinite(value) && std::trunc(value) >= static_cast<double>(kFirstDay - kDateDelta) &&
          value < static_cast<double>(kLastDay - kDateDelta + 1);
 }
 
@@ -49,29 +52,25 @@ TField::TField(TDataSet& dataSet, const TFieldDef& def)
       FRequired(def.Required()) {}
 
 std::int32_t TField::DataSize() const {
-  switch (FDataType) {
-    case ftString:
-    case ftFixedChar:
-    case ftWideString:
+  switch (ValueLayout(FDataType)) {
+    case vlText:
       return FSize + 1;
-    case ftSmallint:
-    case ftWord:
-    case ftBoolean:
+    case vlInt16:
+    case vlUInt16:
+    case vlBoolean:
       return 2;
-    case ftInteger:
-    case ftAutoInc:
-    case ftDate:
-    case ftTime:
+    case vlInt32:
+    case vlDayNumber:
+    case vlTimeOfDay:
       return 4;
-    case ftLargeint:
-    case ftFloat:
-    case ftCurrency:
-    case ftBCD:
-    case ftDateTime:
+    case vlInt64:
+    case vlDouble:
+    case vlScaledAmount:
+    case vlDateTime:
       return 8;
-    case ftBytes:
+    case vlBytes:
       return FSize;
-    case ftVarBytes:
+    case vlVarBytes:
       return FSize + 2;
     default:
       return 0;
@@ -107,59 +106,55 @@ std::string TField::BlobText() const {
 void TField::AsStringTo(std::string& out) const {
   bool present = false;
   const char separator = FDataSet.FormatSettings().DecimalSeparator;
-  switch (FDataType) {
-    case ftString:
-    case ftFixedChar:
-    case ftWideString: {
+  switch (ValueLayout(FDataType)) {
+    case vlText: {
       out.resize(static_cast<std::size_t>(FSize) + 1);
       if (!GetData(out.data())) out.clear();
       out.resize(::strnlen(out.data(), out.size()));
       return;
     }
-    case ftSmallint: {
+    case vlInt16: {
       const auto v = ReadValue<std::int16_t>(*this, present);
       out = present ? IntText(v) : std::string();
       return;
     }
-    case ftWord: {
+    case vlUInt16: {
       const auto v = ReadValue<std::uint16_t>(*this, present);
       out = present ? IntText(v) : std::string();
       return;
     }
-    case ftInteger:
-    case ftAutoInc: {
+    case vlInt32: {
       const auto v = ReadValue<std::int32_t>(*this, present);
       out = present ? IntText(v) : std::string();
       return;
     }
-    case ftLargeint: {
+    case vlInt64: {
       const auto v = ReadValue<std::int64_t>(*this, present);
       out = present ? IntText(v) : std::string();
       return;
     }
-    case ftBoolean: {
+    case vlBoolean: {
       const auto v = ReadValue<std::int16_t>(*this, present);
       out = present ? (v != 0 ? "True" : "False") : std::string();
       return;
     }
-    case ftFloat:
-    case ftCurrency: {
+    case vlDouble: {
       const auto v = ReadValue<double>(*this, present);
       out = present ? FloatToStrGeneral(v, separator) : std::string();
       return;
     }
-    case ftBCD: {
+    case vlScaledAmount: {
       const auto v = ReadValue<std::int64_t>(*this, present);
       out = present ? ScaledBcdToStr(v, separator) : std::string();
       return;
     }
-    case ftDate: {
+    case vlDayNumber: {
       const auto day = ReadValue<std::int32_t>(*this, present);
       if (!present || day < kFirstDay || day > kLastDay) return out.clear();
       out = DateToStr(DayNumberToDate(day), FDataSet.FormatSettings());
       return;
     }
-    case ftTime: {
+    case vlTimeOfDay: {
       const auto ms = ReadValue<std::int32_t>(*this, present);
       if (!present || ms < 0 || ms >= static_cast<std::int32_t>(kMillisecondsPerDay))
         return out.clear();
@@ -167,18 +162,18 @@ void TField::AsStringTo(std::string& out) const {
       out = FormatDateTime(settings.LongTimeFormat, ms / kMillisecondsPerDay, settings);
       return;
     }
-    case ftDateTime: {
+    case vlDateTime: {
       const auto v = ReadValue<double>(*this, present);
       if (!present || !IsDateInRange(v)) return out.clear();
       out = DateTimeToStr(v, FDataSet.FormatSettings());
       return;
     }
-    case ftBytes: {
+    case vlBytes: {
       std::string bytes(static_cast<std::size_t>(FSize), '\0');
       out = GetData(bytes.data()) ? bytes : std::string();
       return;
     }
-    case ftVarBytes: {
+    case vlVarBytes: {
       std::string data(static_cast<std::size_t>(FSize) + 2, '\0');
       if (!GetData(data.data())) return out.clear();
       std::uint16_t length = 0;
@@ -187,8 +182,12 @@ void TField::AsStringTo(std::string& out) const {
       out = data.substr(2, length);
       return;
     }
-    default:
-      out = IsBlobKind(FDataType) ? BlobText() : std::string();
+    case vlTextBlob:
+    case vlBinaryBlob:
+      out = BlobText();
+      return;
+    case vlNone:
+      out.clear();
       return;
   }
 }
@@ -201,32 +200,28 @@ std::string TField::AsString() const {
 
 std::int64_t TField::AsLargeInt() const {
   bool present = false;
-  switch (FDataType) {
-    case ftString:
-    case ftFixedChar:
-    case ftWideString: {
+  switch (ValueLayout(FDataType)) {
+    case vlText: {
       const std::string text = AsString();
       const std::optional<std::int64_t> value = TryStrToInt64(text);
       if (!value) throw EConvertError(FormatMessage(kSInvalidInteger, {text}));
       return *value;
     }
-    case ftSmallint:
+    case vlInt16:
       return ReadValue<std::int16_t>(*this, present);
-    case ftWord:
+    case vlUInt16:
       return ReadValue<std::uint16_t>(*this, present);
-    case ftInteger:
-    case ftAutoInc:
+    case vlInt32:
       return ReadValue<std::int32_t>(*this, present);
-    case ftLargeint:
+    case vlInt64:
       return ReadValue<std::int64_t>(*this, present);
-    case ftFloat:
-    case ftCurrency: {
+    case vlDouble: {
       const double v = ReadValue<double>(*this, present);
       if (!(std::fabs(v) < 9.2e18))
         throw EConvertError(FormatMessage(kSInvalidInteger, {AsString()}));
       return std::llround(v);
     }
-    case ftBCD: {
+    case vlScaledAmount: {
       const std::int64_t v = ReadValue<std::int64_t>(*this, present);
       const std::int64_t whole = v / 10000;
       const std::int64_t rest = v % 10000;
@@ -248,30 +243,26 @@ std::int32_t TField::AsInteger() const {
 
 double TField::AsFloat() const {
   bool present = false;
-  switch (FDataType) {
-    case ftString:
-    case ftFixedChar:
-    case ftWideString: {
+  switch (ValueLayout(FDataType)) {
+    case vlText: {
       const std::string text = AsString();
       const std::optional<double> value =
           TryStrToFloat(text, FDataSet.FormatSettings().DecimalSeparator);
       if (!value) throw EConvertError(FormatMessage(kSInvalidFloat, {text}));
       return *value;
     }
-    case ftFloat:
-    case ftCurrency:
-    case ftDateTime:
+    case vlDouble:
+    case vlDateTime:
       return ReadValue<double>(*this, present);
-    case ftBCD:
+    case vlScaledAmount:
       return static_cast<double>(ReadValue<std::int64_t>(*this, present)) / 10000.0;
-    case ftDate:
-    case ftTime:
+    case vlDayNumber:
+    case vlTimeOfDay:
       return AsDateTime();
-    case ftSmallint:
-    case ftWord:
-    case ftInteger:
-    case ftAutoInc:
-    case ftLargeint:
+    case vlInt16:
+    case vlUInt16:
+    case vlInt32:
+    case vlInt64:
       return static_cast<double>(AsLargeInt());
     default:
       AccessError("Float");
@@ -280,12 +271,10 @@ double TField::AsFloat() const {
 
 bool TField::AsBoolean() const {
   bool present = false;
-  switch (FDataType) {
-    case ftBoolean:
+  switch (ValueLayout(FDataType)) {
+    case vlBoolean:
       return ReadValue<std::int16_t>(*this, present) != 0;
-    case ftString:
-    case ftFixedChar:
-    case ftWideString: {
+    case vlText: {
       const std::string text = AsString();
       if (!text.empty()) {
         const char first = AnsiUpperChar(text[0]);
@@ -294,11 +283,10 @@ bool TField::AsBoolean() const {
       }
       throw EConvertError(FormatMessage(kSInvalidBoolean, {text, DisplayName()}));
     }
-    case ftSmallint:
-    case ftWord:
-    case ftInteger:
-    case ftAutoInc:
-    case ftLargeint:
+    case vlInt16:
+    case vlUInt16:
+    case vlInt32:
+    case vlInt64:
       return AsLargeInt() != 0;
     default:
       AccessError("Boolean");
@@ -307,18 +295,16 @@ bool TField::AsBoolean() const {
 
 TDateTime TField::AsDateTime() const {
   bool present = false;
-  switch (FDataType) {
-    case ftDate: {
+  switch (ValueLayout(FDataType)) {
+    case vlDayNumber: {
       const auto day = ReadValue<std::int32_t>(*this, present);
       return present ? DayNumberToDate(day) : 0;
     }
-    case ftTime:
+    case vlTimeOfDay:
       return ReadValue<std::int32_t>(*this, present) / kMillisecondsPerDay;
-    case ftDateTime:
+    case vlDateTime:
       return ReadValue<double>(*this, present);
-    case ftString:
-    case ftFixedChar:
-    case ftWideString: {
+    case vlText: {
       const std::string text = AsString();
       const std::optional<double> value = TryStrToDateTime(text, FDataSet.FormatSettings());
       if (!value) throw EConvertError(FormatMessage(kSInvalidDateTime, {text}));
@@ -331,33 +317,29 @@ TDateTime TField::AsDateTime() const {
 
 void TField::SetAsString(std::string_view value) {
   const TFormatSettings& settings = FDataSet.FormatSettings();
-  switch (FDataType) {
-    case ftString:
-    case ftFixedChar:
-    case ftWideString: {
+  switch (ValueLayout(FDataType)) {
+    case vlText: {
       const std::string text(value);  // NUL-terminated; the dataset cuts at the field size
       SetData(text.c_str());
       return;
     }
-    case ftSmallint:
-    case ftWord:
-    case ftInteger:
-    case ftAutoInc:
-    case ftLargeint: {
+    case vlInt16:
+    case vlUInt16:
+    case vlInt32:
+    case vlInt64: {
       if (value.empty()) return Clear();
       const std::optional<std::int64_t> number = TryStrToInt64(value);
       if (!number) throw EConvertError(FormatMessage(kSInvalidInteger, {value}));
       return SetAsLargeInt(*number);
     }
-    case ftFloat:
-    case ftCurrency:
-    case ftBCD: {
+    case vlDouble:
+    case vlScaledAmount: {
       if (value.empty()) return Clear();
       const std::optional<double> number = TryStrToFloat(value, settings.DecimalSeparator);
       if (!number) throw EConvertError(FormatMessage(kSInvalidFloat, {value}));
       return SetAsFloat(*number);
     }
-    case ftBoolean: {
+    case vlBoolean: {
       if (value.empty()) return Clear();
       const auto isPrefixOf = [value](std::string_view word) {
         return value.size() <= word.size() && SameText(value, word.substr(0, value.size()));
@@ -366,31 +348,31 @@ void TField::SetAsString(std::string_view value) {
       if (isPrefixOf("False")) return SetAsBoolean(false);
       throw EConvertError(FormatMessage(kSInvalidBoolean, {value, DisplayName()}));
     }
-    case ftDate: {
+    case vlDayNumber: {
       if (value.empty()) return Clear();
       TDateTime date = 0;
       if (!TryStrToDate(std::string(value), settings, date))
         throw EConvertError(FormatMessage(kSInvalidDate, {value}));
       return SetAsDateTime(date);
     }
-    case ftTime: {
+    case vlTimeOfDay: {
       if (value.empty()) return Clear();
       const std::optional<double> time = TryStrToTime(value, settings);
       if (!time) throw EConvertError(FormatMessage(kSInvalidDateTime, {value}));
       return SetAsDateTime(*time);
     }
-    case ftDateTime: {
+    case vlDateTime: {
       if (value.empty()) return Clear();
       const std::optional<double> moment = TryStrToDateTime(value, settings);
       if (!moment) throw EConvertError(FormatMessage(kSInvalidDateTime, {value}));
       return SetAsDateTime(*moment);
     }
-    case ftBytes: {
+    case vlBytes: {
       std::string bytes(static_cast<std::size_t>(FSize), '\0');
       std::memcpy(bytes.data(), value.data(), std::min(value.size(), bytes.size()));
       return SetData(bytes.data());
     }
-    case ftVarBytes: {
+    case vlVarBytes: {
       const auto length = static_cast<std::uint16_t>(
           std::min<std::size_t>(value.size(), static_cast<std::size_t>(FSize)));
       std::string data(static_cast<std::size_t>(FSize) + 2, '\0');
@@ -418,37 +400,33 @@ void TField::SetAsLargeInt(std::int64_t value) {
       throw EDatabaseError(FormatMessage(
           kSFieldRangeError, {IntText(value), DisplayName(), IntText(low), IntText(high)}));
   };
-  switch (FDataType) {
-    case ftString:
-    case ftFixedChar:
-    case ftWideString:
+  switch (ValueLayout(FDataType)) {
+    case vlText:
       return SetAsString(IntText(value));
-    case ftSmallint: {
+    case vlInt16: {
       checkRange(std::numeric_limits<std::int16_t>::min(),
                  std::numeric_limits<std::int16_t>::max());
       const auto v = static_cast<std::int16_t>(value);
       return SetData(&v);
     }
-    case ftWord: {
+    case vlUInt16: {
       checkRange(0, std::numeric_limits<std::uint16_t>::max());
       const auto v = static_cast<std::uint16_t>(value);
       return SetData(&v);
     }
-    case ftInteger:
-    case ftAutoInc: {
+    case vlInt32: {
       checkRange(std::numeric_limits<std::int32_t>::min(),
                  std::numeric_limits<std::int32_t>::max());
       const auto v = static_cast<std::int32_t>(value);
       return SetData(&v);
     }
-    case ftLargeint:
+    case vlInt64:
       return SetData(&value);
-    case ftFloat:
-    case ftCurrency: {
+    case vlDouble: {
       const auto v = static_cast<double>(value);
       return SetData(&v);
     }
-    case ftBCD: {
+    case vlScaledAmount: {
       constexpr std::int64_t kLimit = std::numeric_limits<std::int64_t>::max() / 10000;
       checkRange(-kLimit, kLimit);
       const std::int64_t v = value * 10000;
@@ -460,32 +438,28 @@ void TField::SetAsLargeInt(std::int64_t value) {
 }
 
 void TField::SetAsFloat(double value) {
-  switch (FDataType) {
-    case ftFloat:
-    case ftCurrency:
-    case ftDateTime:
+  switch (ValueLayout(FDataType)) {
+    case vlDouble:
+    case vlDateTime:
       return SetData(&value);
-    case ftBCD: {
+    case vlScaledAmount: {
       const double scaled = std::round(value * 10000.0);
       if (!(std::fabs(scaled) < 9.2e18))
         throw EConvertError(FormatMessage(kSInvalidFloat, {FloatToStrGeneral(value, '.')}));
       const auto v = static_cast<std::int64_t>(scaled);
       return SetData(&v);
     }
-    case ftSmallint:
-    case ftWord:
-    case ftInteger:
-    case ftAutoInc:
-    case ftLargeint:
+    case vlInt16:
+    case vlUInt16:
+    case vlInt32:
+    case vlInt64:
       if (!(std::fabs(value) < 9.2e18))
         throw EConvertError(FormatMessage(kSInvalidInteger, {FloatToStrGeneral(value, '.')}));
       return SetAsLargeInt(std::llround(value));
-    case ftString:
-    case ftFixedChar:
-    case ftWideString:
+    case vlText:
       return SetAsString(FloatToStrGeneral(value, FDataSet.FormatSettings().DecimalSeparator));
-    case ftDate:
-    case ftTime:
+    case vlDayNumber:
+    case vlTimeOfDay:
       return SetAsDateTime(value);
     default:
       AccessError("Float");
@@ -493,14 +467,12 @@ void TField::SetAsFloat(double value) {
 }
 
 void TField::SetAsBoolean(bool value) {
-  switch (FDataType) {
-    case ftBoolean: {
+  switch (ValueLayout(FDataType)) {
+    case vlBoolean: {
       const std::int16_t v = value ? 1 : 0;
       return SetData(&v);
     }
-    case ftString:
-    case ftFixedChar:
-    case ftWideString:
+    case vlText:
       return SetAsString(value ? "True" : "False");
     default:
       AccessError("Boolean");
@@ -508,24 +480,22 @@ void TField::SetAsBoolean(bool value) {
 }
 
 void TField::SetAsDateTime(TDateTime value) {
-  switch (FDataType) {
-    case ftDate: {
+  switch (ValueLayout(FDataType)) {
+    case vlDayNumber: {
       if (!IsDateInRange(value))
         throw EConvertError(FormatMessage(kSInvalidDate, {FloatToStrGeneral(value, '.')}));
       const std::int32_t day = DateToDayNumber(value);
       return SetData(&day);
     }
-    case ftTime: {
+    case vlTimeOfDay: {
       const double fraction = std::fabs(value - std::trunc(value));
       auto ms = static_cast<std::int32_t>(std::llround(fraction * kMillisecondsPerDay));
       if (ms >= static_cast<std::int32_t>(kMillisecondsPerDay)) ms = 0;
       return SetData(&ms);
     }
-    case ftDateTime:
+    case vlDateTime:
       return SetData(&value);
-    case ftString:
-    case ftFixedChar:
-    case ftWideString:
+    case vlText:
       return SetAsString(DateTimeToStr(value, FDataSet.FormatSettings()));
     default:
       AccessError("DateTime");
@@ -550,7 +520,7 @@ void TField::FocusControl() {
 
 TField* TFields::FindField(std::string_view name) const {
   for (const auto& field : FItems)
-    if (SameText(field->FieldName(), name)) return field.get();
+    if (SameFieldName(field->FieldName(), name)) return field.get();
   return nullptr;
 }
 

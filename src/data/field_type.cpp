@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "data/field_kind_traits.h"
+
 namespace varkelo {
 
 namespace {
@@ -21,22 +23,12 @@ std::string_view FieldTypeName(TFieldType type) {
 }
 
 bool IsStringKind(TFieldType type) {
-  return type == ftString || type == ftFixedChar || type == ftWideString;
+  return ValueLayout(type) == vlText;
 }
 
 bool IsBlobKind(TFieldType type) {
-  switch (type) {
-    case ftBlob:
-    case ftMemo:
-    case ftGraphic:
-    case ftFmtMemo:
-    case ftParadoxOle:
-    case ftDBaseOle:
-    case ftTypedBinary:
-      return true;
-    default:
-      return false;
-  }
+  const TValueLayout layout = ValueLayout(type);
+  return layout == vlTextBlob || layout == vlBinaryBlob;
 }
 
 }  // namespace varkelo

@@ -1,8 +1,13 @@
-// Conversion of table text between Windows code pages and to and from UTF-8,
-// through ICU converters. Characters a target lacks become '?'.
+// Conversion of table text between code pages and to and from UTF-8: one
+// converter for the whole program, through ICU, or through tables of our own
+// for the dBase code pages ICU lacks (620 Mazovia, 895 and 867 Kamenický).
+// A byte sequence that is no character of the code page is either
+// substituted (display, export) or stops the conversion (text sent to a
+// server, which must not store a mangled value).
 #pragma once
 
 #include <array>
+#include <map>
 #include <memory>
 #include <span>
 #include <string>
@@ -12,17 +17,26 @@ struct UConverter;
 
 namespace varkelo {
 
+// The code page of a source whose text is UTF-8 already.
+inline constexpr int kUtf8CodePage = 65001;
+
 // ICU's name for a Windows code page; empty when we know none.
 std::string_view IcuConverterName(int codePage);
 
-// True when an ICU converter for the code page opens on this system.
+// True when text of the code page can be converted here (65001 aside).
 bool CodePageAvailable(int codePage);
 
 // The code pages of the language driver tables, in ascending order.
 std::span<const int> KnownCodePages();
 
-// Text of one code page in another. Equal code pages copy the bytes; a code
-// page without a converter leaves the text as it is.
+// Well-formed UTF-8: no stray or overlong sequences, no surrogates.
+bool IsValidUtf8(std::string_view text);
+// No byte above 0x7F.
+bool IsAscii(std::string_view text);
+
+// Text of one code page in another, characters the target lacks as '?'.
+// Equal code pages copy the bytes; a code page without a converter leaves
+// the text as it is.
 std::string TranslateString(int fromCodePage, int toCodePage, std::string_view source);
 
 // The buffer form: `length` bytes of `source` (-1: up to its first zero byte)
@@ -31,31 +45,47 @@ std::string TranslateString(int fromCodePage, int toCodePage, std::string_view s
 // destination may be the same buffer.
 int TranslateString(int fromCodePage, int toCodePage, const char* source, char* dest, int length);
 
+// What a byte sequence that is no character of the code page becomes.
+enum TUnmappable { umSubstitute, umStop };
+
 // A converter between one code page and UTF-8, kept open for repeated use.
 // Single-byte code pages go through a 256-entry table.
 class TCodePageConverter {
  public:
   // Throws EConvertError when the code page has no converter.
-  explicit TCodePageConverter(int codePage);
+  explicit TCodePageConverter(int codePage, TUnmappable unmappable = umSubstitute);
   ~TCodePageConverter();
   TCodePageConverter(const TCodePageConverter&) = delete;
   TCodePageConverter& operator=(const TCodePageConverter&) = delete;
 
   int CodePage() const { return FCodePage; }
-  // Appends the UTF-8 form of `text` to `out`.
-  void AppendUtf8(std::string_view text, std::string& out);
+  // Every byte below 0x80 is its own UTF-8 form, so ASCII text needs no conversion.
+  bool KeepsAscii() const { return FAsciiSame; }
+  // Appends the UTF-8 form of `text` to `out`. Under umStop false when part
+  // of it is no character of the code page (`out` then holds an unspecified
+  // prefix); under umSubstitute always true.
+  bool AppendUtf8(std::string_view text, std::string& out);
   std::string ToUtf8(std::string_view text);
+  // Characters the code page lacks become '?'.
   std::string FromUtf8(std::string_view utf8);
 
  private:
   struct TConverterCloser {
     void operator()(UConverter* converter) const;
   };
+  void FillByteTable(const std::u16string_view* upperHalf);
+  bool AppendUtf8Direct(std::string_view text, std::string& out);
 
   int FCodePage;
+  TUnmappable FUnmappable;
   std::unique_ptr<UConverter, TConverterCloser> FConverter;
   bool FSingleByte = false;
+  bool FAsciiSame = true;
+  // Single-byte code pages: the UTF-8 form of each byte, empty when unmapped.
   std::array<std::string, 256> FByteToUtf8;
+  // Code pages of our own tables: the byte of each UTF-16 unit they map.
+  std::map<char16_t, char> FUnitToByte;
+  std::u16string FWide;
 };
 
 }  // namespace varkelo

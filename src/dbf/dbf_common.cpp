@@ -126,9 +126,10 @@ std::optional<TDateTime> BDETimeStampToDateTime(double timeStamp) {
   return DayMSecsToDateTime(mSecs / kMSecsPerDay, mSecs % kMSecsPerDay);
 }
 
-std::string AnsiUpperCase(std::string_view text) {
+std::string AsciiUpperCase(std::string_view text) {
   std::string result(text);
-  for (char& c : result) c = AnsiUpperChar(c);
+  for (char& c : result)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   return result;
 }
 

@@ -98,9 +98,10 @@ std::optional<TDateTime> DayMSecsToDateTime(std::int64_t dayNumber, std::int64_t
 // when it is not a finite value of years 1 to 9999.
 std::optional<TDateTime> BDETimeStampToDateTime(double timeStamp);
 
-// Upper-casing with the ANSI code page's case table (1252, see
-// data/same_text.h), as names in headers are compared.
-std::string AnsiUpperCase(std::string_view text);
+// The letters a..z upper-cased and no other byte changed, as field names are
+// kept and compared: names come in any code page (or UTF-8), whose bytes
+// above 0x7F a case table of one code page would damage.
+std::string AsciiUpperCase(std::string_view text);
 // True when the text has no lower-case letter (and so is "entirely upper case").
 bool IsAnsiUpperCase(std::string_view text);
 

@@ -85,11 +85,9 @@ void TDbfFile::Open() {
     FForceClose = true;
     return;
   }
-  // The header must hold the fixed part and at least one descriptor; a
-  // shorter one would have the descriptors read from the records.
-  const bool dbase7 = FDbfVersion == xBaseVII;
-  if (headerLength <
-      (dbase7 ? kDBase7HeaderSize + kDBase7DescriptorSize : kMainHeaderSize + kDescriptorSize))
+  // The header must hold the fixed part and at least the terminator of the
+  // descriptors; a shorter one would have them read from the records.
+  if (headerLength < (FDbfVersion == xBaseVII ? kDBase7HeaderSize : kMainHeaderSize) + 1)
     throw EDbfError(kInvalidDbfFile);
 
   SetHeaderSize(headerLength);
@@ -149,6 +147,14 @@ void TDbfFile::ReadFieldDefs(std::int32_t headerLength, std::int32_t recordLengt
   const std::size_t nameWidth = dbase7 ? 32 : 11;
   const std::int32_t maxCount = (headerLength - headerPart) / descriptorSize;
 
+  // A table of no fields (the attribute table of a shapefile that has only
+  // geometry) holds the terminator alone.
+  std::uint8_t first = 0;
+  ReadBytes(headerPart, std::span(&first, 1));
+  if (first == kDescriptorTerminator) return;
+  if (maxCount < 1) throw EDbfError(kInvalidDbfFile);
+  const bool clipperLengths = FDbfVersion == xBaseIII && HasClipperLengths(maxCount, recordLength);
+
   std::array<std::uint8_t, kDBase7DescriptorSize> d{};
   const std::span<std::uint8_t> descriptor =
       std::span(d).first(static_cast<std::size_t>(descriptorSize));
@@ -160,7 +166,7 @@ void TDbfFile::ReadFieldDefs(std::int32_t headerLength, std::int32_t recordLengt
     position = headerPart + std::int64_t{index} * descriptorSize;
 
     const auto* nameBytes = reinterpret_cast<const char*>(d.data());
-    const std::string name = AnsiUpperCase(
+    const std::string name = AsciiUpperCase(
         std::string_view(nameBytes, std::find(nameBytes, nameBytes + nameWidth, '\0') - nameBytes));
     const std::uint8_t type = dbase7 ? d[32] : d[11];
     const std::uint8_t letter = NormaliseFieldLetter(type);
@@ -183,7 +189,7 @@ void TDbfFile::ReadFieldDefs(std::int32_t headerLength, std::int32_t recordLengt
       system = (flags & 0x01) != 0;
       lengthBit = (letter == 'Q' || letter == 'V') && name != kNullFlagsName;
     }
-    if (letter == 'C' && IsFoxKind(FDbfVersion)) {
+    if (letter == 'C' && (IsFoxKind(FDbfVersion) || clipperLengths)) {
       length += decimals * 256;
       decimals = 0;
     }
@@ -196,6 +202,8 @@ void TDbfFile::ReadFieldDefs(std::int32_t headerLength, std::int32_t recordLengt
     def.SetAutoInc(autoInc);
     def.SetNativeFieldType(type);
     def.SetIsSystemField(system);
+    // Clipper's lengths go beyond the 255 characters of a dBase character field.
+    if (clipperLengths && letter == 'C') def.SetClipperCharacterSize(length);
     def.SetStoredLength(length);
     if (lengthBit) def.SetVarLengthPosition(bit++);
     if (nullable) def.SetNullPosition(bit++);
@@ -235,6 +243,23 @@ void TDbfFile::ReadFieldDefs(std::int32_t headerLength, std::int32_t recordLengt
   }
   if (dbase7 && position + kPropertiesHeaderSize < headerLength)
     ReadFieldProperties(position, headerLength);
+}
+
+bool TDbfFile::HasClipperLengths(std::int32_t maxCount, std::int32_t recordLength) {
+  // Clipper and Harbour keep the high byte of a long character field's
+  // length in its decimal count. Taken so only where the lengths then add
+  // up to the record length and the plain reading does not, so that no
+  // other table changes meaning.
+  std::int64_t plain = 1;
+  std::int64_t clipper = 1;
+  std::array<std::uint8_t, kDescriptorSize> d{};
+  for (std::int32_t index = 0; index < maxCount; ++index) {
+    ReadBytes(kMainHeaderSize + std::int64_t{index} * kDescriptorSize, d);
+    if (d[0] == kDescriptorTerminator) break;
+    plain += d[16];
+    clipper += d[16] + (NormaliseFieldLetter(d[11]) == 'C' ? d[17] * 256 : 0);
+  }
+  return clipper != plain && clipper == recordLength && plain != recordLength;
 }
 
 void TDbfFile::ReadFieldProperties(std::int64_t position, std::int32_t headerLength) {
@@ -288,7 +313,11 @@ bool TDbfFile::OpenMemoFile() {
   const bool memory = IsMemoryModeOf(Mode());
   const std::optional<std::string> existing =
       memory ? std::nullopt : FindFileIgnoringCase(memoName);
-  FMemoFile = NewMemoFile(FDbfVersion, !memory && Mode() == pfReadOnly && !existing);
+  // 0x8B is dBase IV with memo, also where a zero language byte made the
+  // table dBase III: its memo blocks are dBase IV blocks.
+  const bool dbase4Memo = FDbfVersion == xBaseIII && (Header()[kVersionAt] & 0x7F) == 0x0B;
+  FMemoFile =
+      NewMemoFile(dbase4Memo ? xBaseIV : FDbfVersion, !memory && Mode() == pfReadOnly && !existing);
   FMemoFile->SetFileName(existing.value_or(memoName));
   FMemoFile->SetMode(Mode());
   if (memory) FMemoFile->SetMemoryStream(FMemoStream);
@@ -331,7 +360,7 @@ void TDbfFile::WriteHeader() {
 }
 
 const TDbfFieldDef* TDbfFile::GetFieldInfo(std::string_view name) const {
-  const std::string wanted = AnsiUpperCase(name);
+  const std::string wanted = AsciiUpperCase(name);
   for (int i = 0; i < FFieldDefs.Count(); ++i)
     if (FFieldDefs[i].FieldName() == wanted) return &FFieldDefs[i];
   return nullptr;
@@ -345,7 +374,7 @@ bool TDbfFile::HasBlob() const {
 
 std::string TDbfFile::GetMemoExt() const {
   const std::string ext = IsFoxKind(FDbfVersion) ? ".fpt" : ".dbt";
-  return FileNameIsUpperCase(FileName()) ? AnsiUpperCase(ext) : ext;
+  return FileNameIsUpperCase(FileName()) ? AsciiUpperCase(ext) : ext;
 }
 
 std::uint8_t TDbfFile::GetLanguageId() const {

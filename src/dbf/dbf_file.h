@@ -96,6 +96,7 @@ class TDbfFile : public TPagedFile {
 
  private:
   void ReadFieldDefs(std::int32_t headerLength, std::int32_t recordLength);
+  bool HasClipperLengths(std::int32_t maxCount, std::int32_t recordLength);
   void ReadFieldProperties(std::int64_t position, std::int32_t headerLength);
   void DetermineCodePage();
   bool OpenMemoFile();

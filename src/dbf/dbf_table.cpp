@@ -27,6 +27,7 @@ constexpr std::size_t kRecordImageAt = 12;
 
 constexpr std::int32_t kLastBookmark = 2147483647;
 constexpr std::uint8_t kDeletedFlag = '*';
+constexpr std::uint8_t kEndOfFileMark = 0x1A;
 
 std::int32_t LoadInt32(const std::uint8_t* at) {
   return LoadRaw<std::int32_t>(at);
@@ -37,12 +38,6 @@ void StoreInt32(std::uint8_t* at, std::int32_t value) {
 
 bool IsTableLevel(int level) {
   return level == 3 || level == 4 || level == 7 || level == 25 || level == 30;
-}
-
-std::string FoldedName(std::string_view name) {
-  std::string folded(name);
-  for (char& c : folded) c = AnsiUpperChar(c);
-  return folded;
 }
 
 }  // namespace
@@ -181,11 +176,11 @@ void TDbfTable::GetFieldDefsFromDbfFieldDefs(TDbfFile& file) {
     TDbfFieldDef& native = natives[i];
     const std::string read = native.FieldName();
     std::string name = read;
-    for (int suffix = 2; taken.contains(FoldedName(name)); ++suffix)
+    for (int suffix = 2; taken.contains(AsciiUpperCase(name)); ++suffix)
       name = read + std::to_string(suffix);
     native.SetFieldName(name);
     if (native.IsSystemField()) continue;
-    taken.insert(FoldedName(name));
+    taken.insert(AsciiUpperCase(name));
     const TFieldType kind = native.FieldType();
     const bool sized = kind == ftString || kind == ftBytes || kind == ftVarBytes;
     FieldDefs().Add(name, kind, sized ? native.Size() : 0, false).SetPrecision(native.Precision());
@@ -267,6 +262,13 @@ bool TDbfTable::ReadCurrentRecord(TRecordBuffer buffer) {
   return FDbfFile->ReadWholeRecord(recNo, buffer + kRecordImageAt);
 }
 
+bool TDbfTable::IsEndOfFileMark(std::uint8_t flag) {
+  // A table of no fields has one-byte records, so the end-of-file mark after
+  // the last one reads as one more record.
+  return flag == kEndOfFileMark && FDbfFile->RecordSize() == 1 &&
+         FCursor->GetPhysicalRecNo() == FDbfFile->RecordCount();
+}
+
 bool TDbfTable::AcceptedByFilter(TRecordBuffer buffer) {
   const TFilterScope scope(FFilterBuffer, buffer);
   return RecordFilter();
@@ -286,7 +288,8 @@ TGetResult TDbfTable::GetRecord(TRecordBuffer buffer, TGetMode mode, bool /*doCh
       acceptable = false;
       result = grError;
     } else {
-      acceptable = FShowDeleted || buffer[kRecordImageAt] != kDeletedFlag;
+      acceptable = (FShowDeleted || buffer[kRecordImageAt] != kDeletedFlag) &&
+                   !IsEndOfFileMark(buffer[kRecordImageAt]);
       if (acceptable) {
         StoreInt32(buffer + kPhysicalRecNoAt, FCursor->GetPhysicalRecNo());
         buffer[kBookmarkFlagAt] = bfCurrent;

@@ -134,6 +134,7 @@ class TDbfTable : public TDataSet {
   // active record; nullptr when there is none.
   TRecordBuffer GetCurrentBuffer() const;
   std::span<const std::uint8_t> RecordImage(TRecordBuffer buffer) const;
+  bool IsEndOfFileMark(std::uint8_t flag);
   bool AcceptedByFilter(TRecordBuffer buffer);
 
   std::unique_ptr<TDbfFile> FDbfFile;

@@ -4,7 +4,9 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <optional>
+#include <string_view>
 
 #include "base/date_time.h"
 #include "dbf/dbf_common.h"
@@ -70,14 +72,49 @@ void StoreDateTime(const TFieldValueRequest& request, TDateTime value) {
 std::optional<TDateTime> InCalendar(double value) {
   static const double first = *TryEncodeDate(1, 1, 1);
   static const double last = *TryEncodeDate(9999, 12, 31) + 1.0;
-  if (!std::isfinite(value) || value < first || value >= last) return std::nullopt;
+  // Before 30 Dec 1899 the time of day counts away from zero.
+  if (!std::isfinite(value) || std::trunc(value) < first || value >= last) return std::nullopt;
   return value;
 }
 
-// One part of a YYYYMMDD date; characters beyond the text make the part invalid.
-int DatePart(const char* text, std::size_t width, std::size_t first, std::size_t count) {
+// One part of a YYYYMMDD date: a part beyond the text or of blanks only
+// counts as 1; a part that is no number makes the date invalid.
+std::optional<int> DatePart(const char* text, std::size_t width, std::size_t first,
+                            std::size_t count) {
   if (first + count > width) return 1;
-  return GetIntFromStrLength(text + first, static_cast<int>(count), 1);
+  const std::string_view part(text + first, count);
+  if (part.find_first_not_of(' ') == std::string_view::npos) return 1;
+  constexpr std::int32_t kNoNumber = std::numeric_limits<std::int32_t>::min();
+  const std::int32_t value = GetIntFromStrLength(part.data(), static_cast<int>(count), kNoNumber);
+  if (value == kNoNumber) return std::nullopt;
+  return value;
+}
+
+// Optional sign, digits with at most one point, an optional exponent: the
+// texts a stored number holds. The '*' fill of an overflowing value, letters
+// and blanks inside are none.
+bool IsNumberText(std::string_view text) {
+  std::size_t i = 0;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+  bool digits = false;
+  bool point = false;
+  for (; i < text.size(); ++i) {
+    if (text[i] >= '0' && text[i] <= '9')
+      digits = true;
+    else if (text[i] == '.' && !point)
+      point = true;
+    else
+      break;
+  }
+  if (!digits) return false;
+  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+    ++i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    const std::size_t exponent = i;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+    if (i == exponent) return false;
+  }
+  return i == text.size();
 }
 
 std::optional<TDateTime> TextToDate(const char* text, std::size_t width) {
@@ -99,8 +136,11 @@ std::optional<TDateTime> TextToDate(const char* text, std::size_t width) {
     }
     if (digits) return TryEncodeDate(parts[0], parts[1], parts[2]);
   }
-  return TryEncodeDate(DatePart(text, width, 0, 4), DatePart(text, width, 4, 2),
-                       DatePart(text, width, 6, 2));
+  const std::optional<int> year = DatePart(text, width, 0, 4);
+  const std::optional<int> month = DatePart(text, width, 4, 2);
+  const std::optional<int> day = DatePart(text, width, 6, 2);
+  if (!year || !month || !day) return std::nullopt;
+  return TryEncodeDate(*year, *month, *day);
 }
 
 }  // namespace
@@ -135,19 +175,27 @@ bool DecodeText(const TFieldValueSource& source, const TFieldValueRequest& reque
       dest[count] = 0;
       return true;
     }
+    // A number read as a whole number keeps the stored rule ("12.5" gives
+    // 0); text that is no number at all has no value.
     case ftSmallint:
     case ftInteger:
     case ftAutoInc:
+      if (!IsNumberText(std::string_view(text, width))) return false;
       StoreInteger(request, GetIntFromStrLength(text, length, 0));
       return true;
     case ftLargeint:
+      if (!IsNumberText(std::string_view(text, width))) return false;
       StoreInteger(request, GetInt64FromStrLength(text, length, 0));
       return true;
     case ftBoolean:
-      StoreInteger(request, text[0] == 'T' || text[0] == 't' ? 1 : 0);
+      // '?' is a logical never set.
+      if (text[0] == '?') return false;
+      StoreInteger(request,
+                   text[0] == 'T' || text[0] == 't' || text[0] == 'Y' || text[0] == 'y' ? 1 : 0);
       return true;
     case ftFloat:
     case ftCurrency:
+      if (!IsNumberText(std::string_view(text, width))) return false;
       StoreFloat(request, DbfStrToFloat(text, length));
       return true;
     case ftDate:
@@ -189,7 +237,8 @@ bool DecodeDbaseDouble(const TFieldValueSource& source, const TFieldValueRequest
 
 bool DecodeDoubleOrReference(const TFieldValueSource& source, const TFieldValueRequest& request) {
   if (!IsFoxKind(source.Version)) return DecodeText(source, request);
-  if (source.Bytes.size() < 8 || AllZero(source.Bytes.first(8))) return false;
+  // Eight zero bytes are 0.0; only the null bit says there is no value.
+  if (source.Bytes.size() < 8) return false;
   StoreFloat(request, std::bit_cast<double>(LoadU64LE(source.Bytes.data())));
   return true;
 }

@@ -42,6 +42,9 @@ class TDbfFieldDef {
 
   std::int32_t Size() const { return FSize; }
   void SetSize(std::int32_t size);
+  // A character field of a dBase III table written by Clipper or Harbour,
+  // whose length goes beyond the 255 of dBase (high byte in the decimal count).
+  void SetClipperCharacterSize(std::int32_t size) { FSize = size; }
   std::int32_t Precision() const { return FPrecision; }
   void SetPrecision(std::int32_t precision);
 

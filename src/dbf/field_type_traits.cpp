@@ -127,11 +127,11 @@ bool InFoxPro(TXBaseVersion v) {
 
 // clang-format off
 constexpr TFieldTypeTraits kTraits[] = {
-    {'C',  AnyVersion,       StringKind,       TextSize,              Never,         DecodeText},
+    {'C',  AnyVersion,       StringKind,       TextSize,              Never,         DecodeText, false, sfText},
     {0x91, AnyVersion,       StringKind,       Unchanged,             Never,         DecodeText},
-    {'N',  AnyVersion,       NumberKind,       NumberSize,            Never,         DecodeText, true},
-    {'F',  AnyVersion,       NumberKind,       NumberSize,            Never,         DecodeText, true},
-    {'D',  AnyVersion,       DateKind,         Fixed<8>,              Never,         DecodeText},
+    {'N',  AnyVersion,       NumberKind,       NumberSize,            Never,         DecodeText, true, sfDecimal},
+    {'F',  AnyVersion,       NumberKind,       NumberSize,            Never,         DecodeText, true, sfDecimal},
+    {'D',  AnyVersion,       DateKind,         Fixed<8>,              Never,         DecodeText, false, sfDate},
     {'L',  AnyVersion,       BooleanKind,      Fixed<1>,              Never,         DecodeText},
     {'M',  AnyVersion,       MemoKind,         ReferenceSize,         Always,        DecodeMemoReference},
     {'G',  AnyVersion,       OleKind,          ReferenceSize,         Always,        DecodeMemoReference},

@@ -50,6 +50,10 @@ struct TFieldValueRequest {
 // True when the field has a value; writes it to the destination when one is given.
 using TFieldDecoder = bool (*)(const TFieldValueSource& source, const TFieldValueRequest& request);
 
+// Stored texts a reader of many records may take a value from without the
+// decoder (dbf/stored_value.h): characters, decimal numbers, YYYYMMDD dates.
+enum TStoredForm : std::uint8_t { sfNone, sfText, sfDecimal, sfDate };
+
 struct TFieldTypeTraits {
   std::uint8_t Letter;
   bool (*Accepted)(TXBaseVersion version);
@@ -60,6 +64,7 @@ struct TFieldTypeTraits {
   // Decoding reads the whole stored width when it is wider than the size
   // (numbers right-aligned in an over-wide field).
   bool ReadsStoredWidth = false;
+  TStoredForm StoredForm = sfNone;
 };
 
 // The row of an upper-case letter (or 0x91); nullptr for letters no table knows.

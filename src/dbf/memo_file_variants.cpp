@@ -50,8 +50,9 @@ std::int32_t TDbaseMemoFile::GetBlockLen() const {
 
 std::optional<std::int64_t> TDbaseMemoFile::GetMemoSize() const {
   const auto& block = Buffer();
-  if (DbfVersion() == xBaseIII || block.size() < 8 ||
-      !std::equal(kDbaseBlockMark, kDbaseBlockMark + 4, block.begin())) {
+  // dBase III blocks have no header; a block that starts with the mark has
+  // its length, whatever the table's kind says.
+  if (block.size() < 8 || !std::equal(kDbaseBlockMark, kDbaseBlockMark + 4, block.begin())) {
     return std::nullopt;
   }
   return std::int64_t{LittleEndian32(block.data() + 4)} - 8;

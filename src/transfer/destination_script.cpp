@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "data/field_kind_traits.h"
 #include "sql/sql_dialect.h"
 
 namespace varkelo {
@@ -19,50 +20,40 @@ std::int32_t FormatWidth(std::size_t formatLength) {
 // The longest text form of a kind whose forms are bounded; none for the rest.
 std::optional<std::int32_t> TextFormWidth(const TSourceField& field,
                                           const TFormatSettings& settings) {
-  switch (field.DataType) {
-    case ftString:
-    case ftFixedChar:
-    case ftWideString:
-    case ftBytes:
-    case ftVarBytes:
+  const TFieldKindTraits& traits = FieldKindTraits(field.DataType);
+  switch (traits.WidthRule) {
+    case twFieldSize:
       if (field.Size > 0 && field.Size <= kMsSqlVarcharLimit) return field.Size;
       return std::nullopt;
-    case ftSmallint:
-      return 6;  // -32768
-    case ftWord:
-      return 5;
-    case ftInteger:
-    case ftAutoInc:
-      return 11;  // -2147483648
-    case ftLargeint:
-      return 20;  // -9223372036854775808
-    case ftBoolean:
-      return 5;  // False
-    case ftFloat:
-    case ftCurrency:
-    case ftBCD:
-      return 24;  // -1,23456789012345E-308 and -922337203685477,5808 with room
-    case ftDate:
+    case twFixed:
+      return traits.FixedWidth;
+    case twShortDate:
       return FormatWidth(settings.ShortDateFormat.size());
-    case ftTime:
+    case twLongTime:
       return FormatWidth(settings.LongTimeFormat.size());
-    case ftDateTime:
+    case twDateAndTime:
       return FormatWidth(settings.ShortDateFormat.size() + 1 + settings.LongTimeFormat.size());
-    default:
-      return std::nullopt;
+    case twUnbounded:
+      break;
   }
+  return std::nullopt;
 }
 
-std::string PostgreSqlColumn(const TSourceField& field) {
-  if (field.DataType == ftString && field.Size > 0)
-    return " varchar(" + std::to_string(field.Size) + "),";
-  if (field.DataType == ftInteger) return " int,";
-  return " text,";
-}
-
-std::string MsSqlColumn(const TSourceField& field, const TFormatSettings& settings) {
-  const auto width = TextFormWidth(field, settings);
-  return " varchar(" + (width ? std::to_string(*width) : std::string("max")) + "),";
+// The column type of a field: "#" in the table's type is its width, or the
+// dialect's unbounded text where the width is not known.
+std::string ColumnType(TSqlDialect dialect, const TSourceField& field,
+                       const TFormatSettings& settings) {
+  const TDestinationColumns& columns = FieldKindTraits(field.DataType).Plain;
+  const std::string_view type = dialect == sdPostgreSql ? columns.PostgreSql : columns.MsSql;
+  const std::size_t mark = type.find('#');
+  if (mark == std::string_view::npos) return std::string(type);
+  // PostgreSQL declares only character fields with their length.
+  const std::optional<std::int32_t> width =
+      dialect == sdPostgreSql ? (field.Size > 0 ? std::optional(field.Size) : std::nullopt)
+                              : TextFormWidth(field, settings);
+  if (!width) return dialect == sdPostgreSql ? "text" : "varchar(max)";
+  return std::string(type.substr(0, mark)) + std::to_string(*width) +
+         std::string(type.substr(mark + 1));
 }
 
 }  // namespace
@@ -76,12 +67,14 @@ std::optional<std::vector<std::string>> BuildDestinationScript(
   const std::string create = "CREATE TABLE " + std::string(table) + " (";
   if (*dialect == sdPostgreSql) {
     lines = {"-- POSTGRESQL", create, "idkey serial primary key,"};
-    for (const auto& field : fields) lines.push_back(field.Name + PostgreSqlColumn(field));
+    for (const auto& field : fields)
+      lines.push_back(field.Name + " " + ColumnType(sdPostgreSql, field, settings) + ",");
     lines.back().pop_back();
     lines.emplace_back(")");
   } else {
     lines = {"-- MSSQL", create, "idkey int IDENTITY(1,1),"};
-    for (const auto& field : fields) lines.push_back(field.Name + MsSqlColumn(field, settings));
+    for (const auto& field : fields)
+      lines.push_back(field.Name + " " + ColumnType(sdMsSql, field, settings) + ",");
     lines.emplace_back("PRIMARY KEY (idkey)");
     lines.emplace_back(")");
   }

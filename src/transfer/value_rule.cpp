@@ -1,9 +1,11 @@
 #include "transfer/value_rule.h"
 
+#include "data/field_kind_traits.h"
+
 namespace varkelo {
 
 bool IsCodePageText(TFieldType type) {
-  return type == ftString || type == ftFixedChar || type == ftMemo || type == ftFmtMemo;
+  return FieldKindTraits(type).CodePageText;
 }
 
 namespace {
@@ -11,25 +13,15 @@ namespace {
 // Kinds whose text never holds a zero byte: character text ends at the first
 // one, and the number, date and boolean forms are made here.
 bool TextIsZeroFree(TFieldType type) {
-  switch (type) {
-    case ftString:
-    case ftFixedChar:
-    case ftWideString:
-    case ftSmallint:
-    case ftInteger:
-    case ftWord:
-    case ftLargeint:
-    case ftAutoInc:
-    case ftBoolean:
-    case ftFloat:
-    case ftCurrency:
-    case ftBCD:
-    case ftDate:
-    case ftTime:
-    case ftDateTime:
-      return true;
-    default:
+  switch (ValueLayout(type)) {
+    case vlNone:
+    case vlBytes:
+    case vlVarBytes:
+    case vlTextBlob:
+    case vlBinaryBlob:
       return false;
+    default:
+      return true;
   }
 }
 

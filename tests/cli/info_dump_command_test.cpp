@@ -177,7 +177,7 @@ TEST(DumpCommand, VisualFoxProKinds) {
             "{\"NAME\":\"ab\\\"\",\"BIN\":\"b64:AQI=\",\"N\":-7,\"PRICE\":12.3456,"
             "\"WHEN\":\"2024-03-05T13:45:30.250\",\"RATE\":0.1,\"QTY\":42}\n"
             "{\"NAME\":\"abcdef\",\"BIN\":\"b64:/wAAAQ==\",\"N\":0,\"PRICE\":-1,"
-            "\"WHEN\":\"1999-12-31T00:00:00\",\"RATE\":null,\"QTY\":null}\n");
+            "\"WHEN\":\"1999-12-31T00:00:00\",\"RATE\":0,\"QTY\":null}\n");
 }
 
 TEST(DumpCommand, DecimalNumbersInShortestForm) {
@@ -201,7 +201,8 @@ TEST(DumpCommand, DecimalNumbersInShortestForm) {
       {"-1E21", "-1e+21"},
       {"2.5e-12", "2.5e-12"},
       {"1.5E3", "1500"},
-      {"12abc", "0"},
+      {"12abc", "null"},
+      {"*********", "null"},
       {"", "null"},
   };
   TTempFolder folder;
@@ -229,7 +230,8 @@ TEST(DumpCommand, TextAndDatesAsTheDecodingReadsThem) {
       {"", "00000000", R"("T":null,"D":null)"},
       {"\xE8\x80", "99991231", R"("T":"è€","D":"9999-12-31")"},
       {"a\"b\\c", "00010101", R"("T":"a\"b\\c","D":"0001-01-01")"},
-      {"a\tb\x7F", "2024013a", R"("T":"a\tb\u007f","D":"2024-01-01")"},
+      {"a\tb\x7F", "2024013a", R"("T":"a\tb\u007f","D":null)"},
+      {"x", "ABCDEFGH", R"("T":"x","D":null)"},
   };
   TTempFolder folder;
   TDbfBuilder builder(0x03);
@@ -269,9 +271,10 @@ TEST(DumpCommand, FailuresNameTheFileAndExitWithOne) {
   TTempFolder folder;
   const std::string missing = folder.File("missing.dbf");
   const std::string notDbf = folder.Write("text.dbf", "hello, this is no table\n");
+  // Bulgarian 868 has no converter here; ASCII text needs none.
   TDbfBuilder builder(0x03);
-  builder.LanguageId(0x68).Field("NAME", 'C', 4).Record({"x"});
-  const std::string noConverter = builder.WriteTo(folder.File("kam.dbf"));
+  builder.LanguageId(0x8E).Field("NAME", 'C', 4).Record({"x"}).Record({"\xC0"});
+  const std::string noConverter = builder.WriteTo(folder.File("bg.dbf"));
   struct Case {
     std::vector<std::string> arguments;
     std::string error;
@@ -284,7 +287,7 @@ TEST(DumpCommand, FailuresNameTheFileAndExitWithOne) {
       {{"dump", notDbf}, "varkelo-cli: " + notDbf + ": Invalid DBF file.\n"},
       {{"dump", noConverter},
        "varkelo-cli: " + noConverter +
-           ": code page 895 cannot be converted here; choose another with --codepage\n"},
+           ": code page 868 cannot be converted here; choose another with --codepage\n"},
       {{"dump", noConverter, "--codepage", "12345"},
        "varkelo-cli: " + noConverter +
            ": code page 12345 cannot be converted here; choose another with --codepage\n"},
@@ -296,6 +299,15 @@ TEST(DumpCommand, FailuresNameTheFileAndExitWithOne) {
     EXPECT_EQ(run.Err, c.error);
   }
   EXPECT_EQ(RunCli(folder, {"dump", noConverter, "--codepage", "850"}).ExitCode, 0);
+  // Nothing to convert: a table of numbers, or of no records, dumps in any code page.
+  TDbfBuilder numbers(0x03);
+  numbers.LanguageId(0x8E).Field("N", 'N', 3).Record({"  1"});
+  EXPECT_EQ(RunCli(folder, {"dump", numbers.WriteTo(folder.File("num.dbf"))}).Out,
+            "{\"fields\":[{\"name\":\"N\",\"type\":\"N\",\"size\":3,\"precision\":0}]}\n"
+            "{\"N\":1}\n");
+  TDbfBuilder none(0x03);
+  none.LanguageId(0x8E).Field("NAME", 'C', 4);
+  EXPECT_EQ(RunCli(folder, {"dump", none.WriteTo(folder.File("none.dbf"))}).ExitCode, 0);
   EXPECT_NE(RunCli(folder, {"dump", noConverter, "--format", "xml"}).ExitCode, 0);
 }
 

@@ -163,8 +163,11 @@ TEST(DataSetRecords, FieldDefsFindNamesWithoutCase) {
   EXPECT_EQ(defs.IndexOf("PORTS"), -1);
   EXPECT_EQ(defs.Find("missing"), nullptr);
   EXPECT_EQ(defs.IndexOf("\xC0"), -1);
-  defs.Add("\xE0", ftString, 1);  // 1252 à
-  EXPECT_EQ(defs.IndexOf("\xC0"), 3);
+  // Bytes outside ASCII are letters of some code page or of UTF-8: only
+  // their own bytes match.
+  defs.Add("\xE0", ftString, 1);
+  EXPECT_EQ(defs.IndexOf("\xC0"), -1);
+  EXPECT_EQ(defs.IndexOf("\xE0"), 3);
   defs.Delete(0);
   EXPECT_EQ(defs.Find("port")->FieldNo(), 2);
   EXPECT_TRUE(defs.Find("PORT")->Required());

@@ -55,17 +55,67 @@ TEST(CodePage, ConverterToUtf8AndBack) {
   EXPECT_EQ(cp850.FromUtf8("\xE2\x82\xAC"), "?");
   TCodePageConverter cp932(932);
   EXPECT_EQ(cp932.ToUtf8("A\x82\xA0"), "A\xE3\x81\x82");
-  EXPECT_THROW(TCodePageConverter(620), EConvertError);
+  EXPECT_THROW(TCodePageConverter(12345), EConvertError);
 }
 
-TEST(CodePage, InstalledCodePagesAreThoseIcuConverts) {
+// The dBase code pages ICU lacks: code page 437 with national letters.
+TEST(CodePage, OwnTablesForMazoviaAndKamenicky) {
+  const struct {
+    int CodePage;
+    std::string Bytes;
+    std::string Utf8;
+  } cases[] = {
+      {620, "\x86\x8D\x91\x92\xA4\xA2\x9E\xA6\xA7", "ąćęłńóśźż"},
+      {620, "\x8F\x95\x90\x9C\xA5\xA3\x98\xA0\xA1", "ĄĆĘŁŃÓŚŹŻ"},
+      {620,
+       "Zdzis\x92"
+       "aw \x82 \xC4",
+       "Zdzisław é ─"},  // 437's é and box drawing stay
+      {895, "\x80\x87\x88\x9F\xA8\xA9\x96\x91", "Ččěťšřůž"},
+      {895, "P\xA9\xA1li\xA8 \x91lu\x9Fou\x87k\x98", "Příliš žluťoučký"},
+      {867, "\x9B\x92", "ŠŽ"},
+  };
+  for (const auto& c : cases) {
+    TCodePageConverter converter(c.CodePage);
+    EXPECT_EQ(converter.ToUtf8(c.Bytes), c.Utf8) << c.CodePage;
+    EXPECT_EQ(converter.FromUtf8(c.Utf8), c.Bytes) << c.CodePage;
+  }
+  EXPECT_EQ(TranslateString(620, 1250, "\x92\x9C"), "\xB3\xA3");  // łŁ
+  EXPECT_EQ(TranslateString(1250, 895, "\x9A\x8A"), "\xA8\x9B");  // šŠ
+}
+
+// Substitute for display, stop for what goes to a server; the UTF-8 code
+// page only checks its text.
+TEST(CodePage, UnmappableBytesAreSubstitutedOrStop) {
+  const struct {
+    int CodePage;
+    std::string Bytes;
+    bool Converts;
+  } cases[] = {
+      {1253, "a\xD2", false},
+      {932, "\x83", false},
+      {kUtf8CodePage, "caf\xE9", false},
+      {kUtf8CodePage, "caf\xC3\xA9", true},
+      {1252, "caf\xE9", true},
+  };
+  for (const auto& c : cases) {
+    std::string stopped;
+    EXPECT_EQ(TCodePageConverter(c.CodePage, umStop).AppendUtf8(c.Bytes, stopped), c.Converts)
+        << c.CodePage;
+    std::string substituted;
+    EXPECT_TRUE(TCodePageConverter(c.CodePage).AppendUtf8(c.Bytes, substituted));
+    EXPECT_TRUE(IsValidUtf8(substituted)) << c.CodePage;
+    EXPECT_FALSE(substituted.empty()) << c.CodePage;
+  }
+}
+
+TEST(CodePage, InstalledCodePagesAreThoseConvertedHere) {
   const TDbfGlobals& globals = DbfGlobals();
   for (const int cp :
-       {437, 737, 850,  852,  857,  860,  861,  862,  863,  865,   866,   874,   932,  936,
-        949, 950, 1250, 1251, 1252, 1253, 1254, 1255, 1256, 10000, 10006, 10007, 10029})
+       {437, 620, 737, 850, 852,  857,  860,  861,  862,  863,  865,  866,   867,   874,   895,
+        932, 936, 949, 950, 1250, 1251, 1252, 1253, 1254, 1255, 1256, 10000, 10006, 10007, 10029})
     EXPECT_TRUE(globals.CodePageInstalled(cp)) << cp;
-  for (const int cp : {620, 867, 868, 895, 0, 65001})
-    EXPECT_FALSE(globals.CodePageInstalled(cp)) << cp;
+  for (const int cp : {868, 0, 65001}) EXPECT_FALSE(globals.CodePageInstalled(cp)) << cp;
   EXPECT_EQ(globals.AnsiCodePage(), 1252);
   EXPECT_EQ(globals.OemCodePage(), 850);
   EXPECT_EQ(globals.DefaultOpenCodePage(), 1252);

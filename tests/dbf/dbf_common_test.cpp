@@ -133,9 +133,9 @@ TEST(DbfCommon, TimeStampsCountMillisecondsFromYearOne) {
   EXPECT_FALSE(BDETimeStampToDateTime(NAN).has_value());
 }
 
-TEST(DbfCommon, AnsiUpperCaseFollowsCodePage1252) {
-  EXPECT_EQ(AnsiUpperCase("name_1"), "NAME_1");
-  EXPECT_EQ(AnsiUpperCase("\xE0\xE8\xF7\xFF\x9A"), "\xC0\xC8\xF7\x9F\x8A");
+TEST(DbfCommon, NamesUpperCaseAsciiOnlyFileNamesTestCodePage1252) {
+  EXPECT_EQ(AsciiUpperCase("name_1"), "NAME_1");
+  EXPECT_EQ(AsciiUpperCase("\xE0\xE8\xF7\xFF\x9A\xD0\xBE"), "\xE0\xE8\xF7\xFF\x9A\xD0\xBE");
   EXPECT_TRUE(IsAnsiUpperCase("DATA.DBF"));
   EXPECT_FALSE(IsAnsiUpperCase("DATA.dbf"));
   EXPECT_TRUE(IsAnsiUpperCase("123_.DBF"));

@@ -384,7 +384,8 @@ TEST(DbfFile, NamesAreUpperCasedAndUpToElevenCharacters) {
   const auto file = OpenTable(path);
   EXPECT_EQ(file->FieldDefs()[0].FieldName(), "LOWER");
   EXPECT_EQ(file->FieldDefs()[1].FieldName(), "ELEVENCHARS");
-  EXPECT_EQ(file->FieldDefs()[2].FieldName(), "D\xC9J\xC0");
+  // Bytes outside ASCII may be letters of any code page: they stay as they are.
+  EXPECT_EQ(file->FieldDefs()[2].FieldName(), "D\xE9J\xE0");
   EXPECT_EQ(file->GetFieldInfo("elevenchars"), &file->FieldDefs()[1]);
   EXPECT_EQ(file->GetFieldInfo("missing"), nullptr);
 }
@@ -464,8 +465,8 @@ TEST(DbfFile, LanguageDriversGiveTheCodePage) {
 }
 
 TEST(DbfFile, EveryLanguageDriverIdGivesItsCodePage) {
-  // The code pages ICU has no table for (or a different one under that number).
-  const std::vector<int> unavailable = {620, 867, 868, 895};
+  // Bulgarian 868: ICU's table of that number is another code page, and we have none.
+  const std::vector<int> unavailable = {868};
   for (int id = 0; id <= 0xFF; ++id) {
     std::string bytes = TDbfBuilder(0x03)
                             .LanguageId(static_cast<std::uint8_t>(id))

@@ -562,9 +562,9 @@ TEST(DbfTable, TranslationModeFollowsTheCodePage) {
   };
   const Case cases[] = {
       {0x03, laReadOnly, 1252, tmNoneNeeded}, {0x02, laReadOnly, 850, tmSimple},
-      {0x26, laReadOnly, 866, tmAdvanced},    {0x68, laReadOnly, 895, tmNoneAvailable},
-      {0x68, laForceOEM, 850, tmSimple},      {0x68, laForceANSI, 1252, tmNoneNeeded},
-      {0x68, laDefault, 1252, tmNoneNeeded},
+      {0x26, laReadOnly, 866, tmAdvanced},    {0x8E, laReadOnly, 868, tmNoneAvailable},
+      {0x8E, laForceOEM, 850, tmSimple},      {0x8E, laForceANSI, 1252, tmNoneNeeded},
+      {0x8E, laDefault, 1252, tmNoneNeeded},  {0x68, laReadOnly, 895, tmAdvanced},
   };
   TTempFolder folder;
   for (const Case& c : cases) {
@@ -579,7 +579,7 @@ TEST(DbfTable, TranslationModeFollowsTheCodePage) {
     OpenReadOnly(table, builder.WriteTo(folder.File("cp.dbf")));
     EXPECT_EQ(table.CodePage(), c.codePage) << int{c.langId};
     EXPECT_EQ(table.TranslationMode(), c.mode) << int{c.langId};
-    EXPECT_EQ(warnings, c.langId == 0x68 ? 1 : 0);
+    EXPECT_EQ(warnings, c.langId == 0x8E ? 1 : 0);
   }
 }
 

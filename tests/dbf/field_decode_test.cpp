@@ -110,7 +110,8 @@ TEST(FieldDecode, NumbersFromText) {
       {"   12.50", 2, ftFloat, 12.5},
       {"      -7", 0, ftInteger, -7},
       {"    12.5", 1, ftInteger, 0},
-      {"     abc", 0, ftInteger, 0},
+      {"     abc", 0, ftInteger, std::nullopt},  // no number: no value
+      {"********", 2, ftFloat, std::nullopt},    // the fill of an overflowing value
       {"        ", 0, ftInteger, std::nullopt},
       {"   12.50", 2, ftCurrency, 12.5},
       {"    1234", 0, ftSmallint, 1234},
@@ -152,7 +153,7 @@ TEST(FieldDecode, DatesAreCalendarDaysOrNothing) {
           {"20231301", std::nullopt},      {"00000000", std::nullopt},
           {"2024  15", Date(2024, 1, 15)},  // a blank month counts as 1
           {"  202403", Date(2024, 3, 1)},   // parsed from the first non-blank; missing day is 1
-          {"        ", std::nullopt},      {"ABCDEFGH", Date(1, 1, 1)},
+          {"        ", std::nullopt},      {"ABCDEFGH", std::nullopt},  // letters are no date
       };
   for (const Case& c : cases) {
     TRecord record(xBaseIII);
@@ -172,8 +173,16 @@ TEST(FieldDecode, Logicals) {
     std::string stored;
     std::optional<std::int16_t> value;
   };
-  const Case cases[] = {{"T", 1}, {"t", 1}, {"F", 0},           {"N", 0},
-                        {"Y", 0}, {"?", 0}, {" ", std::nullopt}};
+  const Case cases[] = {{"T", 1},
+                        {"t", 1},
+                        {"F", 0},
+                        {"N", 0},
+                        {"Y", 1},
+                        {"y", 1},
+                        {"n", 0},
+                        {"?", std::nullopt},
+                        {" ", std::nullopt},
+                        {"X", 0}};
   for (const Case& c : cases) {
     TRecord record(xBaseIII);
     const int field = record.Add('L', c.stored);
@@ -222,7 +231,7 @@ TEST(FieldDecode, BinaryDoublesAndCurrency) {
   const int large = fox.Add('Y', Le64(50'000'000'000'000ULL));
   const int zeroAmount = fox.Add('Y', Le64(0));
   EXPECT_EQ(fox.Value<double>(dbl, ftFloat), 3.25);
-  EXPECT_EQ(fox.Value<double>(noDbl, ftFloat), std::nullopt);
+  EXPECT_EQ(fox.Value<double>(noDbl, ftFloat), 0.0);  // zero bytes are 0.0
   EXPECT_EQ(fox.Value<double>(negative, ftCurrency), -1.0);
   EXPECT_EQ(fox.Value<std::int64_t>(negative, ftBCD), -10000);
   EXPECT_EQ(fox.Value<double>(large, ftCurrency), 5'000'000'000.0);
@@ -291,7 +300,7 @@ TEST(FieldDecode, MemoReferences) {
   const int junk = dbase.Add('M', "      x1  ");
   EXPECT_EQ(dbase.Value<std::int32_t>(text, ftInteger), 12);
   EXPECT_FALSE(dbase.Present(blank, ftMemo));
-  EXPECT_EQ(dbase.Value<std::int32_t>(junk, ftInteger), 0);
+  EXPECT_EQ(dbase.Value<std::int32_t>(junk, ftInteger), std::nullopt);
 }
 
 TEST(FieldDecode, NullFlagsAnswerPresenceOnly) {

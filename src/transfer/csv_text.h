@@ -6,10 +6,10 @@
 #include <string>
 #include <string_view>
 
-namespace varkelo::cli {
+namespace varkelo {
 
 // `quoteEmpty`: an empty text is written as "" so that it differs from a
 // missing value, which is written as nothing.
 void AppendCsvField(std::string& out, std::string_view text, bool quoteEmpty);
 
-}  // namespace varkelo::cli
+}  // namespace varkelo

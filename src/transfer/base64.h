@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-namespace varkelo::cli {
+namespace varkelo {
 
 void AppendBase64(std::string& out, std::string_view bytes);
 
-}  // namespace varkelo::cli
+}  // namespace varkelo

@@ -1,8 +1,8 @@
-#include "cli/base64.h"
+#include "transfer/base64.h"
 
 #include <cstdint>
 
-namespace varkelo::cli {
+namespace varkelo {
 
 void AppendBase64(std::string& out, std::string_view bytes) {
   static constexpr char kAlphabet[] =
@@ -27,4 +27,4 @@ void AppendBase64(std::string& out, std::string_view bytes) {
   out += '=';
 }
 
-}  // namespace varkelo::cli
+}  // namespace varkelo

@@ -1,6 +1,6 @@
-#include "cli/csv_text.h"
+#include "transfer/csv_text.h"
 
-namespace varkelo::cli {
+namespace varkelo {
 
 void AppendCsvField(std::string& out, std::string_view text, bool quoteEmpty) {
   const bool quoted = (text.empty() && quoteEmpty) ||
@@ -17,4 +17,4 @@ void AppendCsvField(std::string& out, std::string_view text, bool quoteEmpty) {
   out += '"';
 }
 
-}  // namespace varkelo::cli
+}  // namespace varkelo

@@ -1,8 +1,8 @@
-#include "cli/json_text.h"
+#include "transfer/json_text.h"
 
 #include <cstdint>
 
-namespace varkelo::cli {
+namespace varkelo {
 namespace {
 
 // Length of the valid UTF-8 sequence at the start of `bytes`, 0 when invalid.
@@ -73,4 +73,4 @@ void AppendJsonString(std::string& out, std::string_view bytes) {
   out += '"';
 }
 
-}  // namespace varkelo::cli
+}  // namespace varkelo

@@ -1,0 +1,188 @@
+#include "data/canonical_value.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+#include "base/date_time.h"
+#include "data/dataset.h"
+#include "data/field.h"
+#include "data/text_forms.h"
+
+namespace varkelo {
+
+namespace {
+
+// Day numbers (1 = 1 Jan 0001) of the years 1..9999, and the date-times of the same span.
+constexpr std::int32_t kLastDayNumber = 3652059;
+constexpr double kFirstDate = -693593.0;
+constexpr double kBeyondLastDate = 2958466.0;
+constexpr std::int32_t kMillisecondsPerDay = 86400000;
+
+template <typename T>
+T Load(const void* at) {
+  T value;
+  std::memcpy(&value, at, sizeof value);
+  return value;
+}
+
+template <typename T>
+void AppendInteger(std::string& out, T value) {
+  char text[24];
+  out.append(text, std::to_chars(text, text + sizeof text, value).ptr);
+}
+
+void AppendDigits(std::string& out, int value, int width) {
+  char text[8];
+  for (int i = width - 1; i >= 0; --i, value /= 10) text[i] = static_cast<char>('0' + value % 10);
+  out.append(text, static_cast<std::size_t>(width));
+}
+
+void AppendClock(std::string& out, const TTimeParts& time) {
+  AppendDigits(out, time.Hour, 2);
+  out += ':';
+  AppendDigits(out, time.Minute, 2);
+  out += ':';
+  AppendDigits(out, time.Second, 2);
+  if (time.MilliSecond == 0) return;
+  out += '.';
+  AppendDigits(out, time.MilliSecond, 3);
+}
+
+// YYYY-MM-DD from a day number (1 = 1 Jan 0001), without going through a
+// date-time value.
+void AppendDayNumber(std::string& out, std::int32_t dayNumber) {
+  // Civil-from-days on a count whose day 0 is 1 Mar 0000.
+  const std::int64_t days = std::int64_t{dayNumber} + 305;
+  const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
+  const std::int64_t dayOfEra = days - era * 146097;
+  const std::int64_t yearOfEra =
+      (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+  const std::int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+  const std::int64_t mp = (5 * dayOfYear + 2) / 153;
+  const int month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+  AppendIsoDay(out, static_cast<int>(yearOfEra + era * 400 + (month <= 2 ? 1 : 0)), month,
+               static_cast<int>(dayOfYear - (153 * mp + 2) / 5 + 1));
+}
+
+TCanonicalKind AppendDouble(std::string& out, double value) {
+  if (std::isfinite(value)) {
+    AppendCanonicalFloat(out, value);
+    return ckNumber;
+  }
+  out += std::isnan(value) ? "NaN" : value > 0 ? "Infinity" : "-Infinity";
+  return ckNotANumber;
+}
+
+}  // namespace
+
+void AppendCanonicalFloat(std::string& out, double value) {
+  // Fixed notation from 1e-7 up to 1e21, an exponent outside.
+  const double magnitude = std::fabs(value);
+  const std::chars_format format = magnitude == 0 || (magnitude >= 1e-7 && magnitude < 1e21)
+                                       ? std::chars_format::fixed
+                                       : std::chars_format::scientific;
+  char text[64];
+  const char* end = std::to_chars(text, text + sizeof text, value, format).ptr;
+  const std::string_view digits(text, static_cast<std::size_t>(end - text));
+  const std::size_t exponent = digits.find('e');
+  if (exponent == std::string_view::npos) {
+    out.append(digits);
+    return;
+  }
+  // "1e-08" as "1e-8".
+  std::size_t first = exponent + 2;
+  while (first + 1 < digits.size() && digits[first] == '0') ++first;
+  out.append(digits.substr(0, exponent + 2));
+  out.append(digits.substr(first));
+}
+
+void AppendIsoDay(std::string& out, int year, int month, int day) {
+  AppendDigits(out, year, 4);
+  out += '-';
+  AppendDigits(out, month, 2);
+  out += '-';
+  AppendDigits(out, day, 2);
+}
+
+TCanonicalKind AppendCanonicalValue(TValueLayout layout, const void* native, std::int32_t size,
+                                    std::string& out) {
+  const auto room = static_cast<std::size_t>(std::max(size, 0));
+  switch (layout) {
+    case vlText: {
+      const char* text = static_cast<const char*>(native);
+      out.append(text, ::strnlen(text, room));
+      return ckText;
+    }
+    case vlInt16:
+      AppendInteger(out, Load<std::int16_t>(native));
+      return ckNumber;
+    case vlUInt16:
+      AppendInteger(out, Load<std::uint16_t>(native));
+      return ckNumber;
+    case vlInt32:
+      AppendInteger(out, Load<std::int32_t>(native));
+      return ckNumber;
+    case vlInt64:
+      AppendInteger(out, Load<std::int64_t>(native));
+      return ckNumber;
+    case vlBoolean:
+      out += Load<std::int16_t>(native) != 0 ? "true" : "false";
+      return ckBoolean;
+    case vlDouble:
+      return AppendDouble(out, Load<double>(native));
+    case vlScaledAmount:
+      out += ScaledBcdToStr(Load<std::int64_t>(native), '.');
+      return ckNumber;
+    case vlDayNumber: {
+      const auto day = Load<std::int32_t>(native);
+      if (day < 1 || day > kLastDayNumber) return ckNull;
+      AppendDayNumber(out, day);
+      return ckDate;
+    }
+    case vlTimeOfDay: {
+      const auto ms = Load<std::int32_t>(native);
+      if (ms < 0 || ms >= kMillisecondsPerDay) return ckNull;
+      AppendClock(out, DecodeTime(static_cast<double>(ms) / kMillisecondsPerDay));
+      return ckTime;
+    }
+    case vlDateTime: {
+      const auto value = Load<double>(native);
+      // Before 30 Dec 1899 the time of day counts away from zero.
+      if (!(std::trunc(value) >= kFirstDate && value < kBeyondLastDate)) return ckNull;
+      const TDateParts date = DecodeDate(value);
+      AppendIsoDay(out, date.Year, date.Month, date.Day);
+      out += 'T';
+      AppendClock(out, DecodeTime(value));
+      return ckDateTime;
+    }
+    case vlBytes:
+      out.append(static_cast<const char*>(native), room);
+      return ckBinary;
+    case vlVarBytes: {
+      const auto length = std::min<std::size_t>(Load<std::uint16_t>(native), room);
+      out.append(static_cast<const char*>(native) + 2, length);
+      return ckBinary;
+    }
+    case vlTextBlob:
+    case vlBinaryBlob:
+    case vlNone:
+      break;
+  }
+  return ckNull;
+}
+
+TCanonicalKind CanonicalValue(const TField& field, std::string& out) {
+  const TValueLayout layout = ValueLayout(field.DataType());
+  if (layout == vlNone) return ckNull;
+  if (layout == vlTextBlob || layout == vlBinaryBlob) {
+    if (field.IsNull()) return ckNull;
+    out += field.AsString();
+    return layout == vlTextBlob ? ckText : ckBinary;
+  }
+  std::string buffer(static_cast<std::size_t>(std::max(field.DataSize(), 8)) + 1, '\0');
+  if (!field.GetData(buffer.data())) return ckNull;
+  return AppendCanonicalValue(layout, buffer.data(), field.Size(), out);
+}
+
+}  // namespace varkelo

@@ -1,0 +1,46 @@
+// A field value in one canonical form, whatever reads it: the record export
+// prints these forms and the typed destination sends them, so a value looks
+// the same on the screen and on the server. Numbers as the shortest digits
+// that read back as the same double (JavaScript's way of printing), dates as
+// YYYY-MM-DD, date-times as YYYY-MM-DDTHH:MM:SS[.fff], booleans as
+// true/false, text and bytes as they are stored.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "data/field_kind_traits.h"
+
+namespace varkelo {
+
+class TField;
+
+enum TCanonicalKind : std::uint8_t {
+  ckNull,
+  // Bytes in the table's code page.
+  ckText,
+  ckNumber,
+  // "NaN", "Infinity" or "-Infinity": a double that is no number.
+  ckNotANumber,
+  ckBoolean,
+  ckDate,
+  ckTime,
+  ckDateTime,
+  ckBinary,
+};
+
+// Appends the canonical form of a value in its native layout (data/field.h);
+// `size` is the field's size for text and byte layouts. Days and date-times
+// outside years 1..9999 have none (ckNull, nothing appended). Blob layouts
+// are not read here.
+TCanonicalKind AppendCanonicalValue(TValueLayout layout, const void* native, std::int32_t size,
+                                    std::string& out);
+
+// The current value of a field in canonical form, blob contents included.
+TCanonicalKind CanonicalValue(const TField& field, std::string& out);
+
+// The pieces of the forms, for readers that take a value from its stored text.
+void AppendCanonicalFloat(std::string& out, double value);
+void AppendIsoDay(std::string& out, int year, int month, int day);
+
+}  // namespace varkelo

@@ -1,0 +1,29 @@
+// Values taken straight from their stored text, for readers of many records
+// (the record export): character text, decimal numbers and YYYYMMDD dates,
+// the forms the field type table marks. Each gives the canonical form of
+// data/canonical_value.h or declines, and the field decoding then decides,
+// so both ways give the same value (a test holds them against each other
+// over tables of every field kind).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "data/canonical_value.h"
+#include "dbf/field_def.h"
+
+namespace varkelo {
+
+// The form a field's value may be taken from when read as `kind`; sfNone
+// when only the decoding reads it.
+TStoredForm StoredFormOf(const TDbfFieldDef& def, TFieldType kind);
+
+// Appends the value of the stored bytes (the field's read width) in
+// canonical form; nullopt, with nothing appended, when the decoding must
+// read it. `size` is the field's size.
+std::optional<TCanonicalKind> AppendStoredValue(TStoredForm form, std::string_view stored,
+                                                std::int32_t size, std::string& out);
+
+}  // namespace varkelo
