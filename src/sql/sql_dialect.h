@@ -23,6 +23,13 @@ std::optional<TSqlDialect> DialectOfProtocol(std::string_view protocol);
 // Raises ESqlError for a zero byte, which would cut the statement.
 std::string QuoteLiteral(TSqlDialect dialect, std::string_view value);
 
+// A column name as the dialect's statements take it: unchanged when it is a
+// plain identifier (an ASCII letter or '_', then letters, digits and '_')
+// that is no reserved word of the server; otherwise quoted: PostgreSQL
+// "name" with its ASCII letters in lower case, the name the server gives an
+// unquoted column, SQL Server [NAME]. The name is UTF-8.
+std::string ColumnName(TSqlDialect dialect, std::string_view name);
+
 enum TDateOrder { doDayMonthYear, doMonthDayYear, doYearMonthDay, doYearDayMonth };
 
 // The order of day, month and year in a short date format ("dd/mm/yyyy" gives

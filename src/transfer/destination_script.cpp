@@ -42,8 +42,9 @@ std::optional<std::int32_t> TextFormWidth(const TSourceField& field,
 // The column type of a field: "#" in the table's type is its width, or the
 // dialect's unbounded text where the width is not known.
 std::string ColumnType(TSqlDialect dialect, const TSourceField& field,
-                       const TFormatSettings& settings) {
-  const TDestinationColumns& columns = FieldKindTraits(field.DataType).Plain;
+                       const TFormatSettings& settings, TColumnTyping typing) {
+  const TFieldKindTraits& traits = FieldKindTraits(field.DataType);
+  const TDestinationColumns& columns = typing == ctTyped ? traits.Typed : traits.Plain;
   const std::string_view type = dialect == sdPostgreSql ? columns.PostgreSql : columns.MsSql;
   const std::size_t mark = type.find('#');
   if (mark == std::string_view::npos) return std::string(type);
@@ -60,7 +61,7 @@ std::string ColumnType(TSqlDialect dialect, const TSourceField& field,
 
 std::optional<std::vector<std::string>> BuildDestinationScript(
     std::string_view serverKind, std::string_view table, const std::vector<TSourceField>& fields,
-    const TFormatSettings& settings) {
+    const TFormatSettings& settings, TColumnTyping typing) {
   const auto dialect = DialectOfProtocol(serverKind);
   if (!dialect) return std::nullopt;
   std::vector<std::string> lines;
@@ -68,13 +69,15 @@ std::optional<std::vector<std::string>> BuildDestinationScript(
   if (*dialect == sdPostgreSql) {
     lines = {"-- POSTGRESQL", create, "idkey serial primary key,"};
     for (const auto& field : fields)
-      lines.push_back(field.Name + " " + ColumnType(sdPostgreSql, field, settings) + ",");
+      lines.push_back(ColumnName(sdPostgreSql, field.Name) + " " +
+                      ColumnType(sdPostgreSql, field, settings, typing) + ",");
     lines.back().pop_back();
     lines.emplace_back(")");
   } else {
     lines = {"-- MSSQL", create, "idkey int IDENTITY(1,1),"};
     for (const auto& field : fields)
-      lines.push_back(field.Name + " " + ColumnType(sdMsSql, field, settings) + ",");
+      lines.push_back(ColumnName(sdMsSql, field.Name) + " " +
+                      ColumnType(sdMsSql, field, settings, typing) + ",");
     lines.emplace_back("PRIMARY KEY (idkey)");
     lines.emplace_back(")");
   }

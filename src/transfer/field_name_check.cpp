@@ -2,15 +2,15 @@
 
 #include <algorithm>
 
+#include "dbf/code_page.h"
 #include "transfer/transfer_error.h"
 
 namespace varkelo {
 
 namespace {
 
-bool IsNameCharacter(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
-}
+// The longest identifier PostgreSQL keeps whole, in bytes.
+constexpr std::size_t kLongestName = 63;
 
 std::string Printable(std::string_view text) {
   static constexpr char kHex[] = "0123456789ABCDEF";
@@ -31,7 +31,8 @@ std::string Printable(std::string_view text) {
 }  // namespace
 
 bool IsValidFieldName(std::string_view name) {
-  return !name.empty() && std::all_of(name.begin(), name.end(), IsNameCharacter);
+  return !name.empty() && name.size() <= kLongestName &&
+         name.find('\0') == std::string_view::npos && IsValidUtf8(name);
 }
 
 std::optional<std::string> FindInvalidFieldName(const std::vector<TSourceField>& fields) {
@@ -42,7 +43,7 @@ std::optional<std::string> FindInvalidFieldName(const std::vector<TSourceField>&
 
 std::string InvalidFieldNameMessage(std::string_view name) {
   return "Il nome del campo \"" + Printable(name) +
-         "\" non è valido: sono ammessi solo lettere, cifre e il carattere di sottolineatura.";
+         "\" non è valido: deve essere testo non vuoto, senza byte zero, di al massimo 63 byte.";
 }
 
 void CheckFieldNames(const std::vector<TSourceField>& fields) {

@@ -1,5 +1,8 @@
-// Field names go into every statement exactly as the table reports them, so
-// only names made of letters, digits and underscores are let through.
+// Field names go into every statement as column names, quoted where the
+// server needs it (sql/sql_dialect.h), so only what no server takes is
+// refused: an empty name, a zero byte, text that is not UTF-8 (the names
+// are converted from the table's code page first) and a name longer than
+// PostgreSQL keeps (63 bytes; SQL Server takes 128 characters).
 #pragma once
 
 #include <optional>
@@ -11,7 +14,6 @@
 
 namespace varkelo {
 
-// ASCII letters, digits and '_', at least one of them.
 bool IsValidFieldName(std::string_view name);
 
 // The first field whose name is refused; none when every name passes.

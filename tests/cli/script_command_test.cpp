@@ -46,7 +46,7 @@ TEST(ScriptCommand, PrintsTheScriptOfEachDialect) {
   }
 }
 
-TEST(ScriptCommand, RefusesUnknownKindsAndBadFieldNames) {
+TEST(ScriptCommand, RefusesUnknownKindsAndQuotesFieldNames) {
   TTempFolder folder;
   auto run = RunVarkeloCli(
       folder, {"script", WriteTable(folder), "--table", "t", "--dbtype", "PostgreSQL"});
@@ -54,11 +54,11 @@ TEST(ScriptCommand, RefusesUnknownKindsAndBadFieldNames) {
   EXPECT_EQ(run.Out, "");
   EXPECT_NE(run.Err.find("\"PostgreSQL\""), std::string::npos) << run.Err;
 
+  // A name that is no plain identifier goes in quoted.
   run = RunVarkeloCli(
       folder, {"script", WriteTable(folder, "A-B"), "--table", "t", "--dbtype", "postgresql"});
-  EXPECT_EQ(run.ExitCode, 1);
-  EXPECT_EQ(run.Out, "");
-  EXPECT_NE(run.Err.find("\"A-B\""), std::string::npos) << run.Err;
+  EXPECT_EQ(run.ExitCode, 0) << run.Err;
+  EXPECT_NE(run.Out.find("\n\"a-b\" int,\n"), std::string::npos) << run.Out;
 
   run = RunVarkeloCli(
       folder, {"script", folder.File("missing.dbf"), "--table", "t", "--dbtype", "postgresql"});

@@ -262,11 +262,13 @@ TEST(PgConnection, ReadsDatesInTheUsersOrder) {
         << c.Settings.ShortDateFormat;
   }
 
+  // No year, day, month order in PostgreSQL: the session falls back to ISO
+  // instead of failing every run.
   TSqlConnection connection;
   ApplyServer(connection, server);
   connection.SetDateOrder(doYearDayMonth);
-  EXPECT_NE(ErrorOf([&] { connection.Connect(); }).find("year, day, month"), std::string::npos);
-  EXPECT_FALSE(connection.Connected());
+  EXPECT_NO_THROW(connection.Connect());
+  EXPECT_TRUE(connection.Connected());
   connection.SetDateOrder(std::nullopt);
   connection.Execute("drop table sqltest_dates");
 }

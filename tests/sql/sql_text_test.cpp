@@ -55,6 +55,32 @@ TEST(QuoteLiteral, KeepsEveryCharacterByEachServersRules) {
     EXPECT_THROW(QuoteLiteral(dialect, std::string("a\0b", 3)), ESqlError);
 }
 
+TEST(ColumnName, QuotedOnlyWhereTheServerNeedsIt) {
+  const struct {
+    std::string Name;
+    std::string PostgreSql;
+    std::string MsSql;
+  } cases[] = {
+      {"NOME", "NOME", "NOME"},
+      {"_x1", "_x1", "_x1"},
+      {"ORDER", "\"order\"", "[ORDER]"},
+      {"desc", "\"desc\"", "[desc]"},
+      {"USER", "\"user\"", "[USER]"},
+      {"WHEN", "\"when\"", "[WHEN]"},
+      {"GROUP", "\"group\"", "[GROUP]"},
+      {"KEY", "KEY", "[KEY]"},          // reserved by SQL Server only
+      {"LIMIT", "\"limit\"", "LIMIT"},  // reserved by PostgreSQL only
+      {"1A", "\"1a\"", "[1A]"},
+      {"LENGTH CM", "\"length cm\"", "[LENGTH CM]"},
+      {"A\"B]", "\"a\"\"b]\"", "[A\"B]]]"},
+      {"CITT\xC3\x80", "\"citt\xC3\x80\"", "[CITT\xC3\x80]"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ColumnName(sdPostgreSql, c.Name), c.PostgreSql) << c.Name;
+    EXPECT_EQ(ColumnName(sdMsSql, c.Name), c.MsSql) << c.Name;
+  }
+}
+
 TEST(DateOrderOf, FollowsTheShortDateFormat) {
   const std::pair<std::string, TDateOrder> cases[] = {
       {"dd/mm/yyyy", doDayMonthYear}, {"d.M.yy", doDayMonthYear},

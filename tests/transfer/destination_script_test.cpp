@@ -81,6 +81,46 @@ TEST(DestinationScript, MsSql) {
   for (const auto& c : cases) EXPECT_EQ(Script("mssql", c.Fields), c.Expected);
 }
 
+// Names a server reserves, or that are no plain identifier, are quoted;
+// the others keep their lines.
+TEST(DestinationScript, ColumnNamesQuotedWhereTheServerNeedsIt) {
+  const std::vector<TSourceField> fields = {{"ORDER", ftString, 5},
+                                            {"KEY", ftString, 5},
+                                            {"LENGTH CM", ftString, 5},
+                                            {"CITT\xC3\x80", ftString, 5},
+                                            {"NOME", ftString, 5}};
+  EXPECT_EQ(Script("postgresql", fields),
+            (TLines{"-- POSTGRESQL", "CREATE TABLE T (", "idkey serial primary key,",
+                    "\"order\" varchar(5),", "KEY varchar(5),", "\"length cm\" varchar(5),",
+                    "\"citt\xC3\x80\" varchar(5),", "NOME varchar(5)", ")"}));
+  EXPECT_EQ(Script("mssql", fields),
+            (TLines{"-- MSSQL", "CREATE TABLE T (", "idkey int IDENTITY(1,1),",
+                    "[ORDER] varchar(5),", "[KEY] varchar(5),", "[LENGTH CM] varchar(5),",
+                    "[CITT\xC3\x80] varchar(5),", "NOME varchar(5),", "PRIMARY KEY (idkey)", ")"}));
+}
+
+TEST(DestinationScript, TypedColumnsOfEachKind) {
+  const std::vector<TSourceField> fields = {
+      {"S", ftString, 12},  {"A", ftSmallint, 0}, {"B", ftInteger, 0},  {"C", ftLargeint, 0},
+      {"D", ftFloat, 0},    {"E", ftBCD, 0},      {"F", ftBoolean, 0},  {"G", ftDate, 0},
+      {"H", ftDateTime, 0}, {"I", ftMemo, 0},     {"J", ftDBaseOle, 0}, {"K", ftVarBytes, 8},
+      {"L", ftAutoInc, 0}};
+  const auto typed = [&fields](const std::string& kind) {
+    return BuildDestinationScript(kind, "T", fields, TFormatSettings::Italian(), ctTyped)
+        .value_or(TLines{});
+  };
+  EXPECT_EQ(typed("postgresql"),
+            (TLines{"-- POSTGRESQL", "CREATE TABLE T (", "idkey serial primary key,",
+                    "S varchar(12),", "A smallint,", "B integer,", "C bigint,",
+                    "D double precision,", "E numeric(19,4),", "F boolean,", "G date,",
+                    "H timestamp,", "I text,", "J bytea,", "K bytea,", "L integer", ")"}));
+  EXPECT_EQ(typed("mssql"),
+            (TLines{"-- MSSQL", "CREATE TABLE T (", "idkey int IDENTITY(1,1),", "S varchar(12),",
+                    "A smallint,", "B int,", "C bigint,", "D float,", "E decimal(19,4),", "F bit,",
+                    "G date,", "H datetime2,", "I varchar(max),", "J varbinary(max),",
+                    "K varbinary(max),", "L int,", "PRIMARY KEY (idkey)", ")"}));
+}
+
 TEST(DestinationScript, TableNameGoesInUnchangedAndUnknownKindsGiveNone) {
   EXPECT_EQ(Script("postgresql", {}, "dbo.O'Brien x")[1], "CREATE TABLE dbo.O'Brien x (");
   EXPECT_EQ(Script("mssql", {}, "[a b]")[1], "CREATE TABLE [a b] (");
