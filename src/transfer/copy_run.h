@@ -69,6 +69,9 @@ struct TCopyRunEvents {
   // the delete, then each record's INSERT (or the COPY statement once). The
   // wizard shows the INSERTs in Memo1.
   std::function<void(TStatementKind kind, const std::string& statement)> OnStatement;
+  // Asked before each record (exact, copy) or transaction (batch); true ends
+  // the run there: what is committed stays (in the copy mode, nothing).
+  std::function<bool()> ShouldStop;
 };
 
 struct TCopyRunResult {
@@ -76,7 +79,10 @@ struct TCopyRunResult {
   // Creation was asked for and skipped, the table being there already.
   bool TableExisted = false;
   bool TableEmptied = false;
+  // Records committed on the server.
   std::int64_t Records = 0;
+  // ShouldStop ended the run before the last record.
+  bool Stopped = false;
 };
 
 // What refuses a run before anything is sent: a closed source table, no
