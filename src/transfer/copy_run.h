@@ -24,6 +24,10 @@
 //   and its primary key after the load, the way a bulk load is done fastest;
 //   the table and its sequence end as the other modes leave them.
 //
+// One record loop serves every mode; what a mode does with each record is its
+// strategy (record_strategy.h). ShouldStop can end a run between records or
+// transactions, where nothing is half-sent.
+//
 // A failure raises: ESqlError with the server's message, or ETransferError
 // for what the run refuses itself. Outside the copy mode the statements
 // executed before it stay.

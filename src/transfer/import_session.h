@@ -24,6 +24,7 @@
 #include "sql/sql_connection.h"
 #include "transfer/copy_run.h"
 #include "transfer/profile_store.h"
+#include "transfer/source_table.h"
 #include "transfer/transfer_error.h"
 
 namespace varkelo {
@@ -45,10 +46,6 @@ inline constexpr std::string_view kRunCompleted = "Completato";
 class EPreparationError : public ETransferError {
   using ETransferError::ETransferError;
 };
-
-// How the source table is opened: the wizard opens it read-write and shared;
-// varkelo-cli read-only, reading ahead, so the file stays exactly as it was.
-enum TSourceAccess { saShared, saReadOnly };
 
 struct TImportRequest {
   std::string TableName;    // as typed: no trimming, quoting or case change
@@ -155,6 +152,8 @@ class TImportSession {
   const TRunOutcome& Outcome() const { return FOutcome; }
 
  private:
+  TCopyRunOptions RunOptions() const;
+
   TProfileStore FProfiles;
   TDbfTable FSource;
   TSqlConnection FConnection;
