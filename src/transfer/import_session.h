@@ -103,7 +103,9 @@ class TImportSession {
   void OpenProfiles(const std::string& path);
   // What a move in the list does (`dbsrvAfterScroll`): the current profile's
   // host, user, pass, database, port and dbtype become the connection's
-  // settings, the connection closed first.
+  // settings, the connection closed first. The window makes every move do it
+  // by setting the list's AfterScroll to call this (and its AfterInsert to
+  // call Profiles().InitNewProfile()); the session sets no events itself.
   void ApplyCurrentProfile();
   // The profile of that description, or the first when none is named,
   // applied; raises kNoConnectionMessage (naming the list) for an empty list.
