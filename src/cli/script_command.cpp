@@ -1,4 +1,4 @@
-// `varkelo-cli script FILE.dbf --table T --dbtype KIND`: prints the destination
+// `varkelo-cli script FILE.dbf --table T --dbtype KIND [--typed]`: prints the destination
 // script the import would run for the table, one line per line.
 #include <iostream>
 #include <memory>
@@ -6,10 +6,8 @@
 
 #include "base/exceptions.h"
 #include "cli/commands.h"
-#include "cli/source_table.h"
-#include "transfer/destination_script.h"
-#include "transfer/field_name_check.h"
-#include "transfer/source_fields.h"
+#include "sql/sql_dialect.h"
+#include "transfer/import_session.h"
 
 namespace varkelo::cli {
 
@@ -19,18 +17,15 @@ struct TScriptArguments {
   std::string File;
   std::string Table;
   std::string ServerKind;
+  bool Typed = false;
 };
 
 void PrintScript(const TScriptArguments& arguments) {
-  TDbfTable source;
-  OpenSourceTable(source, arguments.File);
-  const auto fields = SourceFields(source);
-  CheckFieldNames(fields);
-  const auto script = BuildDestinationScript(arguments.ServerKind, arguments.Table, fields,
-                                             source.FormatSettings());
-  if (!script)
-    throw Exception("Tipo di server sconosciuto: \"" + arguments.ServerKind +
-                    "\" (ammessi: mssql, postgresql, postgresql-7, postgresql-8).");
+  TImportSession session;
+  session.OpenSource(arguments.File, saReadOnly);
+  session.Connection().SetProtocol(arguments.ServerKind);
+  const auto script = session.DestinationScript(arguments.Table, arguments.Typed);
+  if (!script) throw Exception(UnknownServerKindMessage(arguments.ServerKind));
   for (const auto& line : *script) std::cout << line << '\n';
   std::cout << std::flush;
 }
@@ -47,6 +42,9 @@ void AddScriptCommand(CLI::App& app) {
       ->add_option("--dbtype", arguments->ServerKind,
                    "Server kind: mssql, postgresql, postgresql-7 or postgresql-8")
       ->required();
+  script->add_flag("--typed", arguments->Typed,
+                   "Columns of each field's own type (numbers, dates, booleans, bytea) instead "
+                   "of the wizard's text columns");
   script->callback([arguments] { PrintScript(*arguments); });
 }
 

@@ -7,7 +7,7 @@ namespace varkelo {
 namespace {
 
 constexpr TDestinationColumns kPlainText{"text", "varchar(#)"};
-constexpr TDestinationColumns kPlainBinary{"text", "varchar(#)"};
+constexpr TDestinationColumns kPlainBinary{"bytea", "varbinary(max)"};
 constexpr TDestinationColumns kVarchar{"varchar(#)", "varchar(#)"};
 constexpr TDestinationColumns kBinary{"bytea", "varbinary(max)"};
 

@@ -75,7 +75,8 @@ using TConverterPtr = std::unique_ptr<UConverter, TCloser>;
 
 // Opens a converter that writes '?' for characters the code page lacks and
 // takes the code page's best-fit mappings where it has them; under umStop a
-// byte sequence that is no character stops the conversion to Unicode.
+// byte sequence that is no character of the code page stops the conversion
+// to Unicode.
 TConverterPtr OpenConverter(int codePage, TUnmappable unmappable) {
   const std::string_view name = IcuConverterName(codePage);
   if (name.empty()) return nullptr;
@@ -83,8 +84,11 @@ TConverterPtr OpenConverter(int codePage, TUnmappable unmappable) {
   TConverterPtr converter(ucnv_open(std::string(name).c_str(), &status));
   if (U_FAILURE(status)) return nullptr;
   ucnv_setSubstChars(converter.get(), "?", 1, &status);
-  ucnv_setFallback(converter.get(), true);
-  if (unmappable == umStop)
+  // Best-fit mappings are a kind of substitute: text that must arrive
+  // exactly takes none.
+  if (unmappable == umSubstitute)
+    ucnv_setFallback(converter.get(), true);
+  else
     ucnv_setToUCallBack(converter.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr,
                         &status);
   return U_SUCCESS(status) ? std::move(converter) : nullptr;

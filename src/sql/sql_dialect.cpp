@@ -1,4 +1,5 @@
-// Protocol names, literal quoting and date orders of the two server families.
+// Protocol names, literal quoting, date orders and bulk-load statements of the
+// two server families.
 #include "sql/sql_dialect.h"
 
 #include <algorithm>
@@ -327,6 +328,27 @@ bool IsReserved(const std::string_view (&words)[N], std::string_view lowerName) 
 
 }  // namespace
 
+std::string ByteaText(std::string_view bytes) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string text = "\\x";
+  text.reserve(2 + bytes.size() * 2);
+  for (const char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    text += kHex[byte >> 4];
+    text += kHex[byte & 0x0F];
+  }
+  return text;
+}
+
+std::string BinaryLiteral(TSqlDialect dialect, std::string_view bytes) {
+  if (dialect == sdPostgreSql) return "'" + ByteaText(bytes) + "'::bytea";
+  std::string literal = "0x" + ByteaText(bytes).substr(2);
+  // An empty 0x is the empty binary value in SQL Server too.
+  for (char& c : literal)
+    if (c >= 'a' && c <= 'f') c = static_cast<char>(c - 'a' + 'A');
+  return literal;
+}
+
 std::string ColumnName(TSqlDialect dialect, std::string_view name) {
   const std::string lower = AsciiLowerCase(name);
   const bool reserved = dialect == sdPostgreSql ? IsReserved(kPostgreSqlReserved, lower)
@@ -348,6 +370,11 @@ std::optional<TSqlDialect> DialectOfProtocol(std::string_view protocol) {
     return sdPostgreSql;
   if (protocol == "mssql") return sdMsSql;
   return std::nullopt;
+}
+
+std::string UnknownServerKindMessage(std::string_view protocol) {
+  return "Tipo di server sconosciuto: \"" + std::string(protocol) +
+         "\" (ammessi: mssql, postgresql, postgresql-7, postgresql-8).";
 }
 
 std::string QuoteLiteral(TSqlDialect dialect, std::string_view value) {
@@ -383,6 +410,31 @@ TDateOrder DateOrderOf(std::string_view shortDateFormat) {
   const auto year = position('y');
   if (year < day && year < month) return day < month ? doYearDayMonth : doYearMonthDay;
   return day < month ? doDayMonthYear : doMonthDayYear;
+}
+
+std::string CopyFromStdinStatement(std::string_view table, const std::vector<std::string>& columns,
+                                   bool freeze) {
+  std::string statement = "copy " + std::string(table) + " (";
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    if (i > 0) statement += ", ";
+    statement += columns[i];
+  }
+  statement += ") from stdin";
+  if (freeze) statement += " with (freeze)";
+  return statement;
+}
+
+std::string SortMemoryStatement(std::int64_t kibibytes) {
+  return "set local maintenance_work_mem = '" + std::to_string(kibibytes) + "kB'";
+}
+
+std::string AddPrimaryKeyStatement(std::string_view table, std::string_view column) {
+  return "alter table " + std::string(table) + " add primary key (" + std::string(column) + ")";
+}
+
+std::string SetSerialStatement(std::string_view table, std::string_view column, std::int64_t last) {
+  return "select setval(pg_get_serial_sequence(" + QuoteLiteral(sdPostgreSql, table) + ", " +
+         QuoteLiteral(sdPostgreSql, column) + "), " + std::to_string(last) + ")";
 }
 
 }  // namespace varkelo

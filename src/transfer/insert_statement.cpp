@@ -30,9 +30,14 @@ TInsertStatement::TInsertStatement(std::string_view table,
   FHead += ')';
   FHead += kLineBreak;
   FHead += "values ( ";
+  FDefaultValues = "insert into " + std::string(table) + " default values";
 }
 
 void TInsertStatement::Build(const std::vector<std::string>& literals, std::string& out) const {
+  if (FFieldCount == 0) {
+    out = FDefaultValues;
+    return;
+  }
   out = FHead;
   AddListLines(out, literals);
   out += kLineBreak;
@@ -46,6 +51,7 @@ std::string TInsertStatement::Text(const std::vector<std::string>& literals) con
 }
 
 std::string TInsertStatement::ParameterText(std::size_t rows) const {
+  if (FFieldCount == 0) return FDefaultValues;
   std::string out = FHead;
   std::vector<std::string> placeholders(FFieldCount);
   std::size_t parameter = 0;

@@ -5,8 +5,8 @@
 //   "values ( "
 //   one line per quoted value, each followed by a comma except the last
 //   ")"
-// With no fields the comma that goes is the blank ending "insert into T ( "
-// and "values ( ", as removing the last character of the last line does.
+// A table of no fields gets "insert into T default values" (a column list
+// and a value list with nothing in them are no statement).
 #pragma once
 
 #include <cstddef>
@@ -32,6 +32,8 @@ class TInsertStatement {
  private:
   // The lines up to "values ( ", which are the same for every record.
   std::string FHead;
+  // A table of no fields gets rows of its key alone.
+  std::string FDefaultValues;
   std::size_t FFieldCount;
 };
 

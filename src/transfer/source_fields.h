@@ -19,5 +19,9 @@ struct TSourceField {
 
 // The fields of an open dataset.
 std::vector<TSourceField> SourceFields(const TDataSet& source);
+// The same with the names in UTF-8, converted from the table's code page; a
+// name that is no text of it stays as it is (and the field-name check
+// refuses it).
+std::vector<TSourceField> SourceFields(const TDataSet& source, int codePage);
 
 }  // namespace varkelo

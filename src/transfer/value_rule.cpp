@@ -1,5 +1,6 @@
 #include "transfer/value_rule.h"
 
+#include "data/canonical_value.h"
 #include "data/field_kind_traits.h"
 
 namespace varkelo {
@@ -37,6 +38,30 @@ TValueProblem FieldValueText(const TField& field, TTableText& tableText, std::st
   if (!TextIsZeroFree(type) && out.find('\0') != std::string::npos) return vpZeroByte;
   if (IsCodePageText(type)) return tableText.ToUtf8(out) ? vpNone : vpNotRepresentable;
   return IsValidUtf8(out) ? vpNone : vpNotRepresentable;
+}
+
+TFieldValue ReadFieldValue(const TField& field, bool typed, TTableText& tableText,
+                           std::string& out) {
+  const bool binary = IsBinaryLayout(ValueLayout(field.DataType()));
+  if (!typed) {
+    if (binary) {
+      field.AsStringTo(out);
+      return {vpNone, false, true};
+    }
+    return {FieldValueText(field, tableText, out), false, false};
+  }
+  out.clear();
+  switch (CanonicalValue(field, out)) {
+    case ckNull:
+      return {vpNone, true, false};
+    case ckBinary:
+      return {vpNone, false, true};
+    case ckText:
+      if (out.find('\0') != std::string::npos) return {vpZeroByte, false, false};
+      return {tableText.ToUtf8(out) ? vpNone : vpNotRepresentable, false, false};
+    default:
+      return {};
+  }
 }
 
 std::string ValueProblemMessage(TValueProblem problem, const TField& field, std::int64_t record,

@@ -21,6 +21,21 @@ enum TValueProblem { vpNone, vpZeroByte, vpNotRepresentable };
 // Replaces `out` by the field's text; on a problem `out` is unspecified.
 TValueProblem FieldValueText(const TField& field, TTableText& tableText, std::string& out);
 
+// What the run sends for a field of the current record.
+struct TFieldValue {
+  TValueProblem Problem = vpNone;
+  // No value: NULL (typed destination only).
+  bool Absent = false;
+  // Bytes of a binary kind, which go as the server's binary form.
+  bool Binary = false;
+};
+
+// Replaces `out` by the field's value: the text form of the wizard (binary
+// kinds as their bytes), or, typed, the canonical form with absent values
+// as none.
+TFieldValue ReadFieldValue(const TField& field, bool typed, TTableText& tableText,
+                           std::string& out);
+
 // The error text for a problem, naming the record and the field.
 std::string ValueProblemMessage(TValueProblem problem, const TField& field, std::int64_t record,
                                 int codePage);

@@ -41,7 +41,7 @@ TEST(DestinationScript, PostgreSqlFamily) {
         {"F", ftBytes, 4},
         {"G", ftDateTime, 0}},
        {"-- POSTGRESQL", "CREATE TABLE T (", "idkey serial primary key,", "A text,", "B text,",
-        "C text,", "D text,", "E text,", "F text,", "G text", ")"}},
+        "C text,", "D text,", "E text,", "F bytea,", "G text", ")"}},
   };
   for (const auto& kind : {"postgresql", "postgresql-7", "postgresql-8"})
     for (const auto& c : cases) EXPECT_EQ(Script(kind, c.Fields), c.Expected) << kind;
@@ -60,7 +60,7 @@ TEST(DestinationScript, MsSql) {
        {"-- MSSQL", "CREATE TABLE T (", "idkey int IDENTITY(1,1),", "PRIMARY KEY (idkey)", ")"}},
       {{{"DESCR", ftString, 254}, {"RAW", ftBytes, 8}, {"VAR", ftVarBytes, 12}},
        {"-- MSSQL", "CREATE TABLE T (", "idkey int IDENTITY(1,1),", "DESCR varchar(254),",
-        "RAW varchar(8),", "VAR varchar(12),", "PRIMARY KEY (idkey)", ")"}},
+        "RAW varbinary(max),", "VAR varbinary(max),", "PRIMARY KEY (idkey)", ")"}},
       // No size 0: each kind is as wide as its longest text form, memo and
       // blob kinds and undeclarable lengths unlimited.
       {{{"A", ftSmallint, 0},
@@ -74,8 +74,8 @@ TEST(DestinationScript, MsSql) {
         {"I", ftString, 9000},
         {"J", ftDBaseOle, 0}},
        {"-- MSSQL", "CREATE TABLE T (", "idkey int IDENTITY(1,1),", "A varchar(6),",
-        "B varchar(20),", "C varchar(24),", "D varchar(5),", "E varchar(max),", "F varchar(max),",
-        "G varchar(57),", "H varchar(24),", "I varchar(max),", "J varchar(max),",
+        "B varchar(20),", "C varchar(24),", "D varchar(5),", "E varchar(max),", "F varbinary(max),",
+        "G varchar(57),", "H varchar(24),", "I varchar(max),", "J varbinary(max),",
         "PRIMARY KEY (idkey)", ")"}},
   };
   for (const auto& c : cases) EXPECT_EQ(Script("mssql", c.Fields), c.Expected);

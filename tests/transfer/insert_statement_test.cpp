@@ -20,7 +20,8 @@ TEST(InsertStatement, LineLayout) {
        {"'x'", "'y'"},
        {"insert into T ( ", "A,", "B", ")", "values ( ", "'x',", "'y'", ")"}},
       {{"QTA"}, {"'0'"}, {"insert into T ( ", "QTA", ")", "values ( ", "'0'", ")"}},
-      {{}, {}, {"insert into T (", ")", "values (", ")"}},
+      // No fields: the row of the key alone.
+      {{}, {}, {"insert into T default values"}},
   };
   for (const auto& c : cases) {
     const TInsertStatement statement("T", c.Names);
