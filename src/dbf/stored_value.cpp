@@ -14,13 +14,12 @@ bool IsDigit(char c) {
 
 // Blank-padded text: trailing blanks dropped, all blanks is no value, the
 // text ends at a zero byte and holds at most `size` bytes.
-TCanonicalKind AppendStoredText(std::string_view stored, std::int32_t size, std::string& out) {
+TStoredValue StoredText(std::string_view stored, std::int32_t size) {
   const std::size_t last = stored.find_last_not_of(' ');
-  if (last == std::string_view::npos) return ckNull;
+  if (last == std::string_view::npos) return {ckNull, {}};
   const std::string_view text = stored.substr(
       0, std::min<std::size_t>(last + 1, static_cast<std::size_t>(std::max(size, 0))));
-  out.append(text.substr(0, text.find('\0')));
-  return ckText;
+  return {ckText, text.substr(0, text.find('\0'))};
 }
 
 // The number a decimal text spells, as the canonical form prints the double
@@ -78,7 +77,12 @@ std::optional<TCanonicalKind> AppendStoredDate(std::string_view stored, std::str
   const int month = number(4, 2);
   const int day = number(6, 2);
   if (!IsValidDate(year, month, day)) return std::nullopt;
-  AppendIsoDay(out, year, month, day);
+  // The digits are the canonical ones already.
+  out.append(stored.substr(0, 4));
+  out += '-';
+  out.append(stored.substr(4, 2));
+  out += '-';
+  out.append(stored.substr(6, 2));
   return ckDate;
 }
 
@@ -96,8 +100,11 @@ TStoredForm StoredFormOf(const TDbfFieldDef& def, TFieldType kind) {
 std::optional<TCanonicalKind> AppendStoredValue(TStoredForm form, std::string_view stored,
                                                 std::int32_t size, std::string& out) {
   switch (form) {
-    case sfText:
-      return AppendStoredText(stored, size, out);
+    case sfText: {
+      const TStoredValue text = StoredText(stored, size);
+      out.append(text.Text);
+      return text.Kind;
+    }
     case sfDecimal:
       return AppendStoredDecimal(stored, out);
     case sfDate:
@@ -106,6 +113,15 @@ std::optional<TCanonicalKind> AppendStoredValue(TStoredForm form, std::string_vi
       break;
   }
   return std::nullopt;
+}
+
+std::optional<TStoredValue> ReadStoredValue(TStoredForm form, std::string_view stored,
+                                            std::int32_t size, std::string& scratch) {
+  if (form == sfText) return StoredText(stored, size);
+  scratch.clear();
+  const std::optional<TCanonicalKind> kind = AppendStoredValue(form, stored, size, scratch);
+  if (!kind) return std::nullopt;
+  return TStoredValue{*kind, scratch};
 }
 
 }  // namespace varkelo

@@ -20,10 +20,20 @@ namespace varkelo {
 // when only the decoding reads it.
 TStoredForm StoredFormOf(const TDbfFieldDef& def, TFieldType kind);
 
-// Appends the value of the stored bytes (the field's read width) in
-// canonical form; nullopt, with nothing appended, when the decoding must
-// read it. `size` is the field's size.
+struct TStoredValue {
+  TCanonicalKind Kind;
+  // The canonical form: inside the stored bytes (text) or in the scratch.
+  std::string_view Text;
+};
+
+// The value of the stored bytes (the field's read width) in canonical form;
+// nullopt when the decoding must read it. `size` is the field's size;
+// `scratch` holds forms that are not the stored bytes themselves.
+// The same appended to `out`: nothing appended when it returns nullopt.
 std::optional<TCanonicalKind> AppendStoredValue(TStoredForm form, std::string_view stored,
                                                 std::int32_t size, std::string& out);
+
+std::optional<TStoredValue> ReadStoredValue(TStoredForm form, std::string_view stored,
+                                            std::int32_t size, std::string& scratch);
 
 }  // namespace varkelo

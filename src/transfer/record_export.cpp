@@ -126,7 +126,7 @@ void TRecordExport::AppendRecord(std::string& out) {
 
 TCanonicalKind TRecordExport::ReadValue(const TColumn& column,
                                         std::span<const std::uint8_t> image) {
-  FCanonical.clear();
+  FView = {};
   if (column.Layout == vlNone || image.empty()) return ckNull;
   const TDbfFile& file = *FTable.DbfFile();
   if (column.HasNullBit && !file.GetFieldDataFromDef(*column.Def, column.Type, image, nullptr))
@@ -134,54 +134,80 @@ TCanonicalKind TRecordExport::ReadValue(const TColumn& column,
   if (column.Stored != sfNone) {
     const std::string_view stored(reinterpret_cast<const char*>(image.data()) + column.Offset,
                                   column.Width);
-    if (const auto kind = AppendStoredValue(column.Stored, stored, column.Def->Size(), FCanonical))
-      return *kind;
+    if (const auto value = ReadStoredValue(column.Stored, stored, column.Def->Size(), FCanonical)) {
+      FView = value->Text;
+      return value->Kind;
+    }
   }
+  FCanonical.clear();
   const bool blob = column.Layout == vlTextBlob || column.Layout == vlBinaryBlob;
   // Blob kinds only answer presence; their contents come through a stream.
   if (!file.GetFieldDataFromDef(*column.Def, column.Type, image, blob ? nullptr : FValue.data()))
     return ckNull;
-  if (!blob)
-    return AppendCanonicalValue(column.Layout, FValue.data(), column.Field->Size(), FCanonical);
-  TBlobStreamRef stream = FTable.CreateBlobStream(*column.Field, bmRead);
-  if (stream) {
+  TCanonicalKind kind = column.Layout == vlTextBlob ? ckText : ckBinary;
+  if (!blob) {
+    kind = AppendCanonicalValue(column.Layout, FValue.data(), column.Field->Size(), FCanonical);
+  } else if (TBlobStreamRef stream = FTable.CreateBlobStream(*column.Field, bmRead)) {
     const auto* memory = dynamic_cast<const TMemoryStream*>(stream.Get());
     if (memory != nullptr)
       FCanonical.append(memory->Data());
     else
       FCanonical = stream->ReadAll();
   }
-  return column.Layout == vlTextBlob ? ckText : ckBinary;
+  FView = FCanonical;
+  return kind;
 }
 
 void TRecordExport::AppendValue(std::string& out, const TColumn& column,
                                 std::span<const std::uint8_t> image) {
-  const TCanonicalKind kind = ReadValue(column, image);
   const bool json = FFormat == TExportFormat::efJsonl;
+  // Stored numbers and dates print as they are: straight into the line.
+  if (column.Stored != sfNone && !column.HasNullBit && !image.empty()) {
+    const std::string_view stored(reinterpret_cast<const char*>(image.data()) + column.Offset,
+                                  column.Width);
+    if (column.Stored == sfText) {
+      const std::optional<TStoredValue> text =
+          ReadStoredValue(sfText, stored, column.Def->Size(), FCanonical);
+      if (text->Kind == ckNull)
+        AppendNull(out);
+      else
+        AppendTableText(out, text->Text);
+      return;
+    }
+    const std::size_t start = out.size();
+    const bool quoted = json && column.Stored == sfDate;
+    if (quoted) out += '"';
+    if (AppendStoredValue(column.Stored, stored, column.Def->Size(), out)) {
+      if (quoted) out += '"';
+      return;
+    }
+    out.resize(start);
+  }
+  const TCanonicalKind kind = ReadValue(column, image);
   switch (kind) {
     case ckNull:
       AppendNull(out);
       return;
     case ckText:
-      AppendTableText(out, FCanonical);
+      AppendTableText(out, FView);
       return;
     case ckNumber:
     case ckBoolean:
-      out += FCanonical;
+      out += FView;
       return;
     case ckNotANumber:
-      AppendString(out, FCanonical);
+      AppendString(out, FView);
       return;
     case ckDate:
     case ckTime:
     case ckDateTime:
       // Digits and separators only: a JSON string or a CSV field as they are.
       if (json) out += '"';
-      out += FCanonical;
+      out += FView;
       if (json) out += '"';
       return;
     case ckBinary:
-      AppendBinary(out, FCanonical);
+      AppendBinary(out, FView);
       return;
   }
 }

@@ -50,6 +50,7 @@ class TRecordExport {
   };
 
   void AppendValue(std::string& out, const TColumn& column, std::span<const std::uint8_t> image);
+  // The value's canonical form, in FView.
   TCanonicalKind ReadValue(const TColumn& column, std::span<const std::uint8_t> image);
   void AppendNull(std::string& out) const;
   // A UTF-8 text: a JSON string, or a CSV field.
@@ -71,7 +72,10 @@ class TRecordExport {
   std::vector<TColumn> FColumns;
   // Destination of the decoding, large enough for every column.
   std::vector<char> FValue;
+  // Canonical forms that are not the stored bytes themselves.
   std::string FCanonical;
+  // The value ReadValue read: inside the record image or FCanonical.
+  std::string_view FView;
   std::string FScratch;
 };
 

@@ -145,15 +145,15 @@ TEST(StoredValue, AgreesWithTheDecodingOverEveryFieldKind) {
         if (form == sfNone) continue;
         const std::string_view stored(reinterpret_cast<const char*>(image.data()) + def.Offset(),
                                       static_cast<std::size_t>(def.ReadWidth()));
-        std::string shortcut;
-        const auto shortcutKind = AppendStoredValue(form, stored, def.Size(), shortcut);
-        if (!shortcutKind) continue;
+        std::string scratch;
+        const auto shortcut = ReadStoredValue(form, stored, def.Size(), scratch);
+        if (!shortcut) continue;
         std::string decoded;
         TCanonicalKind decodedKind = ckNull;
         if (table.DbfFile()->GetFieldDataFromDef(def, kind, image, buffer.data()))
           decodedKind = AppendCanonicalValue(ValueLayout(kind), buffer.data(), def.Size(), decoded);
-        EXPECT_EQ(*shortcutKind, decodedKind) << def.FieldName() << " [" << stored << "]";
-        EXPECT_EQ(shortcut, decoded) << def.FieldName() << " [" << stored << "]";
+        EXPECT_EQ(shortcut->Kind, decodedKind) << def.FieldName() << " [" << stored << "]";
+        EXPECT_EQ(shortcut->Text, decoded) << def.FieldName() << " [" << stored << "]";
         ++checked;
       }
     }
