@@ -179,14 +179,26 @@ bool DecodeText(const TFieldValueSource& source, const TFieldValueRequest& reque
     // 0); text that is no number at all has no value.
     case ftSmallint:
     case ftInteger:
-    case ftAutoInc:
-      if (!IsNumberText(std::string_view(text, width))) return false;
-      StoreInteger(request, GetIntFromStrLength(text, length, 0));
+    case ftAutoInc: {
+      constexpr std::int32_t kNoInteger = std::numeric_limits<std::int32_t>::min();
+      std::int32_t value = GetIntFromStrLength(text, length, kNoInteger);
+      if (value == kNoInteger) {
+        if (!IsNumberText(std::string_view(text, width))) return false;
+        value = GetIntFromStrLength(text, length, 0);
+      }
+      StoreInteger(request, value);
       return true;
-    case ftLargeint:
-      if (!IsNumberText(std::string_view(text, width))) return false;
-      StoreInteger(request, GetInt64FromStrLength(text, length, 0));
+    }
+    case ftLargeint: {
+      constexpr std::int64_t kNoInteger = std::numeric_limits<std::int64_t>::min();
+      std::int64_t value = GetInt64FromStrLength(text, length, kNoInteger);
+      if (value == kNoInteger) {
+        if (!IsNumberText(std::string_view(text, width))) return false;
+        value = GetInt64FromStrLength(text, length, 0);
+      }
+      StoreInteger(request, value);
       return true;
+    }
     case ftBoolean:
       // '?' is a logical never set.
       if (text[0] == '?') return false;

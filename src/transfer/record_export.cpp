@@ -183,6 +183,16 @@ void TRecordExport::AppendValue(std::string& out, const TColumn& column,
     }
     out.resize(start);
   }
+  // Whole numbers, amounts and booleans print bare in both formats.
+  if ((column.Layout == vlInt16 || column.Layout == vlUInt16 || column.Layout == vlInt32 ||
+       column.Layout == vlInt64 || column.Layout == vlBoolean || column.Layout == vlScaledAmount) &&
+      !image.empty()) {
+    if (FTable.DbfFile()->GetFieldDataFromDef(*column.Def, column.Type, image, FValue.data()))
+      AppendCanonicalValue(column.Layout, FValue.data(), column.Field->Size(), out);
+    else
+      AppendNull(out);
+    return;
+  }
   const TCanonicalKind kind = ReadValue(column, image);
   switch (kind) {
     case ckNull:
