@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/date_time.h"
+#include "dbf/dbf_common.h"
 
 namespace varkelo {
 
@@ -15,10 +16,14 @@ bool IsDigit(char c) {
 // Blank-padded text: trailing blanks dropped, all blanks is no value, the
 // text ends at a zero byte and holds at most `size` bytes.
 TStoredValue StoredText(std::string_view stored, std::int32_t size) {
-  const std::size_t last = stored.find_last_not_of(' ');
-  if (last == std::string_view::npos) return {ckNull, {}};
-  const std::string_view text = stored.substr(
-      0, std::min<std::size_t>(last + 1, static_cast<std::size_t>(std::max(size, 0))));
+  // Blank padding is often long: skipped eight bytes at a time.
+  constexpr std::uint64_t kEightBlanks = 0x2020202020202020ULL;
+  std::size_t end = stored.size();
+  while (end >= 8 && LoadRaw<std::uint64_t>(stored.data() + end - 8) == kEightBlanks) end -= 8;
+  while (end > 0 && stored[end - 1] == ' ') --end;
+  if (end == 0) return {ckNull, {}};
+  const std::string_view text =
+      stored.substr(0, std::min<std::size_t>(end, static_cast<std::size_t>(std::max(size, 0))));
   return {ckText, text.substr(0, text.find('\0'))};
 }
 
