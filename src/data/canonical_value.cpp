@@ -49,20 +49,10 @@ void AppendClock(std::string& out, const TTimeParts& time) {
   AppendDigits(out, time.MilliSecond, 3);
 }
 
-// YYYY-MM-DD from a day number (1 = 1 Jan 0001), without going through a
-// date-time value.
+// YYYY-MM-DD from a day number (1 = 1 Jan 0001).
 void AppendDayNumber(std::string& out, std::int32_t dayNumber) {
-  // Civil-from-days on a count whose day 0 is 1 Mar 0000.
-  const std::int64_t days = std::int64_t{dayNumber} + 305;
-  const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
-  const std::int64_t dayOfEra = days - era * 146097;
-  const std::int64_t yearOfEra =
-      (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
-  const std::int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
-  const std::int64_t mp = (5 * dayOfYear + 2) / 153;
-  const int month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-  AppendIsoDay(out, static_cast<int>(yearOfEra + era * 400 + (month <= 2 ? 1 : 0)), month,
-               static_cast<int>(dayOfYear - (153 * mp + 2) / 5 + 1));
+  const TDateParts date = DecodeDate(DayNumberToDate(dayNumber));
+  AppendIsoDay(out, date.Year, date.Month, date.Day);
 }
 
 TCanonicalKind AppendDouble(std::string& out, double value) {
