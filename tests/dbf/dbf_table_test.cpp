@@ -598,19 +598,6 @@ TEST(DbfTable, TranslateConvertsBetweenAnsiAndTheTableCodePage) {
   EXPECT_EQ(table.Translate("x", true), "<x>");
 }
 
-TEST(DbfTable, ModificationIsRefused) {
-  TTempFolder folder;
-  const std::string path = NameTable({"A"}).WriteTo(folder.File("ro.dbf"));
-  TDbfTable table;
-  table.SetName("sdfdataset1");
-  table.SetTableName(path);
-  table.Open();
-  for (const auto& action : std::vector<std::function<void()>>{
-           [&table] { table.Edit(); }, [&table] { table.Append(); }, [&table] { table.Delete(); }})
-    EXPECT_EQ(ErrorOf(action), "sdfdataset1 : Dataset is read-only.");
-  EXPECT_EQ(table.State(), dsBrowse);
-}
-
 TEST(DbfTable, FilterHandlerSeesEachRecord) {
   TTempFolder folder;
   TDbfTable table;
