@@ -14,6 +14,7 @@
 #include "base/exceptions.h"
 #include "base/file_handle.h"
 #include "dbf/dbf_common.h"
+#include "dbf/dbf_globals.h"
 #include "dbf/dbf_table.h"
 #include "dbf/paged_file.h"
 #include "support/dbf_builder.h"
@@ -261,6 +262,46 @@ TEST(DbfTableEdit, NewVisualFoxProRecordHasNoNullFieldUnlessSetSo) {
   table.Post();
   EXPECT_TRUE(table.FieldByName("N").IsNull());
   EXPECT_FALSE(table.FieldByName("NAME").IsNull());
+}
+
+TEST(DbfTableEdit, LockInformationStaysInsideTheLockField) {
+  TTempFolder folder;
+  // Room for two characters of the user name after the 8-byte stamp.
+  const std::string path = TDbfBuilder(0x03)
+                               .LanguageId(0x57)
+                               .Field("_DBASELOCK", 'C', 10)
+                               .Field("NAME", 'C', 4)
+                               .Record({"", "abcd"})
+                               .WriteTo(folder.File("lock.dbf"));
+  TDbfTable table;
+  OpenTable(table, path);
+  table.Edit();
+  const std::string locked = RecordBytes(path, 1);
+  EXPECT_EQ(LoadU16LE(locked.data() + 1), 0x2021);  // the blanks' counter, raised by one
+  EXPECT_EQ(locked.substr(9, 2), (DbfGlobals().UserName() + "  ").substr(0, 2));
+  EXPECT_EQ(locked.substr(11), "abcd");
+  table.Cancel();
+}
+
+TEST(DbfTableEdit, DbaseSevenAutoIncrementFollowsTheHeader) {
+  TTempFolder folder;
+  const std::string path = TDbfBuilder(0x04)
+                               .LanguageName("DBWINUS0")
+                               .Field({"ID", '+', 4, 0, 0, 5})
+                               .Field("NAME", 'C', 4)
+                               .WriteTo(folder.File("auto.dbf"));
+  TDbfTable table;
+  OpenTable(table, path);
+  for (const char* name : {"a", "b"}) {
+    table.Append();
+    table.FieldByName("NAME").SetAsString(name);
+    table.Post();
+  }
+  EXPECT_EQ(table.FieldByName("ID").AsInteger(), 6);
+  table.First();
+  EXPECT_EQ(table.FieldByName("ID").AsInteger(), 5);
+  const std::string bytes = TTempFolder::Read(path);
+  EXPECT_EQ(LoadU32LE(bytes.data() + 68 + 42), 7u);
 }
 
 struct TMemoCase {
