@@ -291,6 +291,10 @@ bool TDbfFile::OpenMemoFile() {
   if (memory) FMemoFile->SetMemoryStream(FMemoStream);
   FMemoFile->SetAutoCreate(true);
   FMemoFile->SetMemoRecordSize(0);
+  // Version bytes 0x03 and 0x83 announce dBase III memos, also in a table
+  // with a language driver (which reads as dBase IV).
+  FMemoFile->SetWritesDbaseIIIBlocks(dbase && FDbfVersion != xBaseVII &&
+                                     (Header()[kVersionAt] & 0x08) == 0);
   FMemoFile->Open();
   if (!dbase) return false;
   Header()[kVersionAt] |= 0x80;
