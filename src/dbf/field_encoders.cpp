@@ -32,6 +32,13 @@ void Fill(std::span<std::uint8_t> bytes, std::uint8_t value) {
   std::fill(bytes.begin(), bytes.end(), value);
 }
 
+// The binary form of no value: zero bytes. True when there is no value.
+bool ZeroedForNoValue(const TFieldValueTarget& target, const TFieldValueInput& input) {
+  if (input.Source != nullptr) return false;
+  Fill(target.Bytes, 0);
+  return true;
+}
+
 void Put(std::span<std::uint8_t> bytes, const void* source, std::size_t count) {
   std::memcpy(bytes.data(), source, std::min(count, bytes.size()));
 }
@@ -220,10 +227,7 @@ TEncodeResult EncodeText(const TFieldValueTarget& target, const TFieldValueInput
 }
 
 TEncodeResult EncodeInteger(const TFieldValueTarget& target, const TFieldValueInput& input) {
-  if (input.Source == nullptr) {
-    Fill(target.Bytes, 0);
-    return {};
-  }
+  if (ZeroedForNoValue(target, input)) return {};
   const std::int64_t value = SourceInteger(input);
   if (value < INT32_MIN || value > INT32_MAX) Refuse(target, std::to_string(value));
   const auto bits = static_cast<std::uint32_t>(static_cast<std::int32_t>(value));
@@ -235,10 +239,7 @@ TEncodeResult EncodeInteger(const TFieldValueTarget& target, const TFieldValueIn
 }
 
 TEncodeResult EncodeDbaseDouble(const TFieldValueTarget& target, const TFieldValueInput& input) {
-  if (input.Source == nullptr) {
-    Fill(target.Bytes, 0);
-    return {};
-  }
+  if (ZeroedForNoValue(target, input)) return {};
   const double value = SourceFloat(input);
   const auto bits = std::bit_cast<std::uint64_t>(value);
   PutU64BE(target.Bytes, value >= 0 ? bits | 1ULL << 63 : ~bits);
@@ -261,10 +262,7 @@ TEncodeResult EncodeMemoReference(const TFieldValueTarget& target, const TFieldV
 }
 
 TEncodeResult EncodeTimeStamp(const TFieldValueTarget& target, const TFieldValueInput& input) {
-  if (input.Source == nullptr) {
-    Fill(target.Bytes, 0);
-    return {};
-  }
+  if (ZeroedForNoValue(target, input)) return {};
   const TDateTime value = SourceDateTime(input);
   CheckCalendar(target, value);
   double stored = value;
@@ -277,10 +275,7 @@ TEncodeResult EncodeTimeStamp(const TFieldValueTarget& target, const TFieldValue
 }
 
 TEncodeResult EncodeJulianDateTime(const TFieldValueTarget& target, const TFieldValueInput& input) {
-  if (input.Source == nullptr) {
-    Fill(target.Bytes, 0);
-    return {};
-  }
+  if (ZeroedForNoValue(target, input)) return {};
   const TDateTime value = SourceDateTime(input);
   CheckCalendar(target, value);
   const TDayMSecs parts = SplitDateTime(value);
@@ -291,10 +286,7 @@ TEncodeResult EncodeJulianDateTime(const TFieldValueTarget& target, const TField
 }
 
 TEncodeResult EncodeCurrency(const TFieldValueTarget& target, const TFieldValueInput& input) {
-  if (input.Source == nullptr) {
-    Fill(target.Bytes, 0);
-    return {};
-  }
+  if (ZeroedForNoValue(target, input)) return {};
   std::int64_t scaled = 0;
   if (input.Kind == ftBCD) {
     scaled = Read<std::int64_t>(input.Source);

@@ -18,10 +18,6 @@ using test::TDbfBuilder;
 using test::TMemoBuilder;
 using test::TTempFolder;
 
-test::TCliRun RunCli(const TTempFolder& folder, const std::vector<std::string>& arguments) {
-  return test::RunVarkeloCli(folder, arguments, {"LC_ALL=C"});
-}
-
 // Every record dbfread sees (deleted ones apart), one line each, then the
 // number of deleted records. dbfread takes the length in a dBase IV memo
 // block for that of the contents, though it counts the block's own 8 header
@@ -70,14 +66,16 @@ TEST(EditCommands, ChangesReadBackWithAnIndependentReader) {
   for (const std::uint8_t version : {std::uint8_t{0x83}, std::uint8_t{0x8B}, std::uint8_t{0xF5}}) {
     TTempFolder folder;
     const std::string path = WriteTable(folder, version, 0x57);
-    test::TCliRun run = RunCli(folder, {"append", path, "NAME=Caff\xC3\xA8", "QTY=-1.5",
-                                        "BORN=2024-03-05", "OK=y", "NOTE=a memo\nof two lines"});
+    test::TCliRun run = test::RunVarkeloCliInCLocale(
+        folder, {"append", path, "NAME=Caff\xC3\xA8", "QTY=-1.5", "BORN=2024-03-05", "OK=y",
+                 "NOTE=a memo\nof two lines"});
     ASSERT_EQ(run.ExitCode, 0) << run.Err;
     EXPECT_EQ(run.Out, "Record 3 appended.\n");
-    run = RunCli(folder, {"update", path, "1", "QTY=12.25", "BORN=", "NOTE=first note"});
+    run = test::RunVarkeloCliInCLocale(
+        folder, {"update", path, "1", "QTY=12.25", "BORN=", "NOTE=first note"});
     ASSERT_EQ(run.ExitCode, 0) << run.Err;
     EXPECT_EQ(run.Out, "Record 1 updated.\n");
-    run = RunCli(folder, {"delete", path, "2"});
+    run = test::RunVarkeloCliInCLocale(folder, {"delete", path, "2"});
     ASSERT_EQ(run.ExitCode, 0) << run.Err;
     EXPECT_EQ(run.Out, "Record 2 deleted.\n");
 
@@ -108,7 +106,7 @@ TEST(EditCommands, RefusedChangesLeaveTheTableAsItWas) {
       {{"update", path, "1", "QTY"}, "\"QTY\" is not of the form FIELD=VALUE"},
   };
   for (const Case& c : cases) {
-    const test::TCliRun run = RunCli(folder, c.Arguments);
+    const test::TCliRun run = test::RunVarkeloCliInCLocale(folder, c.Arguments);
     EXPECT_EQ(run.ExitCode, 1) << c.Error;
     EXPECT_NE(run.Err.find(c.Error), std::string::npos) << run.Err;
   }

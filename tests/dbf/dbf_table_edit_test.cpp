@@ -18,24 +18,17 @@
 #include "dbf/dbf_table.h"
 #include "dbf/paged_file.h"
 #include "support/dbf_builder.h"
+#include "support/error_text.h"
 #include "support/memo_builder.h"
 #include "support/temp_folder.h"
 
 namespace varkelo {
 namespace {
 
+using test::ErrorOf;
 using test::TDbfBuilder;
 using test::TMemoBuilder;
 using test::TTempFolder;
-
-std::string ErrorOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return {};
-}
 
 // A dBase III table NAME C(8), QTY N(5), ON L, DAY D with one record per name.
 std::string ItemsTable(const TTempFolder& folder, int records, std::uint8_t version = 0x03) {

@@ -20,11 +20,13 @@
 #include "dbf/dbf_table.h"
 #include "dbf/paged_file.h"
 #include "support/dbf_builder.h"
+#include "support/error_text.h"
 #include "support/temp_folder.h"
 
 namespace varkelo {
 namespace {
 
+using test::ErrorOf;
 using test::TDbfBuilder;
 using test::TTempFolder;
 
@@ -85,15 +87,6 @@ int ExitStatusOf(pid_t pid) {
   int status = 0;
   ::waitpid(pid, &status, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : 100;
-}
-
-std::string ErrorOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return {};
 }
 
 TEST(DbfTableShare, ConcurrentAppendsGetDistinctRecordNumbers) {

@@ -11,12 +11,14 @@
 #include "base/exceptions.h"
 #include "dbf/dbf_table_path.h"
 #include "support/dbf_builder.h"
+#include "support/error_text.h"
 #include "support/memo_builder.h"
 #include "support/temp_folder.h"
 
 namespace varkelo {
 namespace {
 
+using test::ErrorOf;
 using test::TDbfBuilder;
 using test::TMemoBuilder;
 using test::TTempFolder;
@@ -55,15 +57,6 @@ TBookmark Bookmark(std::int32_t recNo) {
   TBookmarkData data{};
   std::memcpy(data.data(), &recNo, sizeof recNo);
   return data;
-}
-
-std::string ErrorOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return {};
 }
 
 TEST(DbfTable, EmptyTableIsAtEndAndBeginning) {

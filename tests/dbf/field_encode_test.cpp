@@ -11,6 +11,7 @@
 #include "base/exceptions.h"
 #include "dbf/field_type_traits.h"
 #include "support/dbf_builder.h"
+#include "support/error_text.h"
 
 namespace varkelo {
 namespace {
@@ -19,6 +20,7 @@ using test::DbaseDouble;
 using test::DbaseInteger;
 using test::DbaseTimeStamp;
 using test::DoubleLe;
+using test::ErrorOf;
 using test::FoxDateTime;
 using test::Le64;
 
@@ -49,15 +51,6 @@ std::string Encode(const TField& field, TFieldType kind, const void* source,
 template <typename T>
 std::string EncodeValue(const TField& field, TFieldType kind, T value) {
   return Encode(field, kind, &value);
-}
-
-std::string ErrorOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const EDbfError& e) {
-    return e.what();
-  }
-  return {};
 }
 
 // Decodes bytes with the letter's decoder.
