@@ -8,7 +8,9 @@
 // Use: SetFileName, SetMode (pfReadWriteOpen for the wizard, pfReadOnly for
 // tools that must not change the file), optionally SetDateTimeHandling and
 // SetOnIndexMissing, then Open. Read record n with ReadRecord/ReadWholeRecord
-// into a RecordSize() buffer and ask GetFieldData for each field.
+// into a RecordSize() buffer and ask GetFieldData for each field. Writing
+// (dbf_file_write.cpp): InitRecord and SetFieldData build a record image,
+// LockRecord/UnlockRecord frame an edit, Insert appends.
 #pragma once
 
 #include <cstdint>
