@@ -17,6 +17,8 @@ namespace {
 
 constexpr char kRecordLocked[] = "Record locked.";
 constexpr char kHeaderLocked[] = "Table header locked.";
+// Record numbers an append tries beyond the count before it gives up.
+constexpr int kMaxAppendProbe = 4096;
 
 // The bytes of a field inside a record image; empty when the definition does
 // not lie inside it.
@@ -137,7 +139,9 @@ void TDbfFile::ApplyAutoIncToBuffer(std::span<std::uint8_t> record) {
 std::int32_t TDbfFile::Insert(std::span<std::uint8_t> record) {
   std::int32_t recNo = RecordCount() + 1;
   // Another program appending holds the next number: take the one after it.
-  while (!LockPage(recNo, false)) ++recNo;
+  // A lock the system refuses for another reason would refuse every number.
+  for (int probe = 1; !LockPage(recNo, false); ++probe, ++recNo)
+    if (probe == kMaxAppendProbe) throw EDbfError(kRecordLocked);
   ResetError();
   try {
     ApplyAutoIncToBuffer(record);
