@@ -83,7 +83,10 @@ void TDbfFile::WriteLockInfo(std::span<std::uint8_t> record) {
 
 void TDbfFile::LockRecord(std::int32_t recNo, std::span<std::uint8_t> record) {
   if (!LockPage(recNo, false)) throw EDbfError(kRecordLocked);
-  ReadRecord(recNo, record.data());
+  // From the file itself, past any read-ahead window: the edit starts from
+  // what other programs last wrote.
+  ReadBlock(record.data(), std::min(record.size(), static_cast<std::size_t>(RecordSize())),
+            CalcPageOffset(recNo));
   if (FLockField == nullptr) return;
   WriteLockInfo(record);
   ResetError();

@@ -94,6 +94,7 @@ TEST(DbfTableEdit, EditStartsFromTheFileNotFromTheView) {
   TTempFolder folder;
   const std::string path = ItemsTable(folder, 2);
   TDbfTable table;
+  table.SetReadAhead(1 << 16);  // also past a window of records read ahead
   OpenTable(table, path);
   {
     TDbfTable other;
