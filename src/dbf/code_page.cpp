@@ -148,6 +148,30 @@ int TranslateString(int fromCodePage, int toCodePage, const char* source, char* 
   return static_cast<int>(written);
 }
 
+std::optional<std::string> Utf8ToCodePageExact(int codePage, std::string_view utf8) {
+  if (utf8.empty()) return std::string();
+  const TConverterPtr converter = OpenConverter(codePage);
+  if (!converter) return std::nullopt;
+  UErrorCode status = U_ZERO_ERROR;
+  ucnv_setFallback(converter.get(), false);
+  ucnv_setFromUCallBack(converter.get(), UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr,
+                        &status);
+  std::u16string wide(utf8.size() + 1, u'\0');
+  int32_t length = 0;
+  u_strFromUTF8(wide.data(), static_cast<int32_t>(wide.size()), &length, utf8.data(),
+                static_cast<int32_t>(utf8.size()), &status);
+  if (U_FAILURE(status)) return std::nullopt;
+  wide.resize(static_cast<std::size_t>(length));
+  std::string result(wide.size() * static_cast<std::size_t>(ucnv_getMaxCharSize(converter.get())),
+                     '\0');
+  const int32_t written =
+      ucnv_fromUChars(converter.get(), result.data(), static_cast<int32_t>(result.size()),
+                      wide.data(), static_cast<int32_t>(wide.size()), &status);
+  if (U_FAILURE(status)) return std::nullopt;
+  result.resize(static_cast<std::size_t>(written));
+  return result;
+}
+
 void TCodePageConverter::TConverterCloser::operator()(UConverter* converter) const {
   ucnv_close(converter);
 }

@@ -1,9 +1,11 @@
 // Conversion of table text between Windows code pages and to and from UTF-8,
-// through ICU converters. Characters a target lacks become '?'.
+// through ICU converters. Characters a target lacks become '?', except in the
+// exact conversion that typed text takes into a table, which refuses them.
 #pragma once
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -30,6 +32,11 @@ std::string TranslateString(int fromCodePage, int toCodePage, std::string_view s
 // terminating zero; returns the number of bytes written. Source and
 // destination may be the same buffer.
 int TranslateString(int fromCodePage, int toCodePage, const char* source, char* dest, int length);
+
+// UTF-8 text in a code page, refusing rather than substituting: empty when a
+// character has no exact form there, the UTF-8 is malformed or the code page
+// has no converter.
+std::optional<std::string> Utf8ToCodePageExact(int codePage, std::string_view utf8);
 
 // A converter between one code page and UTF-8, kept open for repeated use.
 // Single-byte code pages go through a 256-entry table.

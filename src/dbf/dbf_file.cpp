@@ -10,6 +10,7 @@
 #include "base/file_lookup.h"
 #include "dbf/dbf_common.h"
 #include "dbf/dbf_globals.h"
+#include "dbf/dbf_header_layout.h"
 #include "dbf/field_decode.h"
 #include "dbf/language_driver.h"
 #include "dbf/memo_file_variants.h"
@@ -18,10 +19,6 @@ namespace varkelo {
 
 namespace {
 
-constexpr std::int32_t kMainHeaderSize = 32;
-constexpr std::int32_t kDBase7HeaderSize = 68;
-constexpr std::int32_t kDescriptorSize = 32;
-constexpr std::int32_t kDBase7DescriptorSize = 48;
 constexpr std::int32_t kPropertiesHeaderSize = 16;
 constexpr std::int32_t kPropertyEntrySize = 15;
 constexpr std::uint8_t kDescriptorTerminator = 0x0D;
@@ -29,7 +26,6 @@ constexpr int kMaxFieldCount = 4095;
 constexpr std::int32_t kLockInfoSize = 8;
 
 constexpr std::size_t kVersionAt = 0;
-constexpr std::size_t kRecordCountAt = 4;
 constexpr std::size_t kHeaderLengthAt = 8;
 constexpr std::size_t kRecordLengthAt = 10;
 constexpr std::size_t kProductionIndexAt = 28;
@@ -115,6 +111,7 @@ void TDbfFile::Close() {
   }
   CloseFile();
   FFileLangId = 0;
+  FDefaultRecord.clear();
 }
 
 void TDbfFile::ReadBytes(std::int64_t offset, std::span<std::uint8_t> destination) {
@@ -171,7 +168,7 @@ void TDbfFile::ReadFieldDefs(std::int32_t headerLength, std::int32_t recordLengt
     bool system = false;
     bool lengthBit = false;
     if (dbase7) {
-      autoInc = LoadU32LE(&d[42]);
+      autoInc = LoadU32LE(&d[kDBase7AutoIncAt]);
       if (letter == '+') FAutoIncPresent = true;
     } else if (visualFoxPro) {
       const std::uint8_t flags = d[18];
@@ -294,6 +291,10 @@ bool TDbfFile::OpenMemoFile() {
   if (memory) FMemoFile->SetMemoryStream(FMemoStream);
   FMemoFile->SetAutoCreate(true);
   FMemoFile->SetMemoRecordSize(0);
+  // Version bytes 0x03 and 0x83 announce dBase III memos, also in a table
+  // with a language driver (which reads as dBase IV).
+  FMemoFile->SetWritesDbaseIIIBlocks(dbase && FDbfVersion != xBaseVII &&
+                                     (Header()[kVersionAt] & 0x08) == 0);
   FMemoFile->Open();
   if (!dbase) return false;
   Header()[kVersionAt] |= 0x80;
@@ -301,13 +302,17 @@ bool TDbfFile::OpenMemoFile() {
 }
 
 bool TDbfFile::CheckProductionIndex() {
+  FProductionIndexPresent = false;
   if (!IsDbaseFamily(FDbfVersion) || Header()[kProductionIndexAt] == 0) return false;
   // Index files are not read yet: a present production index stays linked
   // and the table opens without it.
   if (IsMemoryModeOf(Mode())) return false;
   const std::string indexName =
       WithExtension(FileName(), FileNameIsUpperCase(FileName()) ? ".MDX" : ".mdx");
-  if (FindFileIgnoringCase(indexName)) return false;
+  if (FindFileIgnoringCase(indexName)) {
+    FProductionIndexPresent = true;
+    return false;
+  }
   bool deleteLink = true;
   if (FOnIndexMissing) FOnIndexMissing(deleteLink);
   if (!deleteLink) {

@@ -8,7 +8,9 @@
 // Use: SetFileName, SetMode (pfReadWriteOpen for the wizard, pfReadOnly for
 // tools that must not change the file), optionally SetDateTimeHandling and
 // SetOnIndexMissing, then Open. Read record n with ReadRecord/ReadWholeRecord
-// into a RecordSize() buffer and ask GetFieldData for each field.
+// into a RecordSize() buffer and ask GetFieldData for each field. Writing
+// (dbf_file_write.cpp): InitRecord and SetFieldData build a record image,
+// LockRecord/UnlockRecord frame an edit, Insert appends.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +20,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "data/field_type.h"
 #include "dbf/field_def.h"
@@ -94,6 +97,38 @@ class TDbfFile : public TPagedFile {
   // A null or length bit position of a definition, in a record image.
   bool IsNullFlagSet(std::span<const std::uint8_t> record, std::int32_t position) const;
 
+  // --- Writing records (dbf_file_write.cpp)
+  // True when the header links a production index whose file is there: its
+  // keys would go stale if records changed behind it.
+  bool ProductionIndexPresent() const { return FProductionIndexPresent; }
+  // Encodes a value of field `column` into a record image (no source: no
+  // value), with the field's null and length bits. Raises EDbfError for a
+  // value the field cannot hold; the image is then unchanged.
+  void SetFieldData(int column, TFieldType kind, const void* source, std::span<std::uint8_t> record,
+                    bool nativeFormat = true);
+  // Copies the blank record into the image: blanks, zero bytes for binary
+  // fields, the dBase 7 defaults.
+  void InitRecord(std::span<std::uint8_t> record);
+  // Locks record n without waiting, else raises EDbfError "Record locked.";
+  // then reads it afresh into the image and, with a lock field, stamps and
+  // writes the lock information.
+  void LockRecord(std::int32_t recNo, std::span<std::uint8_t> record);
+  // Writes record n from the image and unlocks it. A failed or short write
+  // raises EDbfWriteError and keeps the lock, so the edit can be retried or
+  // cancelled.
+  void UnlockRecord(std::int32_t recNo, std::span<const std::uint8_t> record);
+  // Appends the image under the multi-program protocol and returns its
+  // record number: the first number from count + 1 up that no other program
+  // holds, the header count raised by one under the header lock, the record
+  // written and unlocked. Raises EDbfWriteError when a write fails (the
+  // header count is then put back).
+  std::int32_t Insert(std::span<std::uint8_t> record);
+  // Stamps the lock field of the image (change counter, time, date, user).
+  void WriteLockInfo(std::span<std::uint8_t> record);
+  // Gives each autoincrementing field of the image its next value and moves
+  // the value kept in the header on.
+  void ApplyAutoIncToBuffer(std::span<std::uint8_t> record);
+
  private:
   void ReadFieldDefs(std::int32_t headerLength, std::int32_t recordLength);
   void ReadFieldProperties(std::int64_t position, std::int32_t headerLength);
@@ -102,6 +137,11 @@ class TDbfFile : public TPagedFile {
   bool CheckProductionIndex();
   // Bytes of the file, zeros where it ends.
   void ReadBytes(std::int64_t offset, std::span<std::uint8_t> destination);
+  // Takes the header lock (waiting) and reads the header afresh.
+  void LockHeader();
+  void SetNullBit(std::span<std::uint8_t> record, std::int32_t position, bool set) const;
+  // Adds delta to the header's record count, under the header lock.
+  void AddToHeaderCount(std::int32_t delta);
 
   std::unique_ptr<TMemoFile> FMemoFile;
   std::string* FMemoStream = nullptr;
@@ -115,6 +155,9 @@ class TDbfFile : public TPagedFile {
   const TDbfFieldDef* FLockField = nullptr;
   const TDbfFieldDef* FNullField = nullptr;
   bool FAutoIncPresent = false;
+  bool FProductionIndexPresent = false;
+  // The blank record, built on first need.
+  std::vector<std::uint8_t> FDefaultRecord;
   TDateTimeHandling FDateTimeHandling = dtBDETimeStamp;
   TDbfIndexMissingEvent FOnIndexMissing;
 };

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <unordered_set>
 
 #include "base/exceptions.h"
@@ -27,6 +28,9 @@ constexpr std::size_t kRecordImageAt = 12;
 
 constexpr std::int32_t kLastBookmark = 2147483647;
 constexpr std::uint8_t kDeletedFlag = '*';
+constexpr std::string_view kSTextNotInCodePage =
+    "Text \"%s\" cannot be stored in table %s: code page %s has no form for some of its "
+    "characters.";
 
 std::int32_t LoadInt32(const std::uint8_t* at) {
   return LoadRaw<std::int32_t>(at);
@@ -151,6 +155,7 @@ void TDbfTable::InternalClose() {
   for (const std::shared_ptr<TDbfBlobStream>& stream : FBlobStreams)
     if (stream) stream->Detach();
   FBlobStreams.clear();
+  FEditingRecNo = -1;
   FFilterBuffer = nullptr;
   FCursor.reset();
   FDbfFile.reset();
@@ -250,11 +255,18 @@ void TDbfTable::ClearCalcFields(TRecordBuffer buffer) {
   std::memset(buffer + kRecordImageAt + FRecordSize, 0, static_cast<std::size_t>(CalcFieldsSize()));
 }
 
+std::span<std::uint8_t> TDbfTable::WritableImage(TRecordBuffer buffer) const {
+  return {buffer + kRecordImageAt, static_cast<std::size_t>(FRecordSize)};
+}
+
 void TDbfTable::InternalInitRecord(TRecordBuffer buffer) {
   StoreInt32(buffer + kPhysicalRecNoAt, 0);
   buffer[kBookmarkFlagAt] = bfCurrent;
   StoreInt32(buffer + kSequentialRecNoAt, 0);
-  std::memset(buffer + kRecordImageAt, ' ', static_cast<std::size_t>(FRecordSize));
+  if (FDbfFile)
+    FDbfFile->InitRecord(WritableImage(buffer));
+  else
+    std::memset(buffer + kRecordImageAt, ' ', static_cast<std::size_t>(FRecordSize));
 }
 
 // --- Fetching
@@ -412,8 +424,9 @@ TBlobStreamRef TDbfTable::CreateBlobStream(TField& field, TBlobStreamMode mode) 
                                                   ftInteger, RecordImage(buffer), &block, false);
   if (hasBlock) {
     if (mode == bmWrite) {
+      // The old memo's length tells whether the new contents fit its blocks.
+      if (stream.MemoBlock() != block) stream.SetReadSize(StoredMemoLength(block));
       stream.Clear();
-      stream.SetReadSize(0);
     } else if (stream.MemoBlock() != block) {
       stream.Clear();
       if (TMemoFile* memo = FDbfFile->MemoFile()) memo->ReadMemo(block, stream.Data());
@@ -443,9 +456,112 @@ std::string TDbfTable::Translate(std::string_view text, bool toTable) {
 // --- Modification
 
 bool TDbfTable::GetCanModify() {
-  // Records are not written yet: every edit, insert and delete is refused
-  // with "Dataset is read-only." rather than accepted and lost.
-  return false;
+  // A present production index would keep keys of the old values; without
+  // its upkeep the table is left as it is.
+  return !FReadOnly && FTranslationMode != tmNoneAvailable && FDbfFile &&
+         !FDbfFile->ProductionIndexPresent();
+}
+
+std::string TDbfTable::TextToTable(std::string_view utf8) const {
+  std::optional<std::string> text = Utf8ToCodePageExact(FCodePage, utf8);
+  if (!text)
+    throw EConvertError(
+        FormatMessage(kSTextNotInCodePage, {utf8, FTableName, std::to_string(FCodePage)}));
+  return std::move(*text);
+}
+
+void TDbfTable::SetFieldData(TField& field, const void* src, bool nativeFormat) {
+  const TDataSetState state = State();
+  if (state != dsEdit && state != dsInsert && state != dsNewValue)
+    DatabaseError(FormatMessage(kSNotInEditState, {Name()}), Name());
+  const int index = field.FieldNo() - 1;
+  const TRecordBuffer buffer = ActiveBuffer();
+  if (!FDbfFile || buffer == nullptr || index < 0 || index >= static_cast<int>(FNativeIndex.size()))
+    return;
+  field.CheckReadOnly();
+  ValidateFieldWrite(field, src);
+  FDbfFile->SetFieldData(FNativeIndex[static_cast<std::size_t>(index)], field.DataType(), src,
+                         WritableImage(buffer), nativeFormat);
+  DataEvent(deFieldChange, &field);
+}
+
+void TDbfTable::CancelBlobStreams() {
+  for (const std::shared_ptr<TDbfBlobStream>& stream : FBlobStreams)
+    if (stream) stream->Cancel();
+}
+
+std::int64_t TDbfTable::StoredMemoLength(std::int32_t block) const {
+  TMemoFile* memo = FDbfFile ? FDbfFile->MemoFile() : nullptr;
+  if (memo == nullptr || block <= 0) return 0;
+  std::string contents;
+  memo->ReadMemo(block, contents);
+  return static_cast<std::int64_t>(contents.size());
+}
+
+void TDbfTable::CommitBlobStreams() {
+  TMemoFile* memo = FDbfFile->MemoFile();
+  const std::span<std::uint8_t> image = WritableImage(ActiveBuffer());
+  for (std::size_t i = 0; i < FBlobStreams.size(); ++i) {
+    TDbfBlobStream* stream = FBlobStreams[i].get();
+    if (stream == nullptr || !stream->Dirty() || memo == nullptr) continue;
+    stream->SetSize(stream->Position());
+    std::string contents = stream->Data();
+    if (TField* field = stream->BlobField(); field != nullptr && field->Transliterate())
+      contents = Translate(contents, true);
+    const std::int32_t block =
+        memo->WriteMemo(std::max(stream->MemoBlock(), 0), stream->ReadSize(), contents);
+    FDbfFile->SetFieldData(FNativeIndex[i], ftInteger, block > 0 ? &block : nullptr, image, false);
+    stream->SetMemoBlock(block);
+    stream->SetReadSize(static_cast<std::int64_t>(contents.size()));
+    stream->SetDirty(false);
+  }
+}
+
+void TDbfTable::InternalEdit() {
+  const std::int32_t recNo = FCursor->GetPhysicalRecNo();
+  CancelBlobStreams();
+  FDbfFile->LockRecord(recNo, WritableImage(ActiveBuffer()));
+  FEditingRecNo = recNo;
+}
+
+void TDbfTable::InternalPost() {
+  CommitBlobStreams();
+  const std::span<std::uint8_t> image = WritableImage(ActiveBuffer());
+  if (State() == dsEdit) {
+    // A failed write raises here: the record stays locked and in edit state.
+    FDbfFile->UnlockRecord(FEditingRecNo, image);
+    FEditingRecNo = -1;
+  } else {
+    FCursor->SetPhysicalRecNo(FDbfFile->Insert(image));
+  }
+}
+
+void TDbfTable::InternalCancel() {
+  CancelBlobStreams();
+  if (FEditingRecNo < 0) return;
+  FDbfFile->UnlockPage(FEditingRecNo);
+  FEditingRecNo = -1;
+}
+
+void TDbfTable::InternalDelete() {
+  InternalEdit();
+  const std::span<std::uint8_t> image = WritableImage(ActiveBuffer());
+  const std::uint8_t flag = image[0];
+  image[0] = kDeletedFlag;
+  try {
+    FDbfFile->UnlockRecord(FEditingRecNo, image);
+  } catch (...) {
+    // The dataset stays in browse state: nothing may stay locked or flagged.
+    image[0] = flag;
+    InternalCancel();
+    throw;
+  }
+  FEditingRecNo = -1;
+}
+
+void TDbfTable::InternalAddRecord(TRecordBuffer buffer, bool /*append*/) {
+  const std::int32_t recNo = FDbfFile->Insert(WritableImage(buffer));
+  if (recNo > 0) FCursor->SetPhysicalRecNo(recNo);
 }
 
 }  // namespace varkelo

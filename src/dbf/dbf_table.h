@@ -8,7 +8,15 @@
 // Use: SetTableName (a full path, or a name found in FilePath, which is
 // resolved against the program's folder), optionally SetReadOnly (tools that
 // must not change the file: a writable open rewrites the header), then Open.
-// Writing records is not offered yet: the dataset refuses modification.
+//
+// Editing goes through the framework (Edit, Insert/Append, Post, Cancel,
+// Delete): an edited record is locked from Edit to Post or Cancel, re-read
+// under the lock, and written back at Post; a new record is always appended
+// at the end under the header lock; memo contents written through a stream
+// reach the memo file at Post. Text values are bytes in the table's code page
+// (TextToTable converts typed text, refusing characters the code page lacks).
+// A table whose production index is present is not modified: its keys would
+// go stale for other programs.
 #pragma once
 
 #include <cstddef>
@@ -92,9 +100,14 @@ class TDbfTable : public TDataSet {
   // none), for tools that decode many fields through DbfFile() at once.
   std::span<const std::uint8_t> CurrentRecordImage() const;
 
+  // UTF-8 text in the table's code page. Raises EConvertError naming the
+  // table when a character has no form there, rather than storing another.
+  std::string TextToTable(std::string_view utf8) const;
+
   // --- Framework operations
   bool GetFieldData(const TField& field, void* dest, bool nativeFormat) override;
   using TDataSet::GetFieldData;
+  void SetFieldData(TField& field, const void* src, bool nativeFormat) override;
   TBlobStreamRef CreateBlobStream(TField& field, TBlobStreamMode mode) override;
   std::string Translate(std::string_view text, bool toTable) override;
   std::int32_t GetRecNo() override;
@@ -120,6 +133,11 @@ class TDbfTable : public TDataSet {
   void InternalInitRecord(TRecordBuffer buffer) override;
   std::int32_t GetRecordCount() override;
   bool GetCanModify() override;
+  void InternalEdit() override;
+  void InternalPost() override;
+  void InternalCancel() override;
+  void InternalDelete() override;
+  void InternalAddRecord(TRecordBuffer buffer, bool append) override;
   void ClearCalcFields(TRecordBuffer buffer) override;
 
  private:
@@ -135,6 +153,14 @@ class TDbfTable : public TDataSet {
   TRecordBuffer GetCurrentBuffer() const;
   std::span<const std::uint8_t> RecordImage(TRecordBuffer buffer) const;
   bool AcceptedByFilter(TRecordBuffer buffer);
+  std::span<std::uint8_t> WritableImage(TRecordBuffer buffer) const;
+  // Drops what every memo stream holds unposted.
+  void CancelBlobStreams();
+  // Stores the contents of every changed memo stream and their block numbers
+  // in the active record.
+  void CommitBlobStreams();
+  // Length of the memo stored at a block (0 when none).
+  std::int64_t StoredMemoLength(std::int32_t block) const;
 
   std::unique_ptr<TDbfFile> FDbfFile;
   std::unique_ptr<TVirtualCursor> FCursor;
@@ -147,6 +173,8 @@ class TDbfTable : public TDataSet {
   bool FReadOnly = false;
   TRecordBuffer FFilterBuffer = nullptr;
   std::int32_t FRecordSize = 0;
+  // The record being edited (locked), -1 when none.
+  std::int32_t FEditingRecNo = -1;
   std::uint8_t FLanguageId = 0;
   int FTableLevel = 4;
   bool FExclusive = false;

@@ -56,4 +56,10 @@ inline TCliRun RunVarkeloCli(const TTempFolder& folder, const std::vector<std::s
   return run;
 }
 
+// Runs the program in the C locale, so that text forms take the ISO forms.
+inline TCliRun RunVarkeloCliInCLocale(const TTempFolder& folder,
+                                      const std::vector<std::string>& arguments) {
+  return RunVarkeloCli(folder, arguments, {"LC_ALL=C"});
+}
+
 }  // namespace varkelo::test
