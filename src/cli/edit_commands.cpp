@@ -14,7 +14,7 @@
 #include "base/format_settings.h"
 #include "cli/commands.h"
 #include "cli/file_errors.h"
-#include "cli/source_table.h"
+#include "transfer/source_table.h"
 #include "dbf/dbf_table.h"
 
 namespace varkelo::cli {
