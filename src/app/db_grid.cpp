@@ -7,6 +7,10 @@
 
 namespace varkelo {
 
+namespace {
+constexpr int kSizingRows = 50;
+}  // namespace
+
 class TDBGrid::TGridLink : public TDataLink {
  public:
   explicit TGridLink(TDBGrid& grid) : FGrid(grid) {}
@@ -37,6 +41,7 @@ TDBGrid::TDBGrid(TDialogService& dialogs, QWidget* parent)
   verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
   horizontalHeader()->setHighlightSections(false);
+  horizontalHeader()->setResizeContentsPrecision(kSizingRows);
   connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
           [this](const QModelIndex& current) { RowChosen(current); });
 }
@@ -62,6 +67,8 @@ void TDBGrid::SetColumns(std::vector<TGridColumn> columns) {
 void TDBGrid::Reload() {
   FFollowing = true;
   FModel->Reload(FLink->Active() ? FLink->DataSet() : nullptr);
+  // Columns as wide as the first rows' texts; the rest of a large table is not read for it.
+  if (!horizontalHeader()->stretchLastSection()) resizeColumnsToContents();
   FFollowing = false;
   FollowDataSet();
 }

@@ -93,6 +93,7 @@ QWidget* TForm1::CreateServerPage() {
 
   DBGrid2 = Named(new TDBGrid(FDialogs, GroupBox1), "DBGrid2");
   DBGrid2->SetColumns({{"descr", "Connessione"}});
+  DBGrid2->SetDataSource(&Datasource2);
   DBGrid2->horizontalHeader()->setStretchLastSection(true);
   group->addWidget(DBGrid2, 0, 0);
 
