@@ -80,7 +80,15 @@ bool TDataGridModel::Inserting() const {
 
 std::optional<TBookmarkData> TDataGridModel::BookmarkAt(int row) const {
   if (!FRows) return std::nullopt;
-  return FRows->KnownBookmarkAt(row);
+  if (!Reachable()) return FRows->KnownBookmarkAt(row);
+  const std::optional<TBookmarkData> bookmark = FRows->BookmarkAt(row);
+  // Rows found missing leave the view outside painting and outside this call.
+  if (FRows->PendingRemoval() && !FPublishQueued) {
+    FPublishQueued = true;
+    QTimer::singleShot(0, const_cast<TDataGridModel*>(this),
+                       [this] { const_cast<TDataGridModel*>(this)->PublishRemovals(); });
+  }
+  return bookmark;
 }
 
 std::optional<int> TDataGridModel::CurrentRow() const {
@@ -122,12 +130,7 @@ std::optional<QStringList> TDataGridModel::ReadRow(int row) const {
     return cached->second;
   }
   if (IsInsertRow(row)) return ReadCurrent();
-  const std::optional<TBookmarkData> bookmark = FRows->BookmarkAt(row);
-  if (FRows->PendingRemoval() && !FPublishQueued) {
-    FPublishQueued = true;
-    QTimer::singleShot(0, const_cast<TDataGridModel*>(this),
-                       [this] { const_cast<TDataGridModel*>(this)->PublishRemovals(); });
-  }
+  const std::optional<TBookmarkData> bookmark = BookmarkAt(row);
   if (!bookmark) return std::nullopt;
   if (FDataSet->State() == dsEdit && FDataSet->GetBookmark() == bookmark) return ReadCurrent();
   const std::uint32_t key = CacheKey(*bookmark);

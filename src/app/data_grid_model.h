@@ -40,6 +40,7 @@ class TDataGridModel : public QAbstractTableModel {
   // The current record's values changed (editing): that row is re-read.
   void CurrentRecordChanged();
 
+  // The record of a row; while the controls are off only rows read before are known.
   std::optional<TBookmarkData> BookmarkAt(int row) const;
   // The row of the dataset's current record (the insert row while inserting).
   std::optional<int> CurrentRow() const;

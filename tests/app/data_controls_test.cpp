@@ -83,17 +83,21 @@ TEST_F(TGridTest, ChoosingARowMovesTheDatasetAndTheCurrentRowFollowsTheDataset) 
 }
 
 TEST_F(TGridTest, WhileControlsAreOffOnlyRowsShownBeforeAreServed) {
-  OpenTable(TDbfBuilder(0x03).Field("A", 'C', 3).Record({"a"}).Record({"b"}).Record({"c"}));
+  TDbfBuilder builder(0x03);
+  builder.Field("A", 'C', 3);
+  constexpr int kRecords = 200;  // more than the columns' sizing reads
+  for (int i = 1; i <= kRecords; ++i) builder.Record({std::to_string(i)});
+  OpenTable(builder);
   TDBGrid grid(FDialogs);
   grid.SetDataSource(&FSource);
-  EXPECT_EQ(Cell(grid, 0, 0), "a");
+  EXPECT_EQ(Cell(grid, 0, 0), "1");
   FTable.DisableControls();
   FTable.Next();
-  EXPECT_EQ(Cell(grid, 0, 0), "a");
-  EXPECT_EQ(Cell(grid, 2, 0), "") << "an unread row must not be read from the table now";
-  EXPECT_EQ(FTable.FieldByName("A").AsString(), "b");
+  EXPECT_EQ(Cell(grid, 0, 0), "1");
+  EXPECT_EQ(Cell(grid, kRecords - 1, 0), "") << "an unread row must not be read from the table now";
+  EXPECT_EQ(FTable.FieldByName("A").AsString(), "2");
   FTable.EnableControls();
-  EXPECT_EQ(Cell(grid, 2, 0), "c");
+  EXPECT_EQ(Cell(grid, kRecords - 1, 0), "200");
   EXPECT_EQ(grid.currentIndex().row(), 1);
 }
 
@@ -106,13 +110,17 @@ TEST_F(TGridTest, ALargeTableIsReadByBlocksAndDeletedRecordsDropOutWhenFound) {
   TDBGrid grid(FDialogs);
   grid.SetDataSource(&FSource);
   EXPECT_EQ(grid.model()->rowCount(), kRecords) << "blocks not read yet count in full";
+  grid.show();
+  QTest::keyClick(&grid, Qt::Key_End, Qt::ControlModifier);
+  EXPECT_EQ(FTable.FieldByName("N").AsString(), "70000") << "the jump moves the table along";
+  EXPECT_EQ(FScrolls, 1);
   EXPECT_EQ(Cell(grid, 0, 0), "1");
   EXPECT_EQ(Cell(grid, 68998, 0), "68999");
   EXPECT_EQ(Cell(grid, 68999, 0), "69001") << "the deleted record is stepped over";
   QCoreApplication::processEvents();
   EXPECT_EQ(grid.model()->rowCount(), kRecords - 1);
   EXPECT_EQ(Cell(grid, kRecords - 2, 0), "70000");
-  EXPECT_EQ(FScrolls, 0);
+  EXPECT_EQ(grid.currentIndex().row(), kRecords - 2);
 }
 
 class TProfileControlsTest : public ::testing::Test {
