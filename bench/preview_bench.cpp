@@ -1,7 +1,8 @@
 // Preview benchmark: the wizard window (offscreen) chooses a table on its
 // Sorgente page and shows it in the preview grid; then the grid jumps to the
-// last row (Ctrl+End, which also moves the table there). Prints the time until
-// the preview is painted, the time of the jump until painted, and the peak
+// last row (Ctrl+End, which also moves the table there), the first time and
+// five more times from the first row. Prints the time until the preview is
+// painted, the times of the jump until painted, and the peak
 // resident memory, so runs on tables of different sizes show whether memory
 // stays flat.
 //
@@ -11,9 +12,11 @@
 #include <QApplication>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <vector>
 
 #include "app/dialog_service.h"
 #include "app/form1.h"
@@ -79,17 +82,28 @@ int main(int argc, char* argv[]) {
   const double openMs = MillisecondsSince(open);
 
   form.DBGrid1->setFocus();
-  const auto jump = std::chrono::steady_clock::now();
-  QTest::keyClick(form.DBGrid1, Qt::Key_End, Qt::ControlModifier);
-  form.DBGrid1->viewport()->repaint();
-  const double jumpMs = MillisecondsSince(jump);
+  const auto jumpToLast = [&form] {
+    const auto start = std::chrono::steady_clock::now();
+    QTest::keyClick(form.DBGrid1, Qt::Key_End, Qt::ControlModifier);
+    form.DBGrid1->viewport()->repaint();
+    return MillisecondsSince(start);
+  };
+  const double jumpMs = jumpToLast();
+  std::vector<double> again;
+  for (int i = 0; i < 5; ++i) {
+    QTest::keyClick(form.DBGrid1, Qt::Key_Home, Qt::ControlModifier);
+    form.DBGrid1->viewport()->repaint();
+    again.push_back(jumpToLast());
+  }
+  std::sort(again.begin(), again.end());
 
   const QModelIndex last = form.DBGrid1->currentIndex();
-  std::printf("records %d, rows %d, last row shows %s (table on record %d)\n",
+  std::printf("records %d, grid window of %d rows, last row shows %s (table on record %d)\n",
               form.Session().Source().RecordCount(), form.DBGrid1->model()->rowCount(),
               form.DBGrid1->model()->data(last.siblingAtColumn(0)).toString().toUtf8().constData(),
               form.Session().Source().RecNo());
-  std::printf("preview shown: %.1f ms\njump to last row: %.1f ms\n", openMs, jumpMs);
+  std::printf("preview shown: %.1f ms\njump to last row: %.1f ms (median of 5 more: %.1f ms)\n",
+              openMs, jumpMs, again[again.size() / 2]);
   std::printf("peak RSS: %.1f MiB (%.1f MiB before the table was chosen)\n",
               static_cast<double>(PeakRssKiB()) / 1024.0, static_cast<double>(rssBefore) / 1024.0);
   return 0;

@@ -2,6 +2,7 @@
 #include "app/data_grid_model.h"
 
 #include <QTimer>
+#include <algorithm>
 #include <cstring>
 
 #include "app/guarded.h"
@@ -35,6 +36,7 @@ void TDataGridModel::Reload(TDataSet* dataSet) {
   FColumns.clear();
   FRows.reset();
   FErrorReported = false;
+  FWindowFirst = 0;
   FText = TDisplayText(dataSet);
   if (dataSet != nullptr && dataSet->Active()) {
     if (FFixedColumns.empty()) {
@@ -64,10 +66,13 @@ void TDataGridModel::Reload(TDataSet* dataSet) {
 }
 
 void TDataGridModel::CurrentRecordChanged() {
-  const std::optional<int> row = CurrentRow();
+  const std::optional<std::int64_t> row = CurrentTableRow();
   if (!row || columnCount() == 0) return;
-  if (const auto bookmark = BookmarkAt(*row)) FCache.erase(CacheKey(*bookmark));
-  emit dataChanged(index(*row, 0), index(*row, columnCount() - 1));
+  const std::int64_t windowRow = *row - FWindowFirst;
+  if (windowRow < 0 || windowRow >= rowCount()) return;
+  const int at = static_cast<int>(windowRow);
+  if (const auto bookmark = BookmarkAt(at)) FCache.erase(CacheKey(*bookmark));
+  emit dataChanged(index(at, 0), index(at, columnCount() - 1));
 }
 
 bool TDataGridModel::Reachable() const {
@@ -80,8 +85,8 @@ bool TDataGridModel::Inserting() const {
 
 std::optional<TBookmarkData> TDataGridModel::BookmarkAt(int row) const {
   if (!FRows) return std::nullopt;
-  if (!Reachable()) return FRows->KnownBookmarkAt(row);
-  const std::optional<TBookmarkData> bookmark = FRows->BookmarkAt(row);
+  if (!Reachable()) return FRows->KnownBookmarkAt(FWindowFirst + row);
+  const std::optional<TBookmarkData> bookmark = FRows->BookmarkAt(FWindowFirst + row);
   // Rows found missing leave the view outside painting and outside this call.
   if (FRows->PendingRemoval() && !FPublishQueued) {
     FPublishQueued = true;
@@ -91,20 +96,43 @@ std::optional<TBookmarkData> TDataGridModel::BookmarkAt(int row) const {
   return bookmark;
 }
 
-std::optional<int> TDataGridModel::CurrentRow() const {
+std::optional<std::int64_t> TDataGridModel::CurrentTableRow() const {
   if (!FRows || !Reachable()) return std::nullopt;
-  if (Inserting()) return rowCount() - 1;
+  if (Inserting()) return FWindowFirst + rowCount() - 1;
   const TBookmark current = FDataSet->GetBookmark();
   if (!current) return std::nullopt;
-  const std::optional<std::int64_t> row = FRows->RowOf(*current);
-  if (!row) return std::nullopt;
-  return static_cast<int>(*row);
+  return FRows->RowOf(*current);
+}
+
+std::int64_t TDataGridModel::TableRows() const {
+  return FRows ? FRows->Count() : 0;
+}
+
+void TDataGridModel::SetWindowFirst(std::int64_t first) {
+  first = std::clamp<std::int64_t>(first, 0, std::max<std::int64_t>(TableRows() - FWindowRows, 0));
+  if (first == FWindowFirst) return;
+  beginResetModel();
+  FWindowFirst = first;
+  endResetModel();
+}
+
+int TDataGridModel::ShowTableRow(std::int64_t tableRow) {
+  if (tableRow < FWindowFirst || tableRow >= FWindowFirst + FWindowRows)
+    SetWindowFirst(tableRow - FWindowRows / 2);
+  return static_cast<int>(tableRow - FWindowFirst);
+}
+
+bool TDataGridModel::MoveWindow(bool forward) {
+  const std::int64_t before = FWindowFirst;
+  SetWindowFirst(FWindowFirst + (forward ? FWindowRows / 2 : -FWindowRows / 2));
+  return FWindowFirst != before;
 }
 
 int TDataGridModel::rowCount(const QModelIndex& parent) const {
   if (parent.isValid() || !FRows) return 0;
-  const std::int64_t rows = FRows->Count() + (Inserting() ? 1 : 0);
-  return static_cast<int>(std::min<std::int64_t>(rows, std::numeric_limits<int>::max()));
+  const std::int64_t rows =
+      std::min<std::int64_t>(FRows->Count() - FWindowFirst, FWindowRows) + (Inserting() ? 1 : 0);
+  return static_cast<int>(rows);
 }
 
 int TDataGridModel::columnCount(const QModelIndex& parent) const {
@@ -123,7 +151,7 @@ QStringList TDataGridModel::ReadCurrent() const {
 std::optional<QStringList> TDataGridModel::ReadRow(int row) const {
   if (!FRows) return std::nullopt;
   if (!Reachable()) {
-    const std::optional<TBookmarkData> known = FRows->KnownBookmarkAt(row);
+    const std::optional<TBookmarkData> known = FRows->KnownBookmarkAt(FWindowFirst + row);
     if (!known) return std::nullopt;
     const auto cached = FCache.find(CacheKey(*known));
     if (cached == FCache.end()) return std::nullopt;
@@ -161,13 +189,22 @@ void TDataGridModel::PublishRemovals() {
   FPublishQueued = false;
   if (!FRows) return;
   while (const std::optional<TRowRange> range = FRows->PendingRemoval()) {
+    const std::int64_t first = range->First - FWindowFirst;
+    const std::int64_t last = range->Last - FWindowFirst;
     if (range->Last < range->First) {
       FRows->CommitRemoval();
-      continue;
+    } else if (first >= 0 && last < rowCount()) {
+      beginRemoveRows(QModelIndex(), static_cast<int>(first), static_cast<int>(last));
+      FRows->CommitRemoval();
+      endRemoveRows();
+    } else {
+      // Rows outside the window shift it: the view starts over.
+      beginResetModel();
+      FRows->CommitRemoval();
+      FWindowFirst = std::clamp<std::int64_t>(
+          FWindowFirst, 0, std::max<std::int64_t>(FRows->Count() - FWindowRows, 0));
+      endResetModel();
     }
-    beginRemoveRows(QModelIndex(), static_cast<int>(range->First), static_cast<int>(range->Last));
-    FRows->CommitRemoval();
-    endRemoveRows();
   }
 }
 

@@ -1,10 +1,11 @@
 // The table model behind a data grid: one column per field (or the columns
 // asked for), one row per record the dataset shows, read lazily through the
-// row map of grid_rows.h. Shown rows are cached by record; while the
-// dataset's controls are switched off the model serves the cache only and
-// never touches the dataset, so a repaint cannot move the cursor under a loop
-// that walks the table. While a record is being inserted it shows as one more
-// row at the end.
+// row map of grid_rows.h. A view keeps data of its own for every row it is
+// given, so the model gives it a window of at most WindowRows() rows of the
+// table at a time, which the grid moves as the user scrolls or jumps. Shown rows are cached by
+// record; while the dataset's controls are switched off the model serves the cache only and never
+// touches the dataset, so a repaint cannot move the cursor under a loop that walks the table. While
+// a record is being inserted it shows as one more row at the end.
 #pragma once
 
 #include <QAbstractTableModel>
@@ -40,10 +41,20 @@ class TDataGridModel : public QAbstractTableModel {
   // The current record's values changed (editing): that row is re-read.
   void CurrentRecordChanged();
 
+  // --- The window: model row r is row WindowFirst() + r of the table.
+  int WindowRows() const { return FWindowRows; }
+  void SetWindowRows(int rows) { FWindowRows = rows; }
+  std::int64_t WindowFirst() const { return FWindowFirst; }
+  std::int64_t TableRows() const;
+  // Moves the window so that the table's row is inside it; returns its model row.
+  int ShowTableRow(std::int64_t tableRow);
+  // Moves the window by about half its size; false at the table's end.
+  bool MoveWindow(bool forward);
+
   // The record of a row; while the controls are off only rows read before are known.
   std::optional<TBookmarkData> BookmarkAt(int row) const;
-  // The row of the dataset's current record (the insert row while inserting).
-  std::optional<int> CurrentRow() const;
+  // The table row of the dataset's current record (the insert row while inserting).
+  std::optional<std::int64_t> CurrentTableRow() const;
   bool IsInsertRow(int row) const { return Inserting() && row == rowCount() - 1; }
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -58,12 +69,14 @@ class TDataGridModel : public QAbstractTableModel {
     int FieldIndex = -1;  // -1: the field is missing, the column shows nothing
   };
   static constexpr std::size_t kCacheLimit = 8192;
+  static constexpr int kDefaultWindowRows = 16384;
 
   bool Inserting() const;
   bool Reachable() const;
   QStringList ReadCurrent() const;
   std::optional<QStringList> ReadRow(int row) const;
   void PublishRemovals();
+  void SetWindowFirst(std::int64_t first);
 
   TDialogService& FDialogs;
   TDataSet* FDataSet = nullptr;
@@ -74,6 +87,8 @@ class TDataGridModel : public QAbstractTableModel {
   mutable std::unordered_map<std::uint32_t, QStringList> FCache;
   mutable bool FPublishQueued = false;
   mutable bool FErrorReported = false;
+  int FWindowRows = kDefaultWindowRows;
+  std::int64_t FWindowFirst = 0;
 };
 
 }  // namespace varkelo

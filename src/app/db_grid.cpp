@@ -2,6 +2,8 @@
 #include "app/db_grid.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QScrollBar>
 
 #include "app/guarded.h"
 
@@ -44,6 +46,8 @@ TDBGrid::TDBGrid(TDialogService& dialogs, QWidget* parent)
   horizontalHeader()->setResizeContentsPrecision(kSizingRows);
   connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
           [this](const QModelIndex& current) { RowChosen(current); });
+  connect(verticalScrollBar(), &QScrollBar::valueChanged, this,
+          [this](int value) { Scrolled(value); });
 }
 
 TDBGrid::~TDBGrid() {
@@ -74,14 +78,55 @@ void TDBGrid::Reload() {
 }
 
 void TDBGrid::FollowDataSet() {
-  const std::optional<int> row = FModel->CurrentRow();
-  if (!row || FModel->columnCount() == 0) return;
+  SelectCurrent(true);
+}
+
+void TDBGrid::SelectCurrent(bool scroll) {
+  const std::optional<std::int64_t> tableRow = FModel->CurrentTableRow();
+  if (!tableRow || FModel->columnCount() == 0) return;
   FFollowing = true;
-  const QModelIndex target = FModel->index(*row, std::max(currentIndex().column(), 0));
-  selectionModel()->setCurrentIndex(
-      target, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-  scrollTo(target);
+  const int row = scroll ? FModel->ShowTableRow(*tableRow)
+                         : static_cast<int>(*tableRow - FModel->WindowFirst());
+  if (row >= 0 && row < FModel->rowCount()) {
+    const QModelIndex target = FModel->index(row, std::max(currentIndex().column(), 0));
+    selectionModel()->setCurrentIndex(
+        target, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    if (scroll) scrollTo(target);
+  }
   FFollowing = false;
+}
+
+// At either end of the window the window moves on, the same rows staying in view.
+void TDBGrid::Scrolled(int value) {
+  QScrollBar* bar = verticalScrollBar();
+  const bool forward = value == bar->maximum() && value > bar->minimum();
+  const bool backward = value == bar->minimum() && FModel->WindowFirst() > 0;
+  if (FFollowing || (!forward && !backward)) return;
+  const std::int64_t top = FModel->WindowFirst() + std::max(rowAt(0), 0);
+  FFollowing = true;
+  const bool moved = FModel->MoveWindow(forward);
+  FFollowing = false;
+  if (!moved) return;
+  SelectCurrent(false);
+  const QModelIndex first = FModel->index(static_cast<int>(top - FModel->WindowFirst()), 0);
+  scrollTo(first, QAbstractItemView::PositionAtTop);
+}
+
+void TDBGrid::keyPressEvent(QKeyEvent* event) {
+  const bool jump = event->modifiers().testFlag(Qt::ControlModifier) &&
+                    (event->key() == Qt::Key_Home || event->key() == Qt::Key_End);
+  if (!jump || FModel->TableRows() == 0) {
+    QTableView::keyPressEvent(event);
+    return;
+  }
+  const std::int64_t target = event->key() == Qt::Key_Home ? 0 : FModel->TableRows() - 1;
+  FFollowing = true;
+  const int row = FModel->ShowTableRow(target);
+  FFollowing = false;
+  const QModelIndex index = FModel->index(row, std::max(currentIndex().column(), 0));
+  setCurrentIndex(index);
+  scrollTo(index);
+  event->accept();
 }
 
 void TDBGrid::RowChosen(const QModelIndex& current) {

@@ -34,6 +34,7 @@ TDbfBlockRows::TDbfBlockRows(TDbfTable& table, std::int64_t readAllUpTo)
       ReadBlock(static_cast<std::int64_t>(block));
       FBlocks[block].Published = true;
     }
+    FUnpublished.clear();
   }
   RebuildPrefix();
 }
@@ -82,7 +83,11 @@ void TDbfBlockRows::ReadBlock(std::int64_t block) {
   entry.AllShown = std::ssize(shown) == BlockCapacity(block);
   if (!entry.AllShown) entry.Shown = std::move(shown);
   // A block that shows every record changes no row: nothing to publish.
-  if (entry.AllShown) entry.Published = true;
+  if (entry.AllShown) {
+    entry.Published = true;
+  } else {
+    FUnpublished.push_back(block);
+  }
 }
 
 std::optional<TBookmarkData> TDbfBlockRows::RecordAt(std::int64_t block,
@@ -123,21 +128,16 @@ std::optional<std::int64_t> TDbfBlockRows::RowOf(const TBookmarkData& bookmark) 
 }
 
 std::optional<TRowRange> TDbfBlockRows::PendingRemoval() const {
-  for (std::size_t block = 0; block < FBlocks.size(); ++block) {
-    if (!FBlocks[block].Read || FBlocks[block].Published) continue;
-    const auto index = static_cast<std::int64_t>(block);
-    const std::int64_t start = FPrefix[block];
-    return TRowRange{start + ShownCount(index), start + BlockCapacity(index) - 1};
-  }
-  return std::nullopt;
+  if (FUnpublished.empty()) return std::nullopt;
+  const std::int64_t block = FUnpublished.front();
+  const std::int64_t start = FPrefix[static_cast<std::size_t>(block)];
+  return TRowRange{start + ShownCount(block), start + BlockCapacity(block) - 1};
 }
 
 void TDbfBlockRows::CommitRemoval() {
-  for (TBlock& block : FBlocks) {
-    if (!block.Read || block.Published) continue;
-    block.Published = true;
-    break;
-  }
+  if (FUnpublished.empty()) return;
+  FBlocks[static_cast<std::size_t>(FUnpublished.front())].Published = true;
+  FUnpublished.pop_front();
   RebuildPrefix();
 }
 

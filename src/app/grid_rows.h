@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <vector>
 
@@ -60,7 +61,7 @@ class TScannedRows : public TGridRows {
 
 class TDbfBlockRows : public TGridRows {
  public:
-  static constexpr std::int32_t kBlockSize = 4096;
+  static constexpr std::int32_t kBlockSize = 1024;
 
   // Reads every block at once when the table has at most `readAllUpTo` records.
   TDbfBlockRows(TDbfTable& table, std::int64_t readAllUpTo);
@@ -94,6 +95,8 @@ class TDbfBlockRows : public TGridRows {
   std::vector<TBlock> FBlocks;
   // FPrefix[b]: rows before block b; FPrefix.back(): all rows.
   std::vector<std::int64_t> FPrefix;
+  // Blocks read and found to hide records, in the order found, not yet published.
+  std::deque<std::int64_t> FUnpublished;
 };
 
 }  // namespace varkelo

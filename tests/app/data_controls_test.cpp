@@ -4,6 +4,7 @@
 // off), the edit, the drop-down list and the navigator over a connection list.
 #include <gtest/gtest.h>
 
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -101,26 +102,44 @@ TEST_F(TGridTest, WhileControlsAreOffOnlyRowsShownBeforeAreServed) {
   EXPECT_EQ(grid.currentIndex().row(), 1);
 }
 
-TEST_F(TGridTest, ALargeTableIsReadByBlocksAndDeletedRecordsDropOutWhenFound) {
+TEST_F(TGridTest, ALargeTableIsReadByBlocksAndShownThroughAMovingWindow) {
   TDbfBuilder builder(0x03);
   builder.Field("N", 'N', 6);
   constexpr int kRecords = 70000;
+  constexpr int kWindow = 20000;
   for (int i = 1; i <= kRecords; ++i) builder.Record({std::to_string(i)}, i == 69000);
   OpenTable(builder);
   TDBGrid grid(FDialogs);
+  TDataGridModel& model = grid.GridModel();
+  model.SetWindowRows(kWindow);
   grid.SetDataSource(&FSource);
-  EXPECT_EQ(grid.model()->rowCount(), kRecords) << "blocks not read yet count in full";
+  EXPECT_EQ(model.TableRows(), kRecords) << "blocks not read yet count in full";
+  EXPECT_EQ(model.rowCount(), kWindow);
+  grid.resize(300, 400);
   grid.show();
+
   QTest::keyClick(&grid, Qt::Key_End, Qt::ControlModifier);
   EXPECT_EQ(FTable.FieldByName("N").AsString(), "70000") << "the jump moves the table along";
   EXPECT_EQ(FScrolls, 1);
-  EXPECT_EQ(Cell(grid, 0, 0), "1");
-  EXPECT_EQ(Cell(grid, 68998, 0), "68999");
-  EXPECT_EQ(Cell(grid, 68999, 0), "69001") << "the deleted record is stepped over";
+  EXPECT_EQ(model.WindowFirst(), kRecords - kWindow);
+  EXPECT_EQ(grid.currentIndex().row(), kWindow - 1);
+
+  // The deleted record, once its block is read, drops out of the rows.
+  const int before = static_cast<int>(68999 - model.WindowFirst());
+  EXPECT_EQ(Cell(grid, before - 1, 0), "68999");
+  EXPECT_EQ(Cell(grid, before, 0), "69001");
   QCoreApplication::processEvents();
-  EXPECT_EQ(grid.model()->rowCount(), kRecords - 1);
-  EXPECT_EQ(Cell(grid, kRecords - 2, 0), "70000");
-  EXPECT_EQ(grid.currentIndex().row(), kRecords - 2);
+  EXPECT_EQ(model.TableRows(), kRecords - 1);
+  EXPECT_EQ(Cell(grid, grid.currentIndex().row(), 0), "70000");
+
+  // Scrolling to the top of the window moves it back.
+  QTest::keyClick(&grid, Qt::Key_Home, Qt::ControlModifier);
+  EXPECT_EQ(model.WindowFirst(), 0);
+  EXPECT_EQ(FTable.FieldByName("N").AsString(), "1");
+  grid.verticalScrollBar()->setValue(grid.verticalScrollBar()->maximum());
+  EXPECT_EQ(model.WindowFirst(), kWindow / 2);
+  EXPECT_EQ(Cell(grid, 0, 0), QString::number(kWindow / 2 + 1));
+  EXPECT_EQ(FScrolls, 2) << "scrolling alone does not move the table";
 }
 
 class TProfileControlsTest : public ::testing::Test {
