@@ -10,7 +10,14 @@ namespace {
 constexpr int kUnlimited = 32767;
 }  // namespace
 
-TDBEdit::TDBEdit(TDialogService& dialogs, QWidget* parent) : QLineEdit(parent), FDialogs(dialogs) {
+QValidator::State TFieldSizeValidator::validate(QString& input, int& /*position*/) const {
+  if (FText == nullptr || FBytes <= 0) return Acceptable;
+  return std::ssize(FText->Encode(input)) <= FBytes ? Acceptable : Invalid;
+}
+
+TDBEdit::TDBEdit(TDialogService& dialogs, QWidget* parent)
+    : QLineEdit(parent), FDialogs(dialogs), FSizeLimit(new TFieldSizeValidator(this)) {
+  setValidator(FSizeLimit);
   FLink.OnDataChange = [this] { ShowField(); };
   FLink.OnEditingChange = [this] { ShowField(); };
   FLink.OnUpdateData = [this] { StoreText(); };
@@ -45,6 +52,7 @@ void TDBEdit::ShowField() {
   FText = TDisplayText(&dataSet);
   setReadOnly(field->ReadOnly() || !dataSet.CanModify());
   setMaxLength(field->Size() > 0 ? field->Size() : kUnlimited);
+  FSizeLimit->SetLimit(&FText, field->Size());
   const QString text = FText.Decode(field->AsString());
   if (text != this->text()) setText(text);
 }

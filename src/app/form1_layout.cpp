@@ -151,6 +151,8 @@ QWidget* TForm1::CreateSourcePage() {
   layout->addLayout(top);
   Label12 = Caption(page, "Label12", "File:");
   Label12->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  // A long path must not widen the window.
+  Label12->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   layout->addWidget(Label12);
   Label10 = Caption(page, "Label10", "Anteprima sorgente dbf");
   layout->addWidget(Label10);

@@ -176,6 +176,13 @@ TEST_F(TProfileControlsTest, EditShowsTypesAndStoresItsFieldWithinTheFieldSize) 
   EXPECT_EQ(FList.State(), dsEdit);
   FList.Post();
   EXPECT_EQ(FList.FieldByName("host").AsString(), "hx");
+  // Typing stops at the field's size in bytes: an accented letter takes two.
+  const int size = FList.FieldByName("host").Size();
+  edit.setText(QString(size - 1, 'a'));
+  edit.end(false);
+  edit.insert(QString::fromUtf8("è"));
+  QTest::keyClicks(&edit, "a");
+  EXPECT_EQ(edit.text(), QString(size - 1, 'a') + "a");
   FList.Next();
   EXPECT_EQ(edit.text(), "h2");
 }
