@@ -9,7 +9,7 @@
 #include "cli/file_errors.h"
 #include "cli/output_buffer.h"
 #include "cli/record_writer.h"
-#include "cli/source_table.h"
+#include "transfer/source_table.h"
 
 namespace varkelo::cli {
 
@@ -30,7 +30,7 @@ void Dump(const TDumpOptions& options) {
   TDbfTable table;
   table.SetShowDeleted(options.ShowDeleted);
   table.SetReadAhead(kReadAhead);
-  OpenSourceTable(table, options.File);
+  OpenSourceTable(table, options.File, saReadOnly);
   const int codePage = options.CodePage != 0 ? options.CodePage : table.CodePage();
   std::unique_ptr<TRecordWriter> writer;
   try {
