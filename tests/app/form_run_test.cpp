@@ -88,7 +88,7 @@ TEST_F(TFormRunTest, AFailedRunLeavesTheWindowUsableAndTheProgressText) {
   EXPECT_NE(Lines(form.Memo3).back(), "Import terminato.");
 }
 
-TEST_F(TFormRunTest, EsciDuringARunEndsTheApplicationAfterTheRun) {
+TEST_F(TFormRunTest, EsciOrTheCloseBoxDuringARunEndTheApplicationAfterTheRun) {
   VARKELO_REQUIRE_PG(server);
   ExecuteOn(server, "drop table if exists app_quit");
   TForm1& form = Start(ProfileOf(server));
@@ -96,6 +96,7 @@ TEST_F(TFormRunTest, EsciDuringARunEndsTheApplicationAfterTheRun) {
   PrepareImport("app_quit", true);
   QTimer::singleShot(0, &form, [&form] {
     form.MenuItem4->trigger();
+    EXPECT_FALSE(form.close()) << "the close box waits for the run as well";
     EXPECT_TRUE(form.isVisible()) << "the window must stay while the run is inside it";
   });
   form.BitBtn7->click();
