@@ -1,16 +1,41 @@
 // The recording dialog service.
 #include "recording_dialogs.h"
 
+#include <gtest/gtest.h>
+
+#include <array>
 #include <memory>
 
 namespace varkelo::test {
 
+namespace {
+
+// The application object lives from the first test that needs it until the
+// test program's end, and goes before Qt's own statics do.
+class TQtEnvironment : public ::testing::Environment {
+ public:
+  QApplication& Application() {
+    if (!FApplication) FApplication = std::make_unique<QApplication>(FArgc, FArgv.data());
+    return *FApplication;
+  }
+  void TearDown() override { FApplication.reset(); }
+
+ private:
+  int FArgc = 1;
+  char FName[9] = "test_app";
+  std::array<char*, 2> FArgv{FName, nullptr};
+  std::unique_ptr<QApplication> FApplication;
+};
+
+// gtest owns its environments.
+TQtEnvironment* const kEnvironment =
+    static_cast<TQtEnvironment*>(::testing::AddGlobalTestEnvironment(
+        new TQtEnvironment));  // NOLINT(cppcoreguidelines-owning-memory)
+
+}  // namespace
+
 QApplication& Application() {
-  static int argc = 1;
-  static char name[] = "test_app";
-  static char* argv[] = {name, nullptr};
-  static const auto application = std::make_unique<QApplication>(argc, argv);
-  return *application;
+  return kEnvironment->Application();
 }
 
 void TRecordingDialogs::ShowMessage(const QString& text) {
