@@ -390,6 +390,16 @@ void TDbfTable::InternalGotoBookmark(const TBookmarkData& bookmark) {
   }
 }
 
+TBookmarkData TDbfTable::BookmarkOfRecord(std::int32_t physicalRecNo) {
+  TBookmarkData data{};
+  StoreInt32(data.data(), physicalRecNo);
+  return data;
+}
+
+std::int32_t TDbfTable::RecordOfBookmark(const TBookmarkData& bookmark) {
+  return LoadInt32(bookmark.data());
+}
+
 int TDbfTable::CompareBookmarks(const TBookmark& a, const TBookmark& b) {
   if (!a || !b) return a ? -1 : (b ? 1 : 0);
   const std::int32_t first = LoadInt32(a->data());

@@ -99,6 +99,10 @@ class TDbfTable : public TDataSet {
   // The image of the record the current state reads (empty when there is
   // none), for tools that decode many fields through DbfFile() at once.
   std::span<const std::uint8_t> CurrentRecordImage() const;
+  // Bookmarks are physical record numbers (from 1): for views that map rows to
+  // records without walking the table.
+  static TBookmarkData BookmarkOfRecord(std::int32_t physicalRecNo);
+  static std::int32_t RecordOfBookmark(const TBookmarkData& bookmark);
 
   // UTF-8 text in the table's code page. Raises EConvertError naming the
   // table when a character has no form there, rather than storing another.
