@@ -93,9 +93,9 @@ class RunInterruption : public ::testing::Test {
 TEST_F(RunInterruption, EndedSessionIsReportedAndTheResumedRunCompletesTheTable) {
   VARKELO_REQUIRE_PG(server);
   const std::string path = WriteSource("clienti.dbf");
-  test::ExecuteOn(server, "drop table if exists resume_whole");
-  ASSERT_EQ(Run(path, "resume_whole", cmExact, false).Result.Records, 10);
-  const std::vector<TRow> whole = Rows(server, "resume_whole");
+  test::ExecuteOn(server, "drop table if exists resume_whole_ended");
+  ASSERT_EQ(Run(path, "resume_whole_ended", cmExact, false).Result.Records, 10);
+  const std::vector<TRow> whole = Rows(server, "resume_whole_ended");
 
   const struct {
     TCopyMode Mode;
@@ -158,9 +158,9 @@ TEST_F(RunInterruption, EndedSessionIsReportedAndTheResumedRunCompletesTheTable)
 TEST_F(RunInterruption, StoppedRunResumesWhereItsReportSays) {
   VARKELO_REQUIRE_PG(server);
   const std::string path = WriteSource("clienti.dbf");
-  test::ExecuteOn(server, "drop table if exists resume_whole");
-  Run(path, "resume_whole", cmExact, false);
-  const std::vector<TRow> whole = Rows(server, "resume_whole");
+  test::ExecuteOn(server, "drop table if exists resume_whole_stopped");
+  Run(path, "resume_whole_stopped", cmExact, false);
+  const std::vector<TRow> whole = Rows(server, "resume_whole_stopped");
   for (const TCopyMode mode : {cmExact, cmBatch, cmCopy}) {
     SCOPED_TRACE(mode);
     test::ExecuteOn(server, "drop table if exists resume_stop");
