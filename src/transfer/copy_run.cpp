@@ -52,7 +52,7 @@ class TCopyRunner {
   TRunTarget Target() { return {FConnection, FEvents, FResult, FTotal, FDialect}; }
   // Moves the source past the records the table holds, checking the last.
   void SkipStoredRecords();
-  void CheckStoredRow(std::int64_t record, const std::string& lastKey);
+  void CheckStoredRow(std::int64_t record, std::int64_t lastKey);
   std::int64_t NumberOf(const std::string& statement, std::string_view what);
   [[noreturn]] void RefuseResume(const std::string& why) const;
   // Drops the records read that are committed by now.
@@ -144,7 +144,7 @@ void TCopyRunner::SkipStoredRecords() {
   if (!FConnection.TableExists(FOptions.TableName)) return;
   const std::string& table = FOptions.TableName;
   const std::int64_t rows = NumberOf("select count(*) from " + table, "");
-  const std::string lastKey = std::to_string(NumberOf("select max(idkey) from " + table, "idkey"));
+  const std::int64_t lastKey = NumberOf("select max(idkey) from " + table, "idkey");
   for (std::int64_t record = 1; record <= rows; ++record) {
     if (FSource.Eof())
       RefuseResume("contiene " + std::to_string(rows) + " righe, più dei " +
@@ -155,16 +155,14 @@ void TCopyRunner::SkipStoredRecords() {
   FResult.Resumed = rows;
   // The keys go on after the last row's, as the sequence would have given them.
   if (FDialect == sdPostgreSql) {
-    const std::string statement =
-        SetSerialStatement(table, kKeyColumn, rows > 0 ? std::stoll(lastKey) : 0);
-    FConnection.Execute(statement);
+    FConnection.Execute(SetSerialStatement(table, kKeyColumn, rows > 0 ? lastKey : 0));
   }
 }
 
 // The row with the highest key must hold what the run would send for the
 // record: the server compares each column with the record's literal, reading
 // it as it reads the INSERT's, and names the first column that differs.
-void TCopyRunner::CheckStoredRow(std::int64_t record, const std::string& lastKey) {
+void TCopyRunner::CheckStoredRow(std::int64_t record, std::int64_t lastKey) {
   try {
     ReadValues(true);
   } catch (const ETransferError& error) {
@@ -177,11 +175,12 @@ void TCopyRunner::CheckStoredRow(std::int64_t record, const std::string& lastKey
     statement += " when " + name + " is null or not (" + name + " = " + FValues[i] + ") then " +
                  std::to_string(i + 1);
   }
-  statement += " else 0 end from " + FOptions.TableName + " where idkey = " + lastKey;
+  statement +=
+      " else 0 end from " + FOptions.TableName + " where idkey = " + std::to_string(lastKey);
   const std::int64_t differing = NumberOf(statement, "");
   if (differing == 0) return;
-  std::string why = "l'ultima riga (idkey " + lastKey + ") non corrisponde al record " +
-                    std::to_string(record) + " del file";
+  std::string why = "l'ultima riga (idkey " + std::to_string(lastKey) +
+                    ") non corrisponde al record " + std::to_string(record) + " del file";
   const std::int64_t recNo = FSource.RecNo();
   if (recNo > 0) why += " (record n. " + std::to_string(recNo) + ")";
   if (differing > 0 && static_cast<std::size_t>(differing) <= FFieldNames.size())
