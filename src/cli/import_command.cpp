@@ -3,6 +3,12 @@
 // and ends with "Import terminato."; a failure is reported by main with the
 // server's message. Passwords come only from the profile (or, when it has
 // none, from libpq's PGPASSWORD and ~/.pgpass) and are never printed.
+//
+// A run that ends part-way prints its report on stderr (where it ended, what
+// is stored) and how to go on with --resume. Ctrl-C or SIGTERM asks the run
+// to stop before its next record; the report follows and the exit code is
+// 130. A second signal ends the program at once.
+#include <csignal>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -25,7 +31,53 @@ struct TImportArguments {
   bool Create = true;
   bool Empty = false;
   std::string Mode = "batch";
+  bool Resume = false;
 };
+
+constexpr int kInterruptedExitCode = 130;
+constexpr std::string_view kResumeHint =
+    "Per riprendere da qui: lo stesso comando con --resume (senza --empty).";
+
+// Set by the signal handler, read by the run's stop question: the only state
+// a handler may touch safely.
+volatile std::sig_atomic_t interruptRequested = 0;
+
+extern "C" void RequestInterrupt(int) {
+  interruptRequested = 1;
+}
+
+// Ctrl-C and SIGTERM ask for a stop while the run goes; the handler is reset
+// by its first signal, so a second one ends the program the usual way.
+class TInterruptHandler {
+ public:
+  TInterruptHandler() {
+    interruptRequested = 0;
+    struct sigaction action {};
+    action.sa_handler = RequestInterrupt;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESETHAND;
+    sigaction(SIGINT, &action, &FPreviousInt);
+    sigaction(SIGTERM, &action, &FPreviousTerm);
+  }
+  ~TInterruptHandler() {
+    sigaction(SIGINT, &FPreviousInt, nullptr);
+    sigaction(SIGTERM, &FPreviousTerm, nullptr);
+  }
+  TInterruptHandler(const TInterruptHandler&) = delete;
+  TInterruptHandler& operator=(const TInterruptHandler&) = delete;
+
+  static bool Requested() { return interruptRequested != 0; }
+
+ private:
+  struct sigaction FPreviousInt {};
+  struct sigaction FPreviousTerm {};
+};
+
+void PrintReport(const TRunReport& report) {
+  std::cerr << "varkelo-cli: " << RunReportText(report) << '\n'
+            << kResumeHint << '\n'
+            << std::flush;
+}
 
 void Import(const TImportArguments& arguments) {
   TImportSession session;
@@ -37,17 +89,32 @@ void Import(const TImportArguments& arguments) {
   request.CreateTable = arguments.Create;
   request.EmptyTable = arguments.Empty;
   request.Mode = CopyModeOfName(arguments.Mode).value_or(cmBatch);
+  request.Resume = arguments.Resume;
   const TImportPreparation preparation = session.PrepareImport(request);
   session.CheckRun();
 
   for (const auto& line : preparation.Summary) std::cout << line << '\n';
   std::cout << std::flush;
 
-  TProgressBar bar;
+  const TInterruptHandler interrupt;
   TImportRunEvents events;
-  events.OnProgress = [&bar](std::int64_t done, std::int64_t total) { bar.Show(done, total); };
-  session.Run(events);
-  bar.Finish();
+  events.ShouldStop = [] { return TInterruptHandler::Requested(); };
+  {
+    TProgressBar bar;
+    events.OnProgress = [&bar](std::int64_t done, std::int64_t total) { bar.Show(done, total); };
+    try {
+      session.Run(events);
+    } catch (const ERunInterrupted& interrupted) {
+      bar.Finish();
+      PrintReport(interrupted.Report());
+      throw CLI::RuntimeError(1);
+    }
+    bar.Finish();
+  }
+  if (session.Outcome().State == rsStopped) {
+    PrintReport(*session.Outcome().Report);
+    throw CLI::RuntimeError(kInterruptedExitCode);
+  }
   std::cout << kImportFinished << '\n' << std::flush;
   session.Close();
 }
@@ -66,7 +133,14 @@ void AddImportCommand(CLI::App& app) {
                       "Description of the profile to use (default: the first)");
   command->add_flag("--create,!--no-create", arguments->Create,
                     "Create the destination table when it does not exist (default) or not");
-  command->add_flag("--empty", arguments->Empty, "Delete every row of the table before copying");
+  CLI::Option* empty = command->add_flag("--empty", arguments->Empty,
+                                         "Delete every row of the table before copying");
+  command
+      ->add_flag("--resume", arguments->Resume,
+                 "Go on after the rows an interrupted run stored: checks that the row with the "
+                 "highest idkey equals the source record at that position, then copies the "
+                 "records after it")
+      ->excludes(empty);
   command
       ->add_option("--mode", arguments->Mode,
                    "exact: one committed statement per record; batch (default): transactions "
