@@ -26,6 +26,7 @@ enum TStringFieldMode { smRaw, smAnsi, smAnsiTrim };
 inline constexpr char kIndexBasedOnUnknownField[] = "Index based on unknown field \"%s\".";
 inline constexpr char kInvalidIndexFieldType[] =
     "Field \"%s\" is an invalid field type to base index on.";
+inline constexpr char kFilterNotBoolean[] = "Filter expression does not give a boolean value";
 
 // One field named in an expression: its variable word and its current value.
 class TFieldVar {

@@ -142,6 +142,15 @@ void TDbfTable::InternalOpen() {
   GetFieldDefsFromDbfFieldDefs(*FDbfFile);
   FBlobStreams.assign(static_cast<std::size_t>(FieldDefs().Count()), nullptr);
   DetermineTranslationMode();
+  if (!Filter().empty()) {
+    try {
+      FParser = CompileFilter(Filter());
+    } catch (const EParserException&) {
+      TDataSet::SetFilterText("");
+    } catch (const EDbfError&) {
+      TDataSet::SetFilterText("");
+    }
+  }
 
   FCursor = std::make_unique<TDbfCursor>(*FDbfFile);
   FCursor->SetPhysicalRecNo(1);
@@ -152,6 +161,7 @@ void TDbfTable::InternalClose() {
     if (stream) stream->Detach();
   FBlobStreams.clear();
   FFilterBuffer = nullptr;
+  FParser.reset();
   FCursor.reset();
   FDbfFile.reset();
   FLanguageId = 0;
@@ -268,8 +278,39 @@ bool TDbfTable::ReadCurrentRecord(TRecordBuffer buffer) {
 }
 
 bool TDbfTable::AcceptedByFilter(TRecordBuffer buffer) {
+  if (FParser) {
+    const char* value = FParser->ExtractFromBuffer(RecordImage(buffer));
+    if (value == nullptr || value[0] == 0) return false;
+  }
   const TFilterScope scope(FFilterBuffer, buffer);
   return RecordFilter();
+}
+
+std::unique_ptr<TDbfParser> TDbfTable::CompileFilter(const std::string& text) const {
+  auto parser = std::make_unique<TDbfParser>(*FDbfFile);
+  parser->SetStringFieldMode(smAnsiTrim);
+  parser->SetPartialMatch(!FilterOptions().contains(foNoPartialCompare));
+  parser->SetCaseInsensitive(FilterOptions().contains(foCaseInsensitive));
+  parser->ParseExpression(text);
+  // A filter decides yes or no; a value of another type would be read as
+  // whatever its first byte happens to be.
+  if (parser->GetResultType() != etBoolean) throw EParserException(kFilterNotBoolean);
+  return parser;
+}
+
+void TDbfTable::SetFilterText(const std::string& text) {
+  if (text == Filter()) return;
+  if (FDbfFile) FParser = text.empty() ? nullptr : CompileFilter(text);
+  TDataSet::SetFilterText(text);
+}
+
+void TDbfTable::SetFilterOptions(const TFilterOptions& options) {
+  if (options == FilterOptions()) return;
+  if (FParser) {
+    FParser->SetPartialMatch(!options.contains(foNoPartialCompare));
+    FParser->SetCaseInsensitive(options.contains(foCaseInsensitive));
+  }
+  TDataSet::SetFilterOptions(options);
 }
 
 TGetResult TDbfTable::GetRecord(TRecordBuffer buffer, TGetMode mode, bool /*doCheck*/) {

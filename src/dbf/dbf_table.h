@@ -24,6 +24,7 @@
 #include "dbf/dbf_blob_stream.h"
 #include "dbf/dbf_cursor.h"
 #include "dbf/dbf_file.h"
+#include "dbf/dbf_parser.h"
 
 namespace varkelo {
 
@@ -101,6 +102,13 @@ class TDbfTable : public TDataSet {
   void SetRecNo(std::int32_t value) override;
   int CompareBookmarks(const TBookmark& a, const TBookmark& b) override;
 
+  // --- Filter: a dBase expression giving a boolean, compiled once (at open
+  // or when set on an open table) and evaluated on each fetched record.
+  // Setting a text that does not compile on an open table raises the
+  // compiler's error; at open such a text is dropped and the open goes on.
+  void SetFilterText(const std::string& text) override;
+  void SetFilterOptions(const TFilterOptions& options) override;
+
  protected:
   TRecordBufferStorage AllocRecordBuffer() override;
   std::uint16_t GetRecordSize() override;
@@ -135,9 +143,13 @@ class TDbfTable : public TDataSet {
   TRecordBuffer GetCurrentBuffer() const;
   std::span<const std::uint8_t> RecordImage(TRecordBuffer buffer) const;
   bool AcceptedByFilter(TRecordBuffer buffer);
+  // A parser for the text with the filter's settings; raises when it does
+  // not compile to a boolean.
+  std::unique_ptr<TDbfParser> CompileFilter(const std::string& text) const;
 
   std::unique_ptr<TDbfFile> FDbfFile;
   std::unique_ptr<TVirtualCursor> FCursor;
+  std::unique_ptr<TDbfParser> FParser;
   std::vector<std::shared_ptr<TDbfBlobStream>> FBlobStreams;
   // For each field definition, the index of the table file's definition.
   std::vector<int> FNativeIndex;
