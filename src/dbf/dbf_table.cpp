@@ -1,5 +1,6 @@
 #include "dbf/dbf_table.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <unordered_set>
@@ -133,6 +134,7 @@ void TDbfTable::InternalOpen() {
   FDbfFile->SetMode(FileMode());
   FDbfFile->SetDateTimeHandling(FDateTimeHandling);
   if (OnIndexMissing) FDbfFile->SetOnIndexMissing(OnIndexMissing);
+  if (OnLocaleError) FDbfFile->SetOnLocaleError(OnLocaleError);
   FDbfFile->SetReadAhead(FReadAhead);
   FDbfFile->Open();
 
@@ -140,8 +142,10 @@ void TDbfTable::InternalOpen() {
   FLanguageId = FDbfFile->FileLangId();
   FRecordSize = FDbfFile->RecordSize();
   GetFieldDefsFromDbfFieldDefs(*FDbfFile);
+  AddTagIndexDefs();
   FBlobStreams.assign(static_cast<std::size_t>(FieldDefs().Count()), nullptr);
   DetermineTranslationMode();
+  OpenIndexDefs();
   if (!Filter().empty()) {
     try {
       FParser = CompileFilter(Filter());
@@ -152,11 +156,53 @@ void TDbfTable::InternalOpen() {
     }
   }
 
+  SetIndexName(FIndexName);
   FCursor = std::make_unique<TDbfCursor>(*FDbfFile);
   FCursor->SetPhysicalRecNo(1);
 }
 
+void TDbfTable::OpenIndexDefs() {
+  for (const TDbfIndexDef& def : FIndexDefs)
+    if (!def.Temporary && std::filesystem::path(def.IndexFile).has_extension())
+      FDbfFile->OpenIndex(FAbsolutePath + def.IndexFile);
+}
+
+void TDbfTable::AddTagIndexDefs() {
+  for (const auto& [tagName, index] : FDbfFile->IndexNames()) {
+    const bool listed =
+        std::any_of(FIndexDefs.begin(), FIndexDefs.end(),
+                    [&](const TDbfIndexDef& def) { return SameText(def.IndexFile, tagName); });
+    if (listed) continue;
+    index->GetIndexInfo(tagName, FIndexDefs.emplace_back());
+  }
+}
+
+void TDbfTable::RemoveTemporaryIndexDefs() {
+  std::erase_if(FIndexDefs, [](const TDbfIndexDef& def) {
+    return def.Temporary && !std::filesystem::path(def.IndexFile).has_extension();
+  });
+}
+
+void TDbfTable::SetIndexName(std::string_view name) {
+  std::string wanted(name);
+  while (!wanted.empty() && wanted.front() == ' ') wanted.erase(0, 1);
+  while (!wanted.empty() && wanted.back() == ' ') wanted.pop_back();
+  if (!FDbfFile) {
+    FIndexName = wanted;
+    return;
+  }
+  const std::string lookup = std::filesystem::path(wanted).has_extension()
+                                 ? FAbsolutePath + std::filesystem::path(wanted).filename().string()
+                                 : wanted;
+  if (wanted.empty() || FDbfFile->GetIndexByName(lookup) == nullptr) {
+    FIndexName.clear();
+    return;
+  }
+  throw EDbfError("Walking a table in index order is not available: \"" + wanted + "\".");
+}
+
 void TDbfTable::InternalClose() {
+  RemoveTemporaryIndexDefs();
   for (const std::shared_ptr<TDbfBlobStream>& stream : FBlobStreams)
     if (stream) stream->Detach();
   FBlobStreams.clear();

@@ -78,6 +78,18 @@ class TDbfTable : public TDataSet {
   TLanguageWarningEvent OnLanguageWarning;
   TTranslateEvent OnTranslate;
   TDbfIndexMissingEvent OnIndexMissing;
+  TDbfLocaleErrorEvent OnLocaleError;
+
+  // --- Indexes. IndexDefs lists index files to open with the table (a name
+  // with an extension, found in the table's folder) and, after an open, a
+  // temporary definition per production index tag. An IndexName that no
+  // open index knows (an empty one among them) keeps the physical order.
+  std::vector<TDbfIndexDef>& IndexDefs() { return FIndexDefs; }
+  const std::vector<TDbfIndexDef>& IndexDefs() const { return FIndexDefs; }
+  const std::string& IndexName() const { return FIndexName; }
+  // Raises EDbfError for a name an open index knows: walking a table in
+  // index order is not available.
+  void SetIndexName(std::string_view name);
 
   // --- What the open table says about itself
   // The table file while open, else nullptr.
@@ -143,6 +155,9 @@ class TDbfTable : public TDataSet {
   TRecordBuffer GetCurrentBuffer() const;
   std::span<const std::uint8_t> RecordImage(TRecordBuffer buffer) const;
   bool AcceptedByFilter(TRecordBuffer buffer);
+  void OpenIndexDefs();
+  void AddTagIndexDefs();
+  void RemoveTemporaryIndexDefs();
   // A parser for the text with the filter's settings; raises when it does
   // not compile to a boolean.
   std::unique_ptr<TDbfParser> CompileFilter(const std::string& text) const;
@@ -167,6 +182,8 @@ class TDbfTable : public TDataSet {
   TDbfTranslationMode FTranslationMode = tmNoneNeeded;
   int FCodePage = 0;
   std::size_t FReadAhead = 0;
+  std::string FIndexName;
+  std::vector<TDbfIndexDef> FIndexDefs;
 };
 
 }  // namespace varkelo

@@ -250,10 +250,11 @@ TExpressionType TCustomExpressionParser::CompiledResultType() const {
   return FLastRec != nullptr ? FLastRec->ExprWord->ResultType() : etUnknown;
 }
 
-bool TCustomExpressionParser::UsesOperation(TExprFunc func) const {
+std::vector<TExprFunc> TCustomExpressionParser::Operations() const {
+  std::vector<TExprFunc> operations;
   for (const TExpressionRec* rec = FCurrentRec; rec != nullptr; rec = rec->Next)
-    if (rec->Oper == func) return true;
-  return false;
+    operations.push_back(rec->Oper);
+  return operations;
 }
 
 void TCustomExpressionParser::EvaluateCurrent() {

@@ -250,8 +250,8 @@ class TCustomExpressionParser {
   const TDynamicType& ExpResult() const { return FExpResult; }
   // Of the last operation; etUnknown when none.
   TExpressionType CompiledResultType() const;
-  // Whether any operation of the list runs one of these functions.
-  bool UsesOperation(TExprFunc func) const;
+  // The operations of the list, in evaluation order.
+  std::vector<TExprFunc> Operations() const;
   void SetOptimize(bool optimize) { FOptimize = optimize; }
 
  protected:
