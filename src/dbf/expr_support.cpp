@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+#include "data/same_text.h"
+
 namespace varkelo {
 
 namespace {
@@ -128,21 +130,7 @@ void AppendDateStr(std::string& out, TDateTime value) {
 }
 
 char AnsiUpper1252(char c) {
-  const auto u = static_cast<unsigned char>(c);
-  if (u >= 'a' && u <= 'z') return static_cast<char>(u - 32);
-  if (u >= 0xE0 && u <= 0xFE && u != 0xF7) return static_cast<char>(u - 32);
-  switch (u) {
-    case 0x9A:
-      return static_cast<char>(0x8A);
-    case 0x9C:
-      return static_cast<char>(0x8C);
-    case 0x9E:
-      return static_cast<char>(0x8E);
-    case 0xFF:
-      return static_cast<char>(0x9F);
-    default:
-      return c;
-  }
+  return AnsiUpperChar(c);
 }
 
 char AnsiLower1252(char c) {

@@ -41,6 +41,7 @@ void AppendIntegerStr(std::string& out, std::int64_t value, int width, bool hasW
 // "yyyymmdd".
 void AppendDateStr(std::string& out, TDateTime value);
 
+// Letter case by the ANSI code page 1252; upper-casing is the one names use.
 char AnsiUpper1252(char c);
 char AnsiLower1252(char c);
 // Byte order, or byte order of the upper-case forms.
