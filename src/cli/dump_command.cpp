@@ -9,7 +9,7 @@
 #include "cli/file_errors.h"
 #include "cli/output_buffer.h"
 #include "cli/record_writer.h"
-#include "cli/source_table.h"
+#include "transfer/source_table.h"
 
 namespace varkelo::cli {
 
@@ -31,7 +31,7 @@ void Dump(const TDumpOptions& options) {
   TDbfTable table;
   table.SetShowDeleted(options.ShowDeleted);
   table.SetReadAhead(kReadAhead);
-  OpenSourceTable(table, options.File);
+  OpenSourceTable(table, options.File, saReadOnly);
   if (!options.Filter.empty()) {
     table.SetFilterText(options.Filter);
     table.SetFiltered(true);

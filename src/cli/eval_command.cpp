@@ -16,10 +16,10 @@
 #include "cli/file_errors.h"
 #include "cli/json_text.h"
 #include "cli/output_buffer.h"
-#include "cli/source_table.h"
 #include "dbf/code_page.h"
 #include "dbf/dbf_file.h"
 #include "dbf/dbf_parser.h"
+#include "transfer/source_table.h"
 
 namespace varkelo::cli {
 

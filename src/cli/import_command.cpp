@@ -9,11 +9,8 @@
 #include <string>
 
 #include "cli/commands.h"
-#include "cli/import_profile.h"
-#include "cli/profile_list.h"
 #include "cli/progress_bar.h"
-#include "cli/source_table.h"
-#include "transfer/copy_run.h"
+#include "transfer/import_session.h"
 #include "transfer/run_summary.h"
 
 namespace varkelo::cli {
@@ -31,30 +28,28 @@ struct TImportArguments {
 };
 
 void Import(const TImportArguments& arguments) {
-  TSqlConnection connection;
-  const TChosenProfile profile =
-      ApplyChosenProfile(arguments.Servers, arguments.Profile, connection);
-  TDbfTable source;
-  OpenSourceTable(source, arguments.File);
-  TCopyRunOptions options;
-  options.TableName = arguments.Table;
-  options.CreateTable = arguments.Create;
-  options.EmptyTable = arguments.Empty;
-  options.Mode = CopyModeOfName(arguments.Mode).value_or(cmBatch);
-  options.SourceCodePage = source.CodePage();
-  CheckCopyRun(source, connection, options);
+  TImportSession session;
+  session.Profiles().Open(arguments.Servers);
+  session.ChooseProfile(arguments.Profile);
+  session.OpenSource(arguments.File, saReadOnly);
+  TImportRequest request;
+  request.TableName = arguments.Table;
+  request.CreateTable = arguments.Create;
+  request.EmptyTable = arguments.Empty;
+  request.Mode = CopyModeOfName(arguments.Mode).value_or(cmBatch);
+  const TImportPreparation preparation = session.PrepareImport(request);
+  session.CheckRun();
 
-  const TRunSummaryInput summary{profile.Description, profile.Database, SourcePath(arguments.File),
-                                 arguments.Table,     arguments.Create, arguments.Empty};
-  for (const auto& line : BuildRunSummary(summary)) std::cout << line << '\n';
+  for (const auto& line : preparation.Summary) std::cout << line << '\n';
   std::cout << std::flush;
 
   TProgressBar bar;
-  TCopyRunEvents events;
+  TImportRunEvents events;
   events.OnProgress = [&bar](std::int64_t done, std::int64_t total) { bar.Show(done, total); };
-  RunCopy(source, connection, options, events);
+  session.Run(events);
   bar.Finish();
   std::cout << kImportFinished << '\n' << std::flush;
+  session.Close();
 }
 
 }  // namespace

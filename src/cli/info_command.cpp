@@ -10,9 +10,9 @@
 #include "cli/file_errors.h"
 #include "cli/json_text.h"
 #include "cli/output_buffer.h"
-#include "cli/source_table.h"
 #include "data/field_type.h"
 #include "dbf/memo_file_variants.h"
+#include "transfer/source_table.h"
 
 namespace varkelo::cli {
 
@@ -115,7 +115,7 @@ void AddInfoCommand(CLI::App& app) {
   info->callback([file] {
     WithFileNamedInErrors(*file, [&file] {
       TDbfTable table;
-      OpenSourceTable(table, *file);
+      OpenSourceTable(table, *file, saReadOnly);
       TOutputBuffer output;
       output.Text() = TableInfo(table);
       output.Flush();

@@ -6,10 +6,8 @@
 
 #include "base/exceptions.h"
 #include "cli/commands.h"
-#include "cli/source_table.h"
-#include "transfer/destination_script.h"
-#include "transfer/field_name_check.h"
-#include "transfer/source_fields.h"
+#include "sql/sql_dialect.h"
+#include "transfer/import_session.h"
 
 namespace varkelo::cli {
 
@@ -22,15 +20,11 @@ struct TScriptArguments {
 };
 
 void PrintScript(const TScriptArguments& arguments) {
-  TDbfTable source;
-  OpenSourceTable(source, arguments.File);
-  const auto fields = SourceFields(source);
-  CheckFieldNames(fields);
-  const auto script = BuildDestinationScript(arguments.ServerKind, arguments.Table, fields,
-                                             source.FormatSettings());
-  if (!script)
-    throw Exception("Tipo di server sconosciuto: \"" + arguments.ServerKind +
-                    "\" (ammessi: mssql, postgresql, postgresql-7, postgresql-8).");
+  TImportSession session;
+  session.OpenSource(arguments.File, saReadOnly);
+  session.Connection().SetProtocol(arguments.ServerKind);
+  const auto script = session.DestinationScript(arguments.Table);
+  if (!script) throw Exception(UnknownServerKindMessage(arguments.ServerKind));
   for (const auto& line : *script) std::cout << line << '\n';
   std::cout << std::flush;
 }

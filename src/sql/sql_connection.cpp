@@ -17,8 +17,7 @@ TSqlConnection::~TSqlConnection() = default;
 
 TSqlDialect TSqlConnection::KnownDialect() const {
   if (const auto dialect = Dialect()) return *dialect;
-  throw ESqlError("Unknown database protocol \"" + FSettings.Protocol +
-                  "\": expected \"postgresql\", \"postgresql-7\", \"postgresql-8\" or \"mssql\"");
+  throw ESqlError(UnknownServerKindMessage(FSettings.Protocol));
 }
 
 void TSqlConnection::Connect() {

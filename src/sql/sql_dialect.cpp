@@ -1,4 +1,5 @@
-// Protocol names, literal quoting and date orders of the two server families.
+// Protocol names, literal quoting, date orders and bulk-load statements of the
+// two server families.
 #include "sql/sql_dialect.h"
 
 #include <algorithm>
@@ -13,6 +14,11 @@ std::optional<TSqlDialect> DialectOfProtocol(std::string_view protocol) {
     return sdPostgreSql;
   if (protocol == "mssql") return sdMsSql;
   return std::nullopt;
+}
+
+std::string UnknownServerKindMessage(std::string_view protocol) {
+  return "Tipo di server sconosciuto: \"" + std::string(protocol) +
+         "\" (ammessi: mssql, postgresql, postgresql-7, postgresql-8).";
 }
 
 std::string QuoteLiteral(TSqlDialect dialect, std::string_view value) {
@@ -48,6 +54,31 @@ TDateOrder DateOrderOf(std::string_view shortDateFormat) {
   const auto year = position('y');
   if (year < day && year < month) return day < month ? doYearDayMonth : doYearMonthDay;
   return day < month ? doDayMonthYear : doMonthDayYear;
+}
+
+std::string CopyFromStdinStatement(std::string_view table, const std::vector<std::string>& columns,
+                                   bool freeze) {
+  std::string statement = "copy " + std::string(table) + " (";
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    if (i > 0) statement += ", ";
+    statement += columns[i];
+  }
+  statement += ") from stdin";
+  if (freeze) statement += " with (freeze)";
+  return statement;
+}
+
+std::string SortMemoryStatement(std::int64_t kibibytes) {
+  return "set local maintenance_work_mem = '" + std::to_string(kibibytes) + "kB'";
+}
+
+std::string AddPrimaryKeyStatement(std::string_view table, std::string_view column) {
+  return "alter table " + std::string(table) + " add primary key (" + std::string(column) + ")";
+}
+
+std::string SetSerialStatement(std::string_view table, std::string_view column, std::int64_t last) {
+  return "select setval(pg_get_serial_sequence(" + QuoteLiteral(sdPostgreSql, table) + ", " +
+         QuoteLiteral(sdPostgreSql, column) + "), " + std::to_string(last) + ")";
 }
 
 }  // namespace varkelo

@@ -1,11 +1,14 @@
 // What differs between the server families without needing a connection: which
 // protocol names belong to which family, how a text becomes a literal the
-// server reads back exactly, and which date order a short date format implies.
+// server reads back exactly, which date order a short date format implies, and
+// the statements of PostgreSQL's bulk load.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/format_settings.h"
 
@@ -15,6 +18,10 @@ enum TSqlDialect { sdPostgreSql, sdMsSql };
 
 // "postgresql", "postgresql-7", "postgresql-8" and "mssql", compared exactly.
 std::optional<TSqlDialect> DialectOfProtocol(std::string_view protocol);
+
+// The one message for a protocol name that is none of the four, wherever it
+// is met: connecting, building the script, starting a run.
+std::string UnknownServerKindMessage(std::string_view protocol);
 
 // The value enclosed in single quotes, every single quote doubled. PostgreSQL
 // reads it verbatim because the connection keeps standard_conforming_strings
@@ -31,5 +38,16 @@ TDateOrder DateOrderOf(std::string_view shortDateFormat);
 inline TDateOrder DateOrderOf(const TFormatSettings& settings) {
   return DateOrderOf(settings.ShortDateFormat);
 }
+
+// PostgreSQL's bulk load, in the statements it takes:
+// "copy T (a, b) from stdin", with "with (freeze)" for a table created in the
+// same transaction, whose rows nobody else can see before the commit.
+std::string CopyFromStdinStatement(std::string_view table, const std::vector<std::string>& columns,
+                                   bool freeze);
+// Memory for building an index in this transaction only.
+std::string SortMemoryStatement(std::int64_t kibibytes);
+std::string AddPrimaryKeyStatement(std::string_view table, std::string_view column);
+// The serial column's sequence goes on after `last`.
+std::string SetSerialStatement(std::string_view table, std::string_view column, std::int64_t last);
 
 }  // namespace varkelo

@@ -22,13 +22,17 @@ void TSqlLines::SetLast(std::string line) {
 }
 
 std::string TSqlLines::Text() const {
+  return StatementText(FLines);
+}
+
+std::string StatementText(const std::vector<std::string>& lines) {
   std::size_t size = 0;
-  for (const auto& line : FLines) size += line.size() + 2;
+  for (const auto& line : lines) size += line.size() + 2;
   std::string text;
   text.reserve(size);
-  for (std::size_t i = 0; i < FLines.size(); ++i) {
+  for (std::size_t i = 0; i < lines.size(); ++i) {
     if (i > 0) text += "\r\n";
-    text += FLines[i];
+    text += lines[i];
   }
   return text;
 }

@@ -24,4 +24,7 @@ class TSqlLines {
   std::vector<std::string> FLines;
 };
 
+// Lines joined with CR LF, with no line break after the last one.
+std::string StatementText(const std::vector<std::string>& lines);
+
 }  // namespace varkelo

@@ -24,6 +24,10 @@
 //   and its primary key after the load, the way a bulk load is done fastest;
 //   the table and its sequence end as the other modes leave them.
 //
+// One record loop serves every mode; what a mode does with each record is its
+// strategy (record_strategy.h). ShouldStop can end a run between records or
+// transactions, where nothing is half-sent.
+//
 // A failure raises: ESqlError with the server's message, or ETransferError
 // for what the run refuses itself. Outside the copy mode the statements
 // executed before it stay.
@@ -69,6 +73,9 @@ struct TCopyRunEvents {
   // the delete, then each record's INSERT (or the COPY statement once). The
   // wizard shows the INSERTs in Memo1.
   std::function<void(TStatementKind kind, const std::string& statement)> OnStatement;
+  // Asked before each record (exact, copy) or transaction (batch); true ends
+  // the run there: what is committed stays (in the copy mode, nothing).
+  std::function<bool()> ShouldStop;
 };
 
 struct TCopyRunResult {
@@ -76,7 +83,10 @@ struct TCopyRunResult {
   // Creation was asked for and skipped, the table being there already.
   bool TableExisted = false;
   bool TableEmptied = false;
+  // Records committed on the server.
   std::int64_t Records = 0;
+  // ShouldStop ended the run before the last record.
+  bool Stopped = false;
 };
 
 // What refuses a run before anything is sent: a closed source table, no

@@ -113,7 +113,7 @@ TEST(PgConnection, UnknownProtocolFailsBeforeAnythingIsSent) {
     TSqlConnection connection;
     ApplyServer(connection, server, protocol);
     connection.SetPort(listener.Port());
-    const std::string expected = std::string("Unknown database protocol \"") + protocol + "\"";
+    const std::string expected = std::string("Tipo di server sconosciuto: \"") + protocol + "\"";
     EXPECT_EQ(ErrorOf([&] { connection.Connect(); }).rfind(expected, 0), 0u) << protocol;
     TSqlQuery query(connection);
     query.SQL().Add("select 1");

@@ -1,23 +1,29 @@
-#include "cli/source_table.h"
+#include "transfer/source_table.h"
 
 #include <filesystem>
 
 #include "base/format_settings.h"
 
-namespace varkelo::cli {
+namespace varkelo {
 
 namespace {
 
 constexpr std::size_t kReadAhead = std::size_t{1} << 20;
+// The wizard's setting for the table it opens.
+constexpr int kWizardTableLevel = 4;
 
 }  // namespace
 
-void OpenSourceTable(TDbfTable& table, const std::string& path) {
+void OpenSourceTable(TDbfTable& table, const std::string& path, TSourceAccess access) {
   table.SetName(path);
   table.SetTableName(SourcePath(path));
-  table.SetReadOnly(true);
-  // The tool walks the table once, front to back.
-  table.SetReadAhead(kReadAhead);
+  if (access == saReadOnly) {
+    table.SetReadOnly(true);
+    table.SetReadAhead(kReadAhead);
+  } else {
+    table.SetTableLevel(kWizardTableLevel);
+    table.SetReadOnly(false);
+  }
   table.SetFormatSettings(TFormatSettings::FromLocale());
   table.Open();
 }
@@ -28,4 +34,4 @@ std::string SourcePath(const std::string& path) {
   return error ? path : absolute.lexically_normal().string();
 }
 
-}  // namespace varkelo::cli
+}  // namespace varkelo

@@ -1,0 +1,181 @@
+#include "transfer/import_session.h"
+
+#include <exception>
+
+#include "sql/sql_lines.h"
+#include "transfer/destination_script.h"
+#include "transfer/field_name_check.h"
+#include "transfer/profile_application.h"
+#include "transfer/run_summary.h"
+#include "transfer/source_fields.h"
+
+namespace varkelo {
+
+namespace {
+
+constexpr std::string_view kTestCaption = "Test";
+constexpr std::string_view kTestSucceeded = "Connessione riuscita ";
+constexpr std::string_view kTestFailedCaption = "Error";
+constexpr std::string_view kTestFailed = "A database error has occurred. Technical error message: ";
+
+}  // namespace
+
+TImportSession::TImportSession() = default;
+
+TImportSession::~TImportSession() {
+  try {
+    Close();
+  } catch (const std::exception&) {
+    // A destructor cannot report; Close is there for callers that want to.
+  }
+}
+
+void TImportSession::Close() {
+  // Each is closed even when one before it fails; the first failure is raised.
+  std::exception_ptr failure;
+  const auto attempt = [&failure](const auto& step) {
+    try {
+      step();
+    } catch (...) {
+      if (!failure) failure = std::current_exception();
+    }
+  };
+  attempt([this] { FProfiles.Close(); });
+  attempt([this] { FSource.Close(); });
+  attempt([this] { FConnection.Disconnect(); });
+  if (failure) std::rethrow_exception(failure);
+}
+
+// --- The connection list.
+
+void TImportSession::OpenProfiles(const std::string& path) {
+  FProfiles.Open(path);
+  if (FProfiles.Count() > 0) ApplyCurrentProfile();
+}
+
+void TImportSession::ApplyCurrentProfile() {
+  ApplyProfile(FProfiles.Table(), FConnection);
+}
+
+void TImportSession::ChooseProfile(const std::optional<std::string>& description) {
+  if (FProfiles.Count() <= 0)
+    throw Exception(FProfiles.Path() + ": " + std::string(kNoConnectionMessage));
+  if (description)
+    FProfiles.ChooseByDescription(*description);
+  else
+    FProfiles.Choose(1);
+  ApplyCurrentProfile();
+}
+
+// --- The connection.
+
+TConnectionTestResult TImportSession::TestConnection() {
+  try {
+    ApplyCurrentProfile();
+    FConnection.Connect();
+    return {true, std::string(kTestCaption), std::string(kTestSucceeded)};
+  } catch (const std::exception& error) {
+    FConnection.Disconnect();
+    return {false, std::string(kTestFailedCaption), std::string(kTestFailed) + error.what()};
+  }
+}
+
+// --- The source table.
+
+std::int64_t TImportSession::OpenSource(const std::string& path, TSourceAccess access) {
+  CloseSource();
+  OpenSourceTable(FSource, path, access);
+  FSourcePath = varkelo::SourcePath(path);
+  FSourceRecordCount = FSource.RecordCount();
+  return FSourceRecordCount;
+}
+
+void TImportSession::CloseSource() {
+  FSource.Close();
+  FSource.SetTableName("");
+  FSourcePath.clear();
+  FSourceRecordCount = 0;
+}
+
+// --- The preparation.
+
+std::optional<std::vector<std::string>> TImportSession::DestinationScript(
+    std::string_view tableName) {
+  const auto fields = SourceFields(FSource);
+  CheckFieldNames(fields);
+  return BuildDestinationScript(FConnection.Protocol(), tableName, fields,
+                                FSource.FormatSettings());
+}
+
+TImportPreparation TImportSession::PrepareImport(const TImportRequest& request) {
+  FOutcome = {};
+  try {
+    if (!FSource.Active()) throw EPreparationError(std::string(kNoSourceMessage));
+    if (request.TableName.empty()) throw EPreparationError(std::string(kNoTableNameMessage));
+    try {
+      TImportPreparation preparation;
+      preparation.Script = DestinationScript(request.TableName);
+      FStatementText =
+          preparation.Script ? varkelo::StatementText(*preparation.Script) : std::string();
+      preparation.Summary =
+          BuildRunSummary({FProfiles.Description(), FProfiles.Database(), FSourcePath,
+                           request.TableName, request.CreateTable, request.EmptyTable});
+      FRequest = request;
+      FOutcome.State = rsPrepared;
+      return preparation;
+    } catch (const ETransferError& error) {
+      throw EPreparationError(error.what());
+    }
+  } catch (const EPreparationError&) {
+    FStatementText.clear();
+    throw;
+  }
+}
+
+void TImportSession::CheckRun() const {
+  CheckCopyRun(FSource, FConnection, RunOptions());
+}
+
+TCopyRunOptions TImportSession::RunOptions() const {
+  TCopyRunOptions options;
+  options.TableName = FRequest.TableName;
+  options.CreateTable = FRequest.CreateTable;
+  options.EmptyTable = FRequest.EmptyTable;
+  options.Mode = FRequest.Mode;
+  options.SourceCodePage = FSource.Active() ? FSource.CodePage() : kUtf8CodePage;
+  options.BatchSize = FRequest.BatchSize;
+  return options;
+}
+
+// --- The run.
+
+const TRunOutcome& TImportSession::Run(const TImportRunEvents& events) {
+  if (!CanRun())
+    throw ETransferError(
+        "L'import non è preparato: selezionare il file .DBF da importare e ripetere la "
+        "preparazione.");
+  FOutcome.State = rsRunning;
+  FOutcome.Total = FSourceRecordCount;
+  TImportRunEvents told = events;
+  told.OnProgress = [this, &events](std::int64_t done, std::int64_t) {
+    FOutcome.Done = done;
+    if (events.OnProgress) events.OnProgress(done, FOutcome.Total);
+  };
+  if (events.OnStatement) {
+    told.OnStatement = [this, &events](TStatementKind kind, const std::string& statement) {
+      FStatementText = statement;
+      events.OnStatement(kind, statement);
+    };
+  }
+  try {
+    FOutcome.Result = RunCopy(FSource, FConnection, RunOptions(), told);
+  } catch (const std::exception& error) {
+    FOutcome.State = rsFailed;
+    FOutcome.Error = error.what();
+    throw;
+  }
+  FOutcome.State = FOutcome.Result.Stopped ? rsStopped : rsCompleted;
+  return FOutcome;
+}
+
+}  // namespace varkelo

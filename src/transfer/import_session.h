@@ -1,0 +1,169 @@
+// The import session: everything the wizard window and varkelo-cli do between
+// a click (or an argument) and the server, so that both faces are thin shells
+// over one engine. It owns the connection list (`dbsrv`), the source table
+// (`sdfdataset1`) and the program's single connection (`ZConnection1`), and
+// offers the steps of an import in the order a user takes them: choose and
+// test a profile, open the source table, prepare the import (check, script,
+// summary), run it, and read the state the run left.
+//
+// Failures raise: ETransferError (EPreparationError for the refusals of the
+// preparation, which the wizard shows as "Errore" dialogs), ESqlError with the
+// server's message, and the tables' own errors. The faces own every dialog,
+// label and exit code; the session shows nothing.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dbf/dbf_table.h"
+#include "sql/sql_connection.h"
+#include "transfer/copy_run.h"
+#include "transfer/profile_store.h"
+#include "transfer/source_table.h"
+#include "transfer/transfer_error.h"
+
+namespace varkelo {
+
+// The plain message of an empty connection list.
+inline constexpr std::string_view kNoConnectionMessage = "Nessuna connessione a database.";
+// The plain message of a source table with no records.
+inline constexpr std::string_view kEmptySourceMessage = "Il file da importare è vuoto.";
+// The preparation's refusals.
+inline constexpr std::string_view kNoSourceMessage =
+    "Non hai specificato nessun file da importare.";
+inline constexpr std::string_view kNoTableNameMessage =
+    "Non hai specificato il nome della tabella di destinazione.";
+// The status text after a completed run.
+inline constexpr std::string_view kRunCompleted = "Completato";
+
+// A refusal of PrepareImport: no source table, no table name, a field name
+// the statements cannot carry.
+class EPreparationError : public ETransferError {
+  using ETransferError::ETransferError;
+};
+
+struct TImportRequest {
+  std::string TableName;    // as typed: no trimming, quoting or case change
+  bool CreateTable = true;  // "Creare la tabella di destinazione"
+  bool EmptyTable = false;  // "Se esiste già e contiene records, svuota ..."
+  TCopyMode Mode = cmExact;
+  std::size_t BatchSize = 1000;
+};
+
+struct TImportPreparation {
+  // The destination script; none for a server kind the builder does not know
+  // (the run then refuses with the unknown-server-kind message).
+  std::optional<std::vector<std::string>> Script;
+  // The lines under "Riepilogo operazioni".
+  std::vector<std::string> Summary;
+};
+
+struct TConnectionTestResult {
+  bool Succeeded = false;
+  std::string Caption;  // "Test" or "Error"
+  std::string Text;     // "Connessione riuscita " or the error text with the failure's message
+};
+
+// Progress, statement and stop callbacks of a run (see copy_run.h).
+using TImportRunEvents = TCopyRunEvents;
+
+enum TRunState { rsNone, rsPrepared, rsRunning, rsCompleted, rsStopped, rsFailed };
+
+// What the last run left.
+struct TRunOutcome {
+  TRunState State = rsNone;
+  TCopyRunResult Result;
+  // The last progress reported: k and N.
+  std::int64_t Done = 0;
+  std::int64_t Total = 0;
+  // The failure's message when State is rsFailed.
+  std::string Error;
+};
+
+class TImportSession {
+ public:
+  TImportSession();
+  TImportSession(const TImportSession&) = delete;
+  TImportSession& operator=(const TImportSession&) = delete;
+  // Closes the list (writing it back when changed), the source and the
+  // connection, in that order; failures there are swallowed, so call Close
+  // to see them.
+  ~TImportSession();
+  void Close();
+
+  // --- The connection list.
+  TProfileStore& Profiles() { return FProfiles; }
+  // The wizard's opening: the list at `path`, a missing file created empty;
+  // with at least one profile the first is applied to the connection.
+  void OpenProfiles(const std::string& path);
+  // What a move in the list does (`dbsrvAfterScroll`): the current profile's
+  // host, user, pass, database, port and dbtype become the connection's
+  // settings, the connection closed first. The window makes every move do it
+  // by setting the list's AfterScroll to call this (and its AfterInsert to
+  // call Profiles().InitNewProfile()); the session sets no events itself.
+  void ApplyCurrentProfile();
+  // The profile of that description, or the first when none is named,
+  // applied; raises kNoConnectionMessage (naming the list) for an empty list.
+  void ChooseProfile(const std::optional<std::string>& description);
+
+  // --- The connection.
+  TSqlConnection& Connection() { return FConnection; }
+  // `BitBtn8Click`: applies the current profile and connects. On failure the
+  // connection stays closed and the result carries the error dialog's text.
+  TConnectionTestResult TestConnection();
+
+  // --- The source table.
+  TDbfTable& Source() { return FSource; }
+  // Closes the source, opens `path` and returns its record count (deleted
+  // records included), which is the N of the run's progress.
+  std::int64_t OpenSource(const std::string& path, TSourceAccess access);
+  // The reset's closing: source closed, its file name emptied.
+  void CloseSource();
+  // The full path of the open source file; empty when none.
+  const std::string& SourcePath() const { return FSourcePath; }
+  std::int64_t SourceRecordCount() const { return FSourceRecordCount; }
+
+  // --- The preparation.
+  // The destination script for the source's fields and the connection's
+  // server kind, after the field-name check; none for an unknown kind.
+  std::optional<std::vector<std::string>> DestinationScript(std::string_view tableName);
+  // `BitBtn5Click` without the window: source open, table name given, field
+  // names checked, script built, summary written. A refusal raises
+  // EPreparationError and empties the statement text.
+  TImportPreparation PrepareImport(const TImportRequest& request);
+  // The refusals of the run itself for the prepared request (unknown server
+  // kind, the copy mode off PostgreSQL, a code page that cannot be
+  // converted), checked before anything is sent.
+  void CheckRun() const;
+  // Prepared since the last run.
+  bool CanRun() const { return FOutcome.State == rsPrepared; }
+  // The statement text (`ZQuery1`): the script after a preparation, empty
+  // after a refused one, the last statement sent after a run; lines joined
+  // with CR LF.
+  const std::string& StatementText() const { return FStatementText; }
+
+  // --- The run.
+  // Runs the prepared import; raises when not prepared. A failure is
+  // recorded in Outcome() and raised again; what was committed stays.
+  const TRunOutcome& Run(const TImportRunEvents& events = {});
+  const TRunOutcome& Outcome() const { return FOutcome; }
+
+ private:
+  TCopyRunOptions RunOptions() const;
+
+  TProfileStore FProfiles;
+  TDbfTable FSource;
+  TSqlConnection FConnection;
+  std::string FSourcePath;
+  std::int64_t FSourceRecordCount = 0;
+  TImportRequest FRequest;
+  std::string FStatementText;
+  TRunOutcome FOutcome;
+};
+
+}  // namespace varkelo

@@ -1,0 +1,323 @@
+// The import session against the test PostgreSQL server and real files: the
+// connection list opened the wizard's way, the connection test, the
+// preparation for both dialects and its refusals, runs in every mode with
+// their statements, a stop part-way, and the state a run leaves behind.
+#include "transfer/import_session.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "sql/sql_dialect.h"
+#include "support/dbf_builder.h"
+#include "support/pg_rows.h"
+#include "support/temp_folder.h"
+
+namespace varkelo {
+namespace {
+
+using test::QueryRows;
+using test::TDbfBuilder;
+using test::TRow;
+using test::TTempFolder;
+
+const std::string kColumns = "descr,host,port,user,pass,database,dbtype\r\n";
+
+std::string ProfileLine(const std::string& description, const test::TPgServer& server,
+                        const std::string& password, const std::string& kind = "postgresql") {
+  return description + "," + server.Host + "," + std::to_string(server.Port) + "," + server.User +
+         "," + password + "," + server.Database + "," + kind + "\r\n";
+}
+
+std::string MessageOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const std::exception& error) {
+    return error.what();
+  }
+  ADD_FAILURE() << "nothing was raised";
+  return {};
+}
+
+class ImportSession : public ::testing::Test {
+ protected:
+  // clienti.dbf with a character field NOME and an integer field QTA.
+  std::string WriteSource(const std::vector<std::vector<std::string>>& records) {
+    TDbfBuilder builder(0x03);
+    builder.Field("NOME", 'C', 10).Field("QTA", 'N', 6);
+    for (const auto& record : records) builder.Record(record);
+    return builder.WriteTo(FFolder.Path() / "clienti.dbf");
+  }
+
+  void OpenProfiles(const test::TPgServer& server, const std::string& kind = "postgresql") {
+    FSession.OpenProfiles(FFolder.Write(
+        "servers.csv", kColumns + ProfileLine("Prova", server, server.Password, kind) +
+                           ProfileLine("Seconda", server, "x", "mssql")));
+  }
+
+  TImportRunEvents Recording() {
+    TImportRunEvents events;
+    events.OnProgress = [this](std::int64_t done, std::int64_t total) {
+      FProgress.push_back(ProgressText(done, total));
+    };
+    events.OnStatement = [this](TStatementKind, const std::string& text) {
+      FStatements.push_back(text);
+    };
+    return events;
+  }
+
+  TTempFolder FFolder;
+  TImportSession FSession;
+  std::vector<std::string> FProgress;
+  std::vector<std::string> FStatements;
+};
+
+const std::vector<std::vector<std::string>> kFour = {
+    {"Anna", "1"}, {"Bruno", "2"}, {"Carla", "3"}, {"Dario", "4"}};
+
+TEST_F(ImportSession, ConnectionListIsOpenedTheWizardsWay) {
+  // A missing list is created empty and has no columns, so nothing can be applied.
+  const std::string missing = FFolder.File("servers.csv");
+  FSession.OpenProfiles(missing);
+  EXPECT_TRUE(std::filesystem::exists(missing));
+  EXPECT_EQ(FSession.Profiles().Count(), 0);
+  EXPECT_EQ(FSession.Profiles().Table().FindField("host"), nullptr);
+  EXPECT_THROW(FSession.ApplyCurrentProfile(), EDatabaseError);
+  EXPECT_NE(MessageOf([&] {
+              FSession.ChooseProfile(std::nullopt);
+            }).find(missing + ": Nessuna connessione a database."),
+            std::string::npos);
+
+  // The store's add gives a new list the wizard's columns and its port default.
+  FSession.Profiles().Add({{"descr", "Uno"}, {"HOST", "h1"}});
+  FSession.Profiles().Add({{"descr", "Due"}, {"dbtype", "mssql"}, {"port", "1433"}});
+  FSession.Profiles().Set(1, {{"database", "vendite"}});
+  FSession.Profiles().ChooseByDescription("Due");
+  FSession.ApplyCurrentProfile();
+  EXPECT_EQ(FSession.Connection().Protocol(), "mssql");
+  EXPECT_EQ(FSession.Connection().Port(), 1433);
+  FSession.Profiles().Delete(2);
+  FSession.Close();
+  EXPECT_EQ(TTempFolder::Read(missing), kColumns + "Uno,h1,0,,,vendite\r\n");
+
+  // Reopened, the first profile is applied at once; a refused number changes nothing.
+  FSession.OpenProfiles(missing);
+  EXPECT_EQ(FSession.Connection().HostName(), "h1");
+  EXPECT_EQ(FSession.Connection().Database(), "vendite");
+  EXPECT_EQ(MessageOf([&] { FSession.Profiles().Delete(2); }),
+            missing + ": there is no profile 2 (the list holds 1)");
+  EXPECT_EQ(MessageOf([&] { FSession.Profiles().ChooseByDescription("Tre"); }),
+            missing + ": nessun profilo con descrizione \"Tre\"");
+}
+
+TEST_F(ImportSession, ConnectionTestReportsWithTheWizardsTexts) {
+  VARKELO_REQUIRE_PG(server);
+  FSession.OpenProfiles(
+      FFolder.Write("servers.csv", kColumns + ProfileLine("Prova", server, server.Password) +
+                                       ProfileLine("Sbagliata", server, "pw-sbagliata-42")));
+  const TConnectionTestResult good = FSession.TestConnection();
+  EXPECT_TRUE(good.Succeeded);
+  EXPECT_EQ(good.Caption, "Test");
+  EXPECT_EQ(good.Text, "Connessione riuscita ");
+  EXPECT_TRUE(FSession.Connection().Connected());
+
+  // A move applies the profile, which closes the connection.
+  FSession.Profiles().Choose(2);
+  FSession.ApplyCurrentProfile();
+  EXPECT_FALSE(FSession.Connection().Connected());
+  const TConnectionTestResult bad = FSession.TestConnection();
+  EXPECT_FALSE(bad.Succeeded);
+  EXPECT_EQ(bad.Caption, "Error");
+  EXPECT_EQ(bad.Text.rfind("A database error has occurred. Technical error message: ", 0), 0u);
+  EXPECT_NE(bad.Text.find("password authentication failed"), std::string::npos) << bad.Text;
+  EXPECT_EQ(bad.Text.find("pw-sbagliata-42"), std::string::npos);
+  EXPECT_FALSE(FSession.Connection().Connected());
+}
+
+TEST_F(ImportSession, PreparationBuildsScriptAndSummaryForBothDialects) {
+  VARKELO_REQUIRE_PG(server);
+  const std::string path = WriteSource(kFour);
+  EXPECT_EQ(FSession.OpenSource(path, saShared), 4);
+  EXPECT_EQ(FSession.SourcePath(), path);
+  const std::vector<std::string> summary = {
+      "Connessione al server 'Prova'", "Apertura del database '" + server.Database + "'",
+      "Creazione della tabella di destinazione 'l''elenco' nel caso non esista già",
+      "Copia records dal file '" + path + "' alla tabella 'l''elenco'"};
+
+  OpenProfiles(server);
+  const TImportPreparation pg = FSession.PrepareImport({"l'elenco", true, false});
+  const std::vector<std::string> pgScript = {"-- POSTGRESQL",
+                                             "CREATE TABLE l'elenco (",
+                                             "idkey serial primary key,",
+                                             "NOME varchar(10),",
+                                             "QTA int",
+                                             ")"};
+  EXPECT_EQ(pg.Script, pgScript);
+  EXPECT_EQ(pg.Summary, summary);
+  EXPECT_EQ(FSession.StatementText(),
+            "-- POSTGRESQL\r\nCREATE TABLE l'elenco (\r\nidkey serial primary key,\r\n"
+            "NOME varchar(10),\r\nQTA int\r\n)");
+  EXPECT_TRUE(FSession.CanRun());
+
+  OpenProfiles(server, "mssql");
+  const TImportPreparation ms = FSession.PrepareImport({"l'elenco", true, false});
+  ASSERT_TRUE(ms.Script);
+  ASSERT_EQ(ms.Script->size(), 7u);
+  EXPECT_EQ((*ms.Script)[0], "-- MSSQL");
+  EXPECT_EQ((*ms.Script)[2], "idkey int IDENTITY(1,1),");
+  EXPECT_EQ((*ms.Script)[3], "NOME varchar(10),");
+  EXPECT_EQ((*ms.Script)[5], "PRIMARY KEY (idkey)");
+  EXPECT_EQ(ms.Summary, summary);
+
+  // Neither box ticked: three lines; both: five.
+  EXPECT_EQ(FSession.PrepareImport({"t", false, false}).Summary.size(), 3u);
+  EXPECT_EQ(FSession.PrepareImport({"t", true, true}).Summary.size(), 5u);
+}
+
+TEST_F(ImportSession, RefusedPreparationEmptiesTheStatementText) {
+  VARKELO_REQUIRE_PG(server);
+  OpenProfiles(server);
+  EXPECT_EQ(MessageOf([&] { FSession.PrepareImport({"t"}); }),
+            "Non hai specificato nessun file da importare.");
+  FSession.OpenSource(WriteSource(kFour), saReadOnly);
+  FSession.PrepareImport({"t"});
+  ASSERT_FALSE(FSession.StatementText().empty());
+  EXPECT_THROW(FSession.PrepareImport({""}), EPreparationError);
+  EXPECT_EQ(FSession.StatementText(), "");
+  EXPECT_FALSE(FSession.CanRun());
+
+  FSession.PrepareImport({"t"});
+  ASSERT_TRUE(FSession.CanRun());
+  TDbfBuilder builder(0x03);
+  builder.Field("BAD-NAME", 'C', 4).Record({"x"});
+  FSession.OpenSource(builder.WriteTo(FFolder.Path() / "bad.dbf"), saReadOnly);
+  const std::string message = MessageOf([&] { FSession.PrepareImport({"t"}); });
+  EXPECT_NE(message.find("BAD-NAME"), std::string::npos) << message;
+  EXPECT_EQ(FSession.StatementText(), "");
+  EXPECT_FALSE(FSession.CanRun());
+}
+
+// One text for a protocol name that is none of the four, wherever it is met.
+TEST_F(ImportSession, UnknownServerKindHasOneMessage) {
+  VARKELO_REQUIRE_PG(server);
+  OpenProfiles(server, "PostgreSQL");
+  FSession.OpenSource(WriteSource(kFour), saReadOnly);
+  const std::string expected = UnknownServerKindMessage("PostgreSQL");
+  EXPECT_EQ(expected,
+            "Tipo di server sconosciuto: \"PostgreSQL\" (ammessi: mssql, postgresql, "
+            "postgresql-7, postgresql-8).");
+  // The preparation builds no script but the summary, as the wizard does.
+  const TImportPreparation preparation = FSession.PrepareImport({"t"});
+  EXPECT_FALSE(preparation.Script);
+  EXPECT_EQ(preparation.Summary.size(), 4u);
+  EXPECT_EQ(MessageOf([&] { FSession.CheckRun(); }), expected);
+  EXPECT_EQ(MessageOf([&] { FSession.Run(); }), expected);
+  EXPECT_EQ(MessageOf([&] { FSession.Connection().Connect(); }), expected);
+  EXPECT_EQ(FSession.TestConnection().Text,
+            "A database error has occurred. Technical error message: " + expected);
+}
+
+TEST_F(ImportSession, ExactRunAndTheStateItLeaves) {
+  VARKELO_REQUIRE_PG(server);
+  test::ExecuteOn(server, "drop table if exists session_run");
+  OpenProfiles(server);
+  FSession.OpenSource(WriteSource(kFour), saShared);
+  FSession.PrepareImport({"session_run", true, true});
+  const TRunOutcome& outcome = FSession.Run(Recording());
+  EXPECT_EQ(outcome.State, rsCompleted);
+  EXPECT_EQ(outcome.Result.Records, 4);
+  EXPECT_TRUE(outcome.Result.TableCreated);
+  EXPECT_EQ(outcome.Done, 4);
+  EXPECT_EQ(outcome.Total, 4);
+  // Script, delete, then one statement per record, each told before it is sent.
+  ASSERT_EQ(FStatements.size(), 6u);
+  EXPECT_EQ(FStatements[1], "delete from session_run");
+  EXPECT_EQ(FProgress, (std::vector<std::string>{"Importati 1 su 4", "Importati 2 su 4",
+                                                 "Importati 3 su 4", "Importati 4 su 4"}));
+  EXPECT_EQ(
+      QueryRows(server, "select idkey, nome, qta from session_run order by idkey"),
+      (std::vector<TRow>{
+          {"1", "Anna", "1"}, {"2", "Bruno", "2"}, {"3", "Carla", "3"}, {"4", "Dario", "4"}}));
+
+  // After the run: the last INSERT is the statement text, the source stays
+  // open past its end, the connection open, and a new run needs a new
+  // preparation.
+  EXPECT_EQ(FSession.StatementText(), FStatements.back());
+  EXPECT_EQ(FSession.StatementText(),
+            "insert into session_run ( \r\nNOME,\r\nQTA\r\n)\r\nvalues ( \r\n'Dario',\r\n'4'\r\n)");
+  EXPECT_TRUE(FSession.Source().Active());
+  EXPECT_TRUE(FSession.Source().Eof());
+  EXPECT_TRUE(FSession.Connection().Connected());
+  EXPECT_FALSE(FSession.CanRun());
+  FStatements.clear();
+  EXPECT_THROW(FSession.Run(Recording()), ETransferError);
+  EXPECT_TRUE(FStatements.empty());
+  EXPECT_EQ(QueryRows(server, "select count(*) from session_run"), (std::vector<TRow>{{"4"}}));
+
+  // The reset closes the source.
+  FSession.CloseSource();
+  EXPECT_FALSE(FSession.Source().Active());
+  EXPECT_EQ(FSession.Source().TableName(), "");
+  EXPECT_EQ(FSession.SourcePath(), "");
+}
+
+TEST_F(ImportSession, FailedRunKeepsWhatWasCommittedAndCannotBeRepeated) {
+  VARKELO_REQUIRE_PG(server);
+  // The server refuses the third record's name for its int column.
+  test::ExecuteOn(server,
+                  "drop table if exists session_fail; create table session_fail (nome "
+                  "int, qta int)");
+  OpenProfiles(server);
+  FSession.OpenSource(WriteSource({{"1", "1"}, {"2", "2"}, {"x", "3"}, {"4", "4"}}), saReadOnly);
+  FSession.PrepareImport({"session_fail", false, false});
+  const std::string message = MessageOf([&] { FSession.Run(Recording()); });
+  EXPECT_EQ(FSession.Outcome().State, rsFailed);
+  EXPECT_EQ(FSession.Outcome().Error, message);
+  EXPECT_EQ(FSession.Outcome().Done, 2);
+  EXPECT_EQ(FProgress.back(), "Importati 2 su 4");
+  EXPECT_FALSE(FSession.CanRun());
+  EXPECT_NE(message.find("invalid input syntax for type integer"), std::string::npos) << message;
+  EXPECT_EQ(QueryRows(server, "select nome from session_fail order by nome"),
+            (std::vector<TRow>{{"1"}, {"2"}}));
+}
+
+// A stop asked for part-way ends each mode where nothing is half-sent: the
+// exact mode after a record, the batch mode after a transaction, the copy
+// mode with nothing.
+TEST_F(ImportSession, StopEndsTheRunWhereNothingIsHalfSent) {
+  VARKELO_REQUIRE_PG(server);
+  OpenProfiles(server);
+  const std::string path = WriteSource(kFour);
+  const struct {
+    TCopyMode Mode;
+    // The question that is answered yes; the exact and copy modes are asked
+    // before every record, the batch mode before every transaction.
+    int StopAt;
+    std::vector<TRow> Kept;
+  } cases[] = {
+      {cmExact, 4, {{"3"}}},
+      {cmBatch, 2, {{"2"}}},
+      {cmCopy, 3, {{"0"}}},
+  };
+  for (const auto& c : cases) {
+    test::ExecuteOn(server,
+                    "drop table if exists session_stop; create table session_stop (nome "
+                    "text, qta int)");
+    FSession.OpenSource(path, saReadOnly);
+    TImportRequest request{"session_stop", false, false, c.Mode};
+    request.BatchSize = 2;
+    FSession.PrepareImport(request);
+    int asked = 0;
+    TImportRunEvents events = Recording();
+    events.ShouldStop = [&asked, &c] { return ++asked == c.StopAt; };
+    const TRunOutcome& outcome = FSession.Run(events);
+    EXPECT_EQ(outcome.State, rsStopped) << c.Mode;
+    EXPECT_TRUE(outcome.Result.Stopped);
+    EXPECT_EQ(QueryRows(server, "select count(*) from session_stop"), c.Kept) << c.Mode;
+    EXPECT_EQ(outcome.Result.Records, std::stoll(*c.Kept[0][0])) << c.Mode;
+    EXPECT_FALSE(FSession.CanRun());
+  }
+}
+
+}  // namespace
+}  // namespace varkelo
