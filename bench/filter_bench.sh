@@ -2,7 +2,8 @@
 # Times `varkelo-cli dump --filter` against a plain `dump` of the same
 # generated 12-field table (bench/make_dump_table.py). Two filters, each with a
 # comparison on a numeric and on a character field:
-#   - one that every record passes, so the whole cost of evaluating the
+#   - one that every record passes (there is no sign operator: a negative
+#     bound is written 0-30000), so the whole cost of evaluating the
 #     expression comes on top of writing every record;
 #   - one that keeps about a tenth of the records.
 # Prints records per second and each filtered run's speed as a share of the
@@ -33,7 +34,7 @@ TABLE="$WORK/bench.dbf"
 "$PYTHON" "$ROOT/bench/make_dump_table.py" "$TABLE" "$RECORDS"
 cat "$TABLE" >/dev/null  # read from the page cache in every run
 
-ALL="AMOUNT > -30000 AND CITY <> 'Atlantide'"
+ALL="AMOUNT > 0-30000 AND CITY <> 'Atlantide'"
 TENTH="AMOUNT > 0 AND CITY = 'Roma'"
 
 # best_of NAME COMMAND...: the fastest of RUNS runs by processor time; sets

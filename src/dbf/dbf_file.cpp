@@ -317,7 +317,6 @@ bool TDbfFile::CheckProductionIndex() {
     index->SetFileName(*existing);
     index->SetMode(Mode());
     index->SetOnLocaleError(FOnLocaleError);
-    index->SetCodePage(FUseCodePage);
     FMdxFile = index.get();
     FIndexFiles.push_back(std::move(index));
     return false;
@@ -365,7 +364,6 @@ void TDbfFile::OpenIndex(const std::string& fileName) {
   index->SetFileName(name);
   index->SetMode(Mode());
   index->SetOnLocaleError(FOnLocaleError);
-  index->SetCodePage(FUseCodePage);
   if (auto opened = OpenedIndex(std::move(index))) FIndexFiles.push_back(std::move(opened));
 }
 

@@ -207,7 +207,6 @@ class TExpressList {
   const TExprWord* Find(std::string_view name) const;
   // The word after `word` with the same name, nullptr when none.
   const TExprWord* NextOverload(const TExprWord* word) const;
-  const std::vector<const TExprWord*>& Items() const { return FWords; }
 
  private:
   std::vector<const TExprWord*> FWords;
@@ -244,7 +243,6 @@ class TCustomExpressionParser {
   // numbers out of range; nothing is held after a failure.
   void CompileExpression(std::string_view text);
   void ClearExpression();
-  bool HasExpression() const { return FCurrentRec != nullptr; }
   // Runs the operation list; the value lies at the start of ExpResult().
   void EvaluateCurrent();
   const TDynamicType& ExpResult() const { return FExpResult; }
@@ -252,7 +250,6 @@ class TCustomExpressionParser {
   TExpressionType CompiledResultType() const;
   // The operations of the list, in evaluation order.
   std::vector<TExprFunc> Operations() const;
-  void SetOptimize(bool optimize) { FOptimize = optimize; }
 
  protected:
   // Defines a name the word list lacks and returns its word; raises when it cannot.
@@ -278,7 +275,8 @@ class TCustomExpressionParser {
   TExpressionRec* FCurrentRec = nullptr;
   TExpressionRec* FLastRec = nullptr;
   TDynamicType FExpResult{32};
-  bool FOptimize = true;
+  // Constant sub-expressions are folded at compile time.
+  const bool FOptimize = true;
   char FHexChar = '$';
   char FArgSeparator = ',';
   char FDecimalSeparator = '.';

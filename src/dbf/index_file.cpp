@@ -33,7 +33,6 @@ constexpr std::uint8_t kDBase7Layout = 3;
 // Tag header.
 constexpr std::size_t kRootBlockAt = 0;
 constexpr std::size_t kFlagsAt = 8;
-constexpr std::size_t kKeyTypeAt = 9;
 constexpr std::size_t kKeyLengthAt = 12;
 constexpr std::size_t kMaxKeysAt = 14;
 constexpr std::size_t kEntryLengthAt = 18;
@@ -270,7 +269,6 @@ void TIndexFile::UpdateIndexProperties() {
   const std::uint8_t flags = header[kFlagsAt];
   FIsDescending = (flags & kDescendingFlag) != 0;
   FUniqueMode = (flags & kDistinctFlag) != 0 ? 2 : ((flags & kUniqueFlag) != 0 ? 1 : 0);
-  FCharacterKeys = header[kKeyTypeAt] == 'C';
 }
 
 void TIndexFile::GetIndexNames(TIndexNames& names) {

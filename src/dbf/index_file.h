@@ -72,7 +72,6 @@ class TIndexFile : public TPagedFile {
   ~TIndexFile() override;
 
   void SetOnLocaleError(TDbfLocaleErrorEvent handler) { FOnLocaleError = std::move(handler); }
-  void SetCodePage(std::int32_t codePage) { FCodePage = codePage; }
 
   // Reads the file (see above); does nothing when already open. Raises the
   // key compiler's errors and the file layer's.
@@ -103,7 +102,6 @@ class TIndexFile : public TPagedFile {
   bool IsDescending() const { return FIsDescending; }
   // 0 normal, 1 unique, 2 distinct.
   int UniqueMode() const { return FUniqueMode; }
-  bool CharacterKeys() const { return FCharacterKeys; }
   std::int32_t KeyLength() const;
   // The deepest page reached from the selected tag's root (its first key's leaf).
   const TIndexPage* Leaf() const;
@@ -137,13 +135,11 @@ class TIndexFile : public TPagedFile {
   std::int32_t FSelectedIndex = -1;
   bool FIsDescending = false;
   int FUniqueMode = 0;
-  bool FCharacterKeys = true;
   const TDbfFile& FDbfFile;
   bool FOpened = false;
   TIndexUpdateMode FUpdateMode = umCurrent;
   bool FForceClose = false;
   bool FForceReadOnly = false;
-  std::int32_t FCodePage = 0;
   TCollation FCollation = BINARY_COLLATION;
   TDbfLocaleErrorEvent FOnLocaleError;
 };

@@ -12,11 +12,6 @@ bool TIndexTag::Read(std::span<const std::uint8_t> header, std::size_t offset) {
   FHeaderPageNo = static_cast<std::int32_t>(LoadU32LE(entry));
   const auto* name = reinterpret_cast<const char*>(entry + 4);
   FTagName.assign(name, std::find(name, name + FNameSize, '\0'));
-  FKeyFormat = entry[FKeyFormatAt];
-  FForwardTag1 = entry[FKeyFormatAt + 1];
-  FForwardTag2 = entry[FKeyFormatAt + 2];
-  FBackwardTag = entry[FKeyFormatAt + 3];
-  FKeyType = static_cast<char>(entry[FKeyTypeAt]);
   return true;
 }
 

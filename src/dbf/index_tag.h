@@ -23,27 +23,18 @@ class TIndexTag {
   std::int32_t HeaderPageNo() const { return FHeaderPageNo; }
   // Up to its first 0 byte.
   const std::string& TagName() const { return FTagName; }
-  std::uint8_t KeyFormat() const { return FKeyFormat; }
-  std::uint8_t ForwardTag1() const { return FForwardTag1; }
-  std::uint8_t ForwardTag2() const { return FForwardTag2; }
-  std::uint8_t BackwardTag() const { return FBackwardTag; }
-  char KeyType() const { return FKeyType; }
 
  protected:
+  // An entry holds its header block, its name, its key format, three tag
+  // links, a reserved byte and its key type, in this order.
   TIndexTag(std::size_t nameSize, std::size_t keyFormatAt)
-      : FNameSize(nameSize), FKeyFormatAt(keyFormatAt), FKeyTypeAt(keyFormatAt + 5) {}
+      : FNameSize(nameSize), FKeyTypeAt(keyFormatAt + 5) {}
 
  private:
   std::size_t FNameSize;
-  std::size_t FKeyFormatAt;
   std::size_t FKeyTypeAt;
   std::int32_t FHeaderPageNo = 0;
   std::string FTagName;
-  std::uint8_t FKeyFormat = 0;
-  std::uint8_t FForwardTag1 = 0;
-  std::uint8_t FForwardTag2 = 0;
-  std::uint8_t FBackwardTag = 0;
-  char FKeyType = 0;
 };
 
 class TMdx4Tag : public TIndexTag {
