@@ -1,8 +1,9 @@
 // `varkelo-cli import FILE.dbf --table T ...`: the wizard's copy run without
 // the window. Prints the run summary, runs the copy with the chosen profile
 // and ends with "Import terminato."; a failure is reported by main with the
-// server's message. Passwords come only from the profile (or, when it has
-// none, from libpq's PGPASSWORD and ~/.pgpass) and are never printed.
+// server's message. With --indexes the production index's tags that map onto
+// columns become server indexes once the rows are in. Passwords come only from the profile (or,
+// when it has none, from libpq's PGPASSWORD and ~/.pgpass) and are never printed.
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -12,6 +13,7 @@
 #include "cli/progress_bar.h"
 #include "transfer/import_session.h"
 #include "transfer/run_summary.h"
+#include "transfer/server_indexes.h"
 
 namespace varkelo::cli {
 
@@ -25,7 +27,20 @@ struct TImportArguments {
   bool Create = true;
   bool Empty = false;
   std::string Mode = "batch";
+  bool Indexes = false;
 };
+
+void CreateIndexes(TImportSession& session, const std::string& table) {
+  const TServerIndexPlan plan =
+      PlanServerIndexes(DialectOfProtocol(session.Connection().Protocol()).value_or(sdPostgreSql),
+                        table, session.Source());
+  for (const TSkippedTag& tag : plan.Skipped)
+    std::cout << "tag " << tag.Tag << " skipped: " << tag.Expression << '\n';
+  for (const std::string& warning : CreateServerIndexes(session.Connection(), plan))
+    std::cerr << "varkelo-cli: warning: " << warning << '\n';
+  for (const TServerIndex& index : plan.Indexes)
+    std::cout << "index " << index.Name << " created\n";
+}
 
 void Import(const TImportArguments& arguments) {
   TImportSession session;
@@ -48,6 +63,7 @@ void Import(const TImportArguments& arguments) {
   events.OnProgress = [&bar](std::int64_t done, std::int64_t total) { bar.Show(done, total); };
   session.Run(events);
   bar.Finish();
+  if (arguments.Indexes) CreateIndexes(session, arguments.Table);
   std::cout << kImportFinished << '\n' << std::flush;
   session.Close();
 }
@@ -73,6 +89,9 @@ void AddImportCommand(CLI::App& app) {
                    "of 1000 records, pipelined (prepared multi-row INSERTs on PostgreSQL); "
                    "copy: PostgreSQL COPY, all or nothing")
       ->check(CLI::IsMember({"exact", "batch", "copy"}));
+  command->add_flag("--indexes", arguments->Indexes,
+                    "After the rows are in, create a server index for each index tag whose key "
+                    "maps onto columns (unique tags as unique indexes where the data allows it)");
   command->callback([arguments] { Import(*arguments); });
 }
 
