@@ -73,7 +73,7 @@ TEST(ImportIndexes, ImportCreatesTheIndexesOnceTheRowsAreIn) {
       << run.Err;
   EXPECT_EQ(test::QueryRows(server,
                             "select indexname, indexdef like '%UNIQUE%' from pg_indexes "
-                            "where tablename = 'cli_ix' and indexname like 'cli_ix_%' "
+                            "where tablename = 'cli_ix' and indexname <> 'cli_ix_pkey' "
                             "order by indexname"),
             (std::vector<TRow>{{"cli_ix_codice", "t"}, {"cli_ix_nome", "f"}}));
   EXPECT_EQ(test::QueryRows(server, "select count(*) from cli_ix"), (std::vector<TRow>{{"2"}}));
