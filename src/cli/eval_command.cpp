@@ -5,7 +5,6 @@
 // text that does not compile prints the compiler's message and fails.
 #include <charconv>
 #include <cmath>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +16,7 @@
 #include "cli/json_text.h"
 #include "cli/output_buffer.h"
 #include "dbf/code_page.h"
+#include "dbf/dbf_common.h"
 #include "dbf/dbf_file.h"
 #include "dbf/dbf_parser.h"
 #include "transfer/source_table.h"
@@ -30,13 +30,6 @@ struct TEvalOptions {
   std::string Expression;
   std::int32_t RecNo = 1;
 };
-
-template <typename T>
-T Load(const char* at) {
-  T value;
-  std::memcpy(&value, at, sizeof value);
-  return value;
-}
 
 template <typename T>
 void AppendNumber(std::string& out, T value) {
@@ -91,13 +84,13 @@ std::string ValueJson(TDbfParser& parser, const char* value, int codePage) {
   } else {
     switch (type) {
       case etInteger:
-        AppendNumber(out, Load<std::int32_t>(value));
+        AppendNumber(out, LoadRaw<std::int32_t>(value));
         break;
       case etLargeInt:
-        AppendNumber(out, Load<std::int64_t>(value));
+        AppendNumber(out, LoadRaw<std::int64_t>(value));
         break;
       case etFloat:
-        if (const double number = Load<double>(value); std::isfinite(number))
+        if (const double number = LoadRaw<double>(value); std::isfinite(number))
           AppendNumber(out, number);
         else
           out += "null";
@@ -106,7 +99,7 @@ std::string ValueJson(TDbfParser& parser, const char* value, int codePage) {
         out += value[0] != 0 ? "true" : "false";
         break;
       case etDateTime:
-        AppendDate(out, Load<double>(value));
+        AppendDate(out, LoadRaw<double>(value));
         break;
       case etString:
         AppendText(out, parser.ResultText(), codePage);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/exceptions.h"
+#include "dbf/dbf_common.h"
 #include "dbf/dbf_file.h"
 #include "dbf/dbf_parser.h"
 #include "dbf/expr_support.h"
@@ -53,12 +54,12 @@ class Expression : public ::testing::Test {
     char number[64];
     switch (parser.GetResultType()) {
       case etInteger:
-        return std::to_string(LoadInt<std::int32_t>(value));
+        return std::to_string(LoadRaw<std::int32_t>(value));
       case etLargeInt:
-        return std::to_string(LoadInt<std::int64_t>(value));
+        return std::to_string(LoadRaw<std::int64_t>(value));
       case etFloat:
       case etDateTime: {
-        const auto end = std::to_chars(number, number + sizeof number, LoadInt<double>(value)).ptr;
+        const auto end = std::to_chars(number, number + sizeof number, LoadRaw<double>(value)).ptr;
         return std::string(number, end);
       }
       case etBoolean:
@@ -72,13 +73,6 @@ class Expression : public ::testing::Test {
   std::string Eval(const std::string& text, int recNo = 1) {
     TDbfParser parser(FFile);
     return Eval(parser, text, recNo);
-  }
-
-  template <typename T>
-  static T LoadInt(const char* at) {
-    T value;
-    std::memcpy(&value, at, sizeof value);
-    return value;
   }
 
   TTempFolder FFolder;
