@@ -13,5 +13,6 @@ void AddScriptCommand(CLI::App& app);
 void AddImportCommand(CLI::App& app);
 // append, update and delete
 void AddEditCommands(CLI::App& app);
+void AddEvalCommand(CLI::App& app);
 
 }  // namespace varkelo::cli

@@ -1,8 +1,9 @@
 // `varkelo-cli import FILE.dbf --table T ...`: the wizard's copy run without
 // the window. Prints the run summary, runs the copy with the chosen profile
 // and ends with "Import terminato."; a failure is reported by main with the
-// server's message. Passwords come only from the profile (or, when it has
-// none, from libpq's PGPASSWORD and ~/.pgpass) and are never printed.
+// server's message. With --indexes the production index's tags that map onto
+// columns become server indexes once the rows are in. Passwords come only from the profile (or,
+// when it has none, from libpq's PGPASSWORD and ~/.pgpass) and are never printed.
 //
 // A run that ends part-way prints its report on stderr (where it ended, what
 // is stored) and how to go on with --resume. Ctrl-C or SIGTERM asks the run
@@ -18,6 +19,7 @@
 #include "cli/progress_bar.h"
 #include "transfer/import_session.h"
 #include "transfer/run_summary.h"
+#include "transfer/server_indexes.h"
 
 namespace varkelo::cli {
 
@@ -32,6 +34,7 @@ struct TImportArguments {
   bool Empty = false;
   std::string Mode = "batch";
   bool Resume = false;
+  bool Indexes = false;
 };
 
 constexpr int kInterruptedExitCode = 130;
@@ -79,6 +82,18 @@ void PrintReport(const TRunReport& report) {
             << std::flush;
 }
 
+void CreateIndexes(TImportSession& session, const std::string& table) {
+  const TServerIndexPlan plan =
+      PlanServerIndexes(DialectOfProtocol(session.Connection().Protocol()).value_or(sdPostgreSql),
+                        table, session.Source());
+  for (const TSkippedTag& tag : plan.Skipped)
+    std::cout << "tag " << tag.Tag << " skipped: " << tag.Expression << '\n';
+  for (const std::string& warning : CreateServerIndexes(session.Connection(), plan))
+    std::cerr << "varkelo-cli: warning: " << warning << '\n';
+  for (const TServerIndex& index : plan.Indexes)
+    std::cout << "index " << index.Name << " created\n";
+}
+
 void Import(const TImportArguments& arguments) {
   TImportSession session;
   session.Profiles().Open(arguments.Servers);
@@ -115,6 +130,7 @@ void Import(const TImportArguments& arguments) {
     PrintReport(*session.Outcome().Report);
     throw CLI::RuntimeError(kInterruptedExitCode);
   }
+  if (arguments.Indexes) CreateIndexes(session, arguments.Table);
   std::cout << kImportFinished << '\n' << std::flush;
   session.Close();
 }
@@ -147,6 +163,9 @@ void AddImportCommand(CLI::App& app) {
                    "of 1000 records, pipelined (prepared multi-row INSERTs on PostgreSQL); "
                    "copy: PostgreSQL COPY, all or nothing")
       ->check(CLI::IsMember({"exact", "batch", "copy"}));
+  command->add_flag("--indexes", arguments->Indexes,
+                    "After the rows are in, create a server index for each index tag whose key "
+                    "maps onto columns (unique tags as unique indexes where the data allows it)");
   command->callback([arguments] { Import(*arguments); });
 }
 

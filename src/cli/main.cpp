@@ -15,6 +15,7 @@ int main(int argc, char** argv) {
   varkelo::cli::AddScriptCommand(app);
   varkelo::cli::AddImportCommand(app);
   varkelo::cli::AddEditCommands(app);
+  varkelo::cli::AddEvalCommand(app);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

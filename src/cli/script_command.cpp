@@ -1,5 +1,6 @@
 // `varkelo-cli script FILE.dbf --table T --dbtype KIND`: prints the destination
-// script the import would run for the table, one line per line.
+// script the import would run for the table, one line per line; with --indexes
+// also the indexes `import --indexes` would create, and the tags it would skip.
 #include <iostream>
 #include <memory>
 #include <string>
@@ -8,6 +9,7 @@
 #include "cli/commands.h"
 #include "sql/sql_dialect.h"
 #include "transfer/import_session.h"
+#include "transfer/server_indexes.h"
 
 namespace varkelo::cli {
 
@@ -17,6 +19,7 @@ struct TScriptArguments {
   std::string File;
   std::string Table;
   std::string ServerKind;
+  bool Indexes = false;
 };
 
 void PrintScript(const TScriptArguments& arguments) {
@@ -26,6 +29,15 @@ void PrintScript(const TScriptArguments& arguments) {
   const auto script = session.DestinationScript(arguments.Table);
   if (!script) throw Exception(UnknownServerKindMessage(arguments.ServerKind));
   for (const auto& line : *script) std::cout << line << '\n';
+  if (arguments.Indexes) {
+    const TServerIndexPlan plan = PlanServerIndexes(*DialectOfProtocol(arguments.ServerKind),
+                                                    arguments.Table, session.Source());
+    for (const TServerIndex& index : plan.Indexes)
+      std::cout << (index.UniqueStatement.empty() ? index.Statement : index.UniqueStatement)
+                << '\n';
+    for (const TSkippedTag& tag : plan.Skipped)
+      std::cout << "-- tag " << tag.Tag << " skipped: " << tag.Expression << '\n';
+  }
   std::cout << std::flush;
 }
 
@@ -41,6 +53,8 @@ void AddScriptCommand(CLI::App& app) {
       ->add_option("--dbtype", arguments->ServerKind,
                    "Server kind: mssql, postgresql, postgresql-7 or postgresql-8")
       ->required();
+  script->add_flag("--indexes", arguments->Indexes,
+                   "Also print the indexes import --indexes creates for the index tags");
   script->callback([arguments] { PrintScript(*arguments); });
 }
 

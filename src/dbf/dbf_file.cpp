@@ -8,6 +8,7 @@
 #include "base/date_time.h"
 #include "base/exceptions.h"
 #include "base/file_lookup.h"
+#include "data/same_text.h"
 #include "dbf/dbf_common.h"
 #include "dbf/dbf_globals.h"
 #include "dbf/dbf_header_layout.h"
@@ -101,10 +102,15 @@ void TDbfFile::Open() {
   if (OpenMemoFile()) modified = true;
   if (CheckProductionIndex()) modified = true;
   if (modified) WriteHeader();
+  OpenIndexFiles();
 }
 
 void TDbfFile::Close() {
   if (!IsActive()) return;
+  // Index files are only read: closing them writes nothing.
+  FIndexNames.clear();
+  FMdxFile = nullptr;
+  FIndexFiles.clear();
   if (FMemoFile) {
     FMemoFile->Close();
     FMemoFile.reset();
@@ -304,13 +310,18 @@ bool TDbfFile::OpenMemoFile() {
 bool TDbfFile::CheckProductionIndex() {
   FProductionIndexPresent = false;
   if (!IsDbaseFamily(FDbfVersion) || Header()[kProductionIndexAt] == 0) return false;
-  // Index files are not read yet: a present production index stays linked
-  // and the table opens without it.
+  // Memory storage has no index stream here: the table opens without one.
   if (IsMemoryModeOf(Mode())) return false;
   const std::string indexName =
       WithExtension(FileName(), FileNameIsUpperCase(FileName()) ? ".MDX" : ".mdx");
-  if (FindFileIgnoringCase(indexName)) {
+  if (const std::optional<std::string> existing = FindFileIgnoringCase(indexName)) {
     FProductionIndexPresent = true;
+    auto index = std::make_unique<TIndexFile>(*this);
+    index->SetFileName(*existing);
+    index->SetMode(Mode());
+    index->SetOnLocaleError(FOnLocaleError);
+    FMdxFile = index.get();
+    FIndexFiles.push_back(std::move(index));
     return false;
   }
   bool deleteLink = true;
@@ -321,6 +332,50 @@ bool TDbfFile::CheckProductionIndex() {
   }
   Header()[kProductionIndexAt] = 0;
   return true;
+}
+
+void TDbfFile::OpenIndexFiles() {
+  for (auto it = FIndexFiles.begin(); it != FIndexFiles.end();) {
+    if ((*it)->Opened()) {
+      ++it;
+      continue;
+    }
+    TIndexFile* index = it->get();
+    *it = OpenedIndex(std::move(*it));
+    if (*it) {
+      if (index == FMdxFile) index->GetIndexNames(FIndexNames);
+      ++it;
+    } else {
+      // The table opens without it, its link in the header untouched.
+      if (index == FMdxFile) FMdxFile = nullptr;
+      it = FIndexFiles.erase(it);
+    }
+  }
+}
+
+std::unique_ptr<TIndexFile> TDbfFile::OpenedIndex(std::unique_ptr<TIndexFile> index) {
+  index->Open();
+  if (index->ForceClose()) return nullptr;
+  return index;
+}
+
+void TDbfFile::OpenIndex(const std::string& fileName) {
+  const std::string name = FindFileIgnoringCase(fileName).value_or(fileName);
+  for (const auto& open : FIndexFiles)
+    if (SameText(open->FileName(), name)) return;
+  auto index = std::make_unique<TIndexFile>(*this);
+  index->SetFileName(name);
+  index->SetMode(Mode());
+  index->SetOnLocaleError(FOnLocaleError);
+  if (auto opened = OpenedIndex(std::move(index))) FIndexFiles.push_back(std::move(opened));
+}
+
+TIndexFile* TDbfFile::GetIndexByName(std::string_view name) const {
+  for (const auto& [tagName, index] : FIndexNames)
+    if (SameText(tagName, name)) return index;
+  for (const auto& index : FIndexFiles)
+    if (index.get() != FMdxFile && SameText(index->FileName(), name)) return index.get();
+  return nullptr;
 }
 
 void TDbfFile::WriteHeader() {

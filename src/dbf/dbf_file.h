@@ -25,6 +25,7 @@
 #include "data/field_type.h"
 #include "dbf/field_def.h"
 #include "dbf/field_type_traits.h"
+#include "dbf/index_file.h"
 #include "dbf/memo_file.h"
 #include "dbf/paged_file.h"
 #include "dbf/xbase_version.h"
@@ -66,6 +67,7 @@ class TDbfFile : public TPagedFile {
   TDateTimeHandling DateTimeHandling() const { return FDateTimeHandling; }
   void SetDateTimeHandling(TDateTimeHandling handling) { FDateTimeHandling = handling; }
   void SetOnIndexMissing(TDbfIndexMissingEvent handler) { FOnIndexMissing = std::move(handler); }
+  void SetOnLocaleError(TDbfLocaleErrorEvent handler) { FOnLocaleError = std::move(handler); }
   // Backing store of the memo file in the memory modes; it stays the caller's.
   void SetMemoStream(std::string* stream) { FMemoStream = stream; }
 
@@ -73,6 +75,18 @@ class TDbfFile : public TPagedFile {
   const TDbfFieldDefs& FieldDefs() const { return FFieldDefs; }
   // The memo file while open, when a field needs one.
   TMemoFile* MemoFile() const { return FMemoFile.get(); }
+
+  // --- Index files: the production index when it is open and usable, every
+  // open index file, and every tag name known with its index file.
+  const TIndexFile* MdxFile() const { return FMdxFile; }
+  const std::vector<std::unique_ptr<TIndexFile>>& IndexFiles() const { return FIndexFiles; }
+  const TIndexNames& IndexNames() const { return FIndexNames; }
+  // A tag name of the production index, or the full name of another open
+  // index file; letter case ignored. nullptr when none.
+  TIndexFile* GetIndexByName(std::string_view name) const;
+  // Opens an index file of its own (an .ndx) unless it is open already. One
+  // that cannot be trusted (ForceClose) is dropped.
+  void OpenIndex(const std::string& fileName);
 
   // The first definition of that name, compared after ANSI upper-casing.
   const TDbfFieldDef* GetFieldInfo(std::string_view name) const;
@@ -135,6 +149,9 @@ class TDbfFile : public TPagedFile {
   void DetermineCodePage();
   bool OpenMemoFile();
   bool CheckProductionIndex();
+  void OpenIndexFiles();
+  // Opens the index; nullptr when it must not be used.
+  std::unique_ptr<TIndexFile> OpenedIndex(std::unique_ptr<TIndexFile> index);
   // Bytes of the file, zeros where it ends.
   void ReadBytes(std::int64_t offset, std::span<std::uint8_t> destination);
   // Takes the header lock (waiting) and reads the header afresh.
@@ -160,6 +177,10 @@ class TDbfFile : public TPagedFile {
   std::vector<std::uint8_t> FDefaultRecord;
   TDateTimeHandling FDateTimeHandling = dtBDETimeStamp;
   TDbfIndexMissingEvent FOnIndexMissing;
+  TDbfLocaleErrorEvent FOnLocaleError;
+  std::vector<std::unique_ptr<TIndexFile>> FIndexFiles;
+  TIndexFile* FMdxFile = nullptr;
+  TIndexNames FIndexNames;
 };
 
 }  // namespace varkelo

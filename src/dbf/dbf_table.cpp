@@ -1,5 +1,6 @@
 #include "dbf/dbf_table.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <optional>
@@ -137,6 +138,7 @@ void TDbfTable::InternalOpen() {
   FDbfFile->SetMode(FileMode());
   FDbfFile->SetDateTimeHandling(FDateTimeHandling);
   if (OnIndexMissing) FDbfFile->SetOnIndexMissing(OnIndexMissing);
+  if (OnLocaleError) FDbfFile->SetOnLocaleError(OnLocaleError);
   FDbfFile->SetReadAhead(FReadAhead);
   FDbfFile->Open();
 
@@ -144,19 +146,73 @@ void TDbfTable::InternalOpen() {
   FLanguageId = FDbfFile->FileLangId();
   FRecordSize = FDbfFile->RecordSize();
   GetFieldDefsFromDbfFieldDefs(*FDbfFile);
+  AddTagIndexDefs();
   FBlobStreams.assign(static_cast<std::size_t>(FieldDefs().Count()), nullptr);
   DetermineTranslationMode();
+  OpenIndexDefs();
+  if (!Filter().empty()) {
+    try {
+      FParser = CompileFilter(Filter());
+    } catch (const EParserException&) {
+      TDataSet::SetFilterText("");
+    } catch (const EDbfError&) {
+      TDataSet::SetFilterText("");
+    }
+  }
 
+  SetIndexName(FIndexName);
   FCursor = std::make_unique<TDbfCursor>(*FDbfFile);
   FCursor->SetPhysicalRecNo(1);
 }
 
+void TDbfTable::OpenIndexDefs() {
+  for (const TDbfIndexDef& def : FIndexDefs)
+    if (!def.Temporary && std::filesystem::path(def.IndexFile).has_extension())
+      FDbfFile->OpenIndex(FAbsolutePath + def.IndexFile);
+}
+
+void TDbfTable::AddTagIndexDefs() {
+  for (const auto& [tagName, index] : FDbfFile->IndexNames()) {
+    const bool listed =
+        std::any_of(FIndexDefs.begin(), FIndexDefs.end(),
+                    [&](const TDbfIndexDef& def) { return SameText(def.IndexFile, tagName); });
+    if (listed) continue;
+    index->GetIndexInfo(tagName, FIndexDefs.emplace_back());
+  }
+}
+
+void TDbfTable::RemoveTemporaryIndexDefs() {
+  std::erase_if(FIndexDefs, [](const TDbfIndexDef& def) {
+    return def.Temporary && !std::filesystem::path(def.IndexFile).has_extension();
+  });
+}
+
+void TDbfTable::SetIndexName(std::string_view name) {
+  std::string wanted(name);
+  while (!wanted.empty() && wanted.front() == ' ') wanted.erase(0, 1);
+  while (!wanted.empty() && wanted.back() == ' ') wanted.pop_back();
+  if (!FDbfFile) {
+    FIndexName = wanted;
+    return;
+  }
+  const std::string lookup = std::filesystem::path(wanted).has_extension()
+                                 ? FAbsolutePath + std::filesystem::path(wanted).filename().string()
+                                 : wanted;
+  if (wanted.empty() || FDbfFile->GetIndexByName(lookup) == nullptr) {
+    FIndexName.clear();
+    return;
+  }
+  throw EDbfError("Walking a table in index order is not available: \"" + wanted + "\".");
+}
+
 void TDbfTable::InternalClose() {
+  RemoveTemporaryIndexDefs();
   for (const std::shared_ptr<TDbfBlobStream>& stream : FBlobStreams)
     if (stream) stream->Detach();
   FBlobStreams.clear();
   FEditingRecNo = -1;
   FFilterBuffer = nullptr;
+  FParser.reset();
   FCursor.reset();
   FDbfFile.reset();
   FLanguageId = 0;
@@ -280,8 +336,39 @@ bool TDbfTable::ReadCurrentRecord(TRecordBuffer buffer) {
 }
 
 bool TDbfTable::AcceptedByFilter(TRecordBuffer buffer) {
+  if (FParser) {
+    const char* value = FParser->ExtractFromBuffer(RecordImage(buffer));
+    if (value == nullptr || value[0] == 0) return false;
+  }
   const TFilterScope scope(FFilterBuffer, buffer);
   return RecordFilter();
+}
+
+std::unique_ptr<TDbfParser> TDbfTable::CompileFilter(const std::string& text) const {
+  auto parser = std::make_unique<TDbfParser>(*FDbfFile);
+  parser->SetStringFieldMode(smAnsiTrim);
+  parser->SetPartialMatch(!FilterOptions().contains(foNoPartialCompare));
+  parser->SetCaseInsensitive(FilterOptions().contains(foCaseInsensitive));
+  parser->ParseExpression(text);
+  // A filter decides yes or no; a value of another type would be read as
+  // whatever its first byte happens to be.
+  if (parser->GetResultType() != etBoolean) throw EParserException(kFilterNotBoolean);
+  return parser;
+}
+
+void TDbfTable::SetFilterText(const std::string& text) {
+  if (text == Filter()) return;
+  if (FDbfFile) FParser = text.empty() ? nullptr : CompileFilter(text);
+  TDataSet::SetFilterText(text);
+}
+
+void TDbfTable::SetFilterOptions(const TFilterOptions& options) {
+  if (options == FilterOptions()) return;
+  if (FParser) {
+    FParser->SetPartialMatch(!options.contains(foNoPartialCompare));
+    FParser->SetCaseInsensitive(options.contains(foCaseInsensitive));
+  }
+  TDataSet::SetFilterOptions(options);
 }
 
 TGetResult TDbfTable::GetRecord(TRecordBuffer buffer, TGetMode mode, bool /*doCheck*/) {
@@ -466,10 +553,10 @@ std::string TDbfTable::Translate(std::string_view text, bool toTable) {
 // --- Modification
 
 bool TDbfTable::GetCanModify() {
-  // A present production index would keep keys of the old values; without
-  // its upkeep the table is left as it is.
+  // A present production index or an open .ndx would keep keys of the old
+  // values; without their upkeep the table is left as it is.
   return !FReadOnly && FTranslationMode != tmNoneAvailable && FDbfFile &&
-         !FDbfFile->ProductionIndexPresent();
+         !FDbfFile->ProductionIndexPresent() && FDbfFile->IndexFiles().empty();
 }
 
 std::string TDbfTable::TextToTable(std::string_view utf8) const {

@@ -32,6 +32,7 @@
 #include "dbf/dbf_blob_stream.h"
 #include "dbf/dbf_cursor.h"
 #include "dbf/dbf_file.h"
+#include "dbf/dbf_parser.h"
 
 namespace varkelo {
 
@@ -85,6 +86,18 @@ class TDbfTable : public TDataSet {
   TLanguageWarningEvent OnLanguageWarning;
   TTranslateEvent OnTranslate;
   TDbfIndexMissingEvent OnIndexMissing;
+  TDbfLocaleErrorEvent OnLocaleError;
+
+  // --- Indexes. IndexDefs lists index files to open with the table (a name
+  // with an extension, found in the table's folder) and, after an open, a
+  // temporary definition per production index tag. An IndexName that no
+  // open index knows (an empty one among them) keeps the physical order.
+  std::vector<TDbfIndexDef>& IndexDefs() { return FIndexDefs; }
+  const std::vector<TDbfIndexDef>& IndexDefs() const { return FIndexDefs; }
+  const std::string& IndexName() const { return FIndexName; }
+  // Raises EDbfError for a name an open index knows: walking a table in
+  // index order is not available.
+  void SetIndexName(std::string_view name);
 
   // --- What the open table says about itself
   // The table file while open, else nullptr.
@@ -117,6 +130,13 @@ class TDbfTable : public TDataSet {
   std::int32_t GetRecNo() override;
   void SetRecNo(std::int32_t value) override;
   int CompareBookmarks(const TBookmark& a, const TBookmark& b) override;
+
+  // --- Filter: a dBase expression giving a boolean, compiled once (at open
+  // or when set on an open table) and evaluated on each fetched record.
+  // Setting a text that does not compile on an open table raises the
+  // compiler's error; at open such a text is dropped and the open goes on.
+  void SetFilterText(const std::string& text) override;
+  void SetFilterOptions(const TFilterOptions& options) override;
 
  protected:
   TRecordBufferStorage AllocRecordBuffer() override;
@@ -165,9 +185,16 @@ class TDbfTable : public TDataSet {
   void CommitBlobStreams();
   // Length of the memo stored at a block (0 when none).
   std::int64_t StoredMemoLength(std::int32_t block) const;
+  void OpenIndexDefs();
+  void AddTagIndexDefs();
+  void RemoveTemporaryIndexDefs();
+  // A parser for the text with the filter's settings; raises when it does
+  // not compile to a boolean.
+  std::unique_ptr<TDbfParser> CompileFilter(const std::string& text) const;
 
   std::unique_ptr<TDbfFile> FDbfFile;
   std::unique_ptr<TVirtualCursor> FCursor;
+  std::unique_ptr<TDbfParser> FParser;
   std::vector<std::shared_ptr<TDbfBlobStream>> FBlobStreams;
   // For each field definition, the index of the table file's definition.
   std::vector<int> FNativeIndex;
@@ -187,6 +214,8 @@ class TDbfTable : public TDataSet {
   TDbfTranslationMode FTranslationMode = tmNoneNeeded;
   int FCodePage = 0;
   std::size_t FReadAhead = 0;
+  std::string FIndexName;
+  std::vector<TDbfIndexDef> FIndexDefs;
 };
 
 }  // namespace varkelo

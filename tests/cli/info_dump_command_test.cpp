@@ -47,7 +47,7 @@ TEST(InfoCommand, DescribesTheTableFile) {
   EXPECT_EQ(run.Out,
             "{\"version\":\"xBaseIV\",\"level\":4,\"codepage\":1252,\"fileCodepage\":1252,"
             "\"languageId\":87,\"records\":4,\"headerLength\":225,\"recordLength\":44,"
-            "\"memo\":\"data.dbt\",\"fields\":["
+            "\"memo\":\"data.dbt\",\"indexes\":[],\"fields\":["
             "{\"name\":\"ID\",\"type\":\"N\",\"kind\":\"ftSmallint\",\"size\":4,\"precision\":0,"
             "\"offset\":1},"
             "{\"name\":\"NAME\",\"type\":\"C\",\"kind\":\"ftString\",\"size\":12,\"precision\":0,"
