@@ -11,5 +11,8 @@ void AddInfoCommand(CLI::App& app);
 void AddDumpCommand(CLI::App& app);
 void AddScriptCommand(CLI::App& app);
 void AddImportCommand(CLI::App& app);
+// append, update and delete
+void AddEditCommands(CLI::App& app);
+void AddEvalCommand(CLI::App& app);
 
 }  // namespace varkelo::cli

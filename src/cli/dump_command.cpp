@@ -1,5 +1,5 @@
 // `varkelo-cli dump FILE.dbf [--format jsonl|csv] [--text-forms]
-// [--show-deleted] [--codepage N]`: every record of a table, streamed: one
+// [--show-deleted] [--codepage N] [--filter EXPR]`: every record of a table, streamed: one
 // record is held at a time, whatever the size of the table.
 #include <memory>
 #include <string>
@@ -21,6 +21,7 @@ struct TDumpOptions {
   bool TextForms = false;
   bool ShowDeleted = false;
   int CodePage = 0;
+  std::string Filter;
 };
 
 // The dump reads the table once from start to end: records come in blocks of this size.
@@ -31,6 +32,10 @@ void Dump(const TDumpOptions& options) {
   table.SetShowDeleted(options.ShowDeleted);
   table.SetReadAhead(kReadAhead);
   OpenSourceTable(table, options.File, saReadOnly);
+  if (!options.Filter.empty()) {
+    table.SetFilterText(options.Filter);
+    table.SetFiltered(true);
+  }
   const int codePage = options.CodePage != 0 ? options.CodePage : table.CodePage();
   TRecordExport records(table,
                         options.Format == "csv" ? TExportFormat::efCsv : TExportFormat::efJsonl,
@@ -63,6 +68,10 @@ void AddDumpCommand(CLI::App& app) {
   dump->add_flag("--show-deleted", options->ShowDeleted, "Include records flagged deleted");
   dump->add_option("--codepage", options->CodePage,
                    "Code page to read text in instead of the table's (e.g. 1252, 850)");
+  dump->add_option("--filter", options->Filter,
+                   "Only records for which this dBase expression holds, e.g. \"QTY > 5 AND "
+                   "CITY = 'Roma'\" (texts compared without trailing blanks, '*' as a wildcard "
+                   "at either end)");
   dump->callback([options] { WithFileNamedInErrors(options->File, [&] { Dump(*options); }); });
 }
 

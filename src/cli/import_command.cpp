@@ -1,8 +1,15 @@
 // `varkelo-cli import FILE.dbf --table T ...`: the wizard's copy run without
 // the window. Prints the run summary, runs the copy with the chosen profile
 // and ends with "Import terminato."; a failure is reported by main with the
-// server's message. Passwords come only from the profile (or, when it has
-// none, from libpq's PGPASSWORD and ~/.pgpass) and are never printed.
+// server's message. With --indexes the production index's tags that map onto
+// columns become server indexes once the rows are in. Passwords come only from the profile (or,
+// when it has none, from libpq's PGPASSWORD and ~/.pgpass) and are never printed.
+//
+// A run that ends part-way prints its report on stderr (where it ended, what
+// is stored) and how to go on with --resume. Ctrl-C or SIGTERM asks the run
+// to stop before its next record; the report follows and the exit code is
+// 130. A second signal ends the program at once.
+#include <csignal>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -12,6 +19,7 @@
 #include "cli/progress_bar.h"
 #include "transfer/import_session.h"
 #include "transfer/run_summary.h"
+#include "transfer/server_indexes.h"
 
 namespace varkelo::cli {
 
@@ -26,7 +34,66 @@ struct TImportArguments {
   bool Empty = false;
   std::string Mode = "batch";
   bool Typed = false;
+  bool Resume = false;
+  bool Indexes = false;
 };
+
+constexpr int kInterruptedExitCode = 130;
+constexpr std::string_view kResumeHint =
+    "Per riprendere da qui: lo stesso comando con --resume (senza --empty).";
+
+// Set by the signal handler, read by the run's stop question: the only state
+// a handler may touch safely.
+volatile std::sig_atomic_t interruptRequested = 0;
+
+extern "C" void RequestInterrupt(int) {
+  interruptRequested = 1;
+}
+
+// Ctrl-C and SIGTERM ask for a stop while the run goes; the handler is reset
+// by its first signal, so a second one ends the program the usual way.
+class TInterruptHandler {
+ public:
+  TInterruptHandler() {
+    interruptRequested = 0;
+    struct sigaction action {};
+    action.sa_handler = RequestInterrupt;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESETHAND;
+    sigaction(SIGINT, &action, &FPreviousInt);
+    sigaction(SIGTERM, &action, &FPreviousTerm);
+  }
+  ~TInterruptHandler() {
+    sigaction(SIGINT, &FPreviousInt, nullptr);
+    sigaction(SIGTERM, &FPreviousTerm, nullptr);
+  }
+  TInterruptHandler(const TInterruptHandler&) = delete;
+  TInterruptHandler& operator=(const TInterruptHandler&) = delete;
+
+  static bool Requested() { return interruptRequested != 0; }
+
+ private:
+  struct sigaction FPreviousInt {};
+  struct sigaction FPreviousTerm {};
+};
+
+void PrintReport(const TRunReport& report) {
+  std::cerr << "varkelo-cli: " << RunReportText(report) << '\n'
+            << kResumeHint << '\n'
+            << std::flush;
+}
+
+void CreateIndexes(TImportSession& session, const std::string& table) {
+  const TServerIndexPlan plan =
+      PlanServerIndexes(DialectOfProtocol(session.Connection().Protocol()).value_or(sdPostgreSql),
+                        table, session.Source());
+  for (const TSkippedTag& tag : plan.Skipped)
+    std::cout << "tag " << tag.Tag << " skipped: " << tag.Expression << '\n';
+  for (const std::string& warning : CreateServerIndexes(session.Connection(), plan))
+    std::cerr << "varkelo-cli: warning: " << warning << '\n';
+  for (const TServerIndex& index : plan.Indexes)
+    std::cout << "index " << index.Name << " created\n";
+}
 
 void Import(const TImportArguments& arguments) {
   TImportSession session;
@@ -39,17 +106,33 @@ void Import(const TImportArguments& arguments) {
   request.EmptyTable = arguments.Empty;
   request.Mode = CopyModeOfName(arguments.Mode).value_or(cmBatch);
   request.Typed = arguments.Typed;
+  request.Resume = arguments.Resume;
   const TImportPreparation preparation = session.PrepareImport(request);
   session.CheckRun();
 
   for (const auto& line : preparation.Summary) std::cout << line << '\n';
   std::cout << std::flush;
 
-  TProgressBar bar;
+  const TInterruptHandler interrupt;
   TImportRunEvents events;
-  events.OnProgress = [&bar](std::int64_t done, std::int64_t total) { bar.Show(done, total); };
-  session.Run(events);
-  bar.Finish();
+  events.ShouldStop = [] { return TInterruptHandler::Requested(); };
+  {
+    TProgressBar bar;
+    events.OnProgress = [&bar](std::int64_t done, std::int64_t total) { bar.Show(done, total); };
+    try {
+      session.Run(events);
+    } catch (const ERunInterrupted& interrupted) {
+      bar.Finish();
+      PrintReport(interrupted.Report());
+      throw CLI::RuntimeError(1);
+    }
+    bar.Finish();
+  }
+  if (session.Outcome().State == rsStopped) {
+    PrintReport(*session.Outcome().Report);
+    throw CLI::RuntimeError(kInterruptedExitCode);
+  }
+  if (arguments.Indexes) CreateIndexes(session, arguments.Table);
   std::cout << kImportFinished << '\n' << std::flush;
   session.Close();
 }
@@ -68,16 +151,26 @@ void AddImportCommand(CLI::App& app) {
                       "Description of the profile to use (default: the first)");
   command->add_flag("--create,!--no-create", arguments->Create,
                     "Create the destination table when it does not exist (default) or not");
-  command->add_flag("--empty", arguments->Empty, "Delete every row of the table before copying");
+  CLI::Option* empty = command->add_flag("--empty", arguments->Empty,
+                                         "Delete every row of the table before copying");
   command->add_flag("--typed", arguments->Typed,
                     "Columns of each field's own type, values in ISO forms and absent values as "
                     "NULL, instead of the wizard's text columns");
+  command
+      ->add_flag("--resume", arguments->Resume,
+                 "Go on after the rows an interrupted run stored: checks that the row with the "
+                 "highest idkey equals the source record at that position, then copies the "
+                 "records after it")
+      ->excludes(empty);
   command
       ->add_option("--mode", arguments->Mode,
                    "exact: one committed statement per record; batch (default): transactions "
                    "of 1000 records, pipelined (prepared multi-row INSERTs on PostgreSQL); "
                    "copy: PostgreSQL COPY, all or nothing")
       ->check(CLI::IsMember({"exact", "batch", "copy"}));
+  command->add_flag("--indexes", arguments->Indexes,
+                    "After the rows are in, create a server index for each index tag whose key "
+                    "maps onto columns (unique tags as unique indexes where the data allows it)");
   command->callback([arguments] { Import(*arguments); });
 }
 

@@ -1,5 +1,6 @@
 // `varkelo-cli info FILE.dbf`: what the table file says about itself, as one
-// JSON object: family, level, code pages, counts, lengths, memo file, fields.
+// JSON object: family, level, code pages, counts, lengths, memo file, the
+// production index's tags, fields.
 #include <charconv>
 #include <filesystem>
 #include <memory>
@@ -38,6 +39,27 @@ void AppendMemo(std::string& out, const TDbfFile& file) {
   AppendJsonString(out, std::filesystem::path(memo->FileName()).filename().string());
 }
 
+// The production index's tags: name, key expression, descending, unique.
+void AppendIndexes(std::string& out, const TDbfTable& table) {
+  out += '[';
+  bool first = true;
+  for (const TDbfIndexDef& def : table.IndexDefs()) {
+    if (!def.Temporary) continue;
+    if (!first) out += ',';
+    first = false;
+    out += "{\"name\":";
+    AppendJsonString(out, def.IndexFile);
+    out += ",\"expression\":";
+    AppendJsonString(out, def.SortField);
+    out += ",\"descending\":";
+    out += def.Has(ixDescending) ? "true" : "false";
+    out += ",\"unique\":";
+    out += def.Has(ixUnique) || def.Has(ixPrimary) ? "true" : "false";
+    out += '}';
+  }
+  out += ']';
+}
+
 std::string TableInfo(TDbfTable& table) {
   const TDbfFile& file = *table.DbfFile();
   std::string out = "{\"version\":";
@@ -58,6 +80,8 @@ std::string TableInfo(TDbfTable& table) {
   AppendMember(out, "recordLength", file.RecordSize());
   out += ",\"memo\":";
   AppendMemo(out, file);
+  out += ",\"indexes\":";
+  AppendIndexes(out, table);
   out += ",\"fields\":[";
   for (int i = 0; i < table.FieldCount(); ++i) {
     const TDbfFieldDef& def = *table.DbfFieldDef(i);

@@ -14,6 +14,8 @@ int main(int argc, char** argv) {
   varkelo::cli::AddDumpCommand(app);
   varkelo::cli::AddScriptCommand(app);
   varkelo::cli::AddImportCommand(app);
+  varkelo::cli::AddEditCommands(app);
+  varkelo::cli::AddEvalCommand(app);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

@@ -1,5 +1,7 @@
-// `varkelo-cli script FILE.dbf --table T --dbtype KIND [--typed]`: prints the destination
-// script the import would run for the table, one line per line.
+// `varkelo-cli script FILE.dbf --table T --dbtype KIND [--typed]`: prints the
+// destination script the import would run for the table, one line per line;
+// with --indexes also the indexes `import --indexes` would create, and the
+// tags it would skip.
 #include <iostream>
 #include <memory>
 #include <string>
@@ -8,6 +10,7 @@
 #include "cli/commands.h"
 #include "sql/sql_dialect.h"
 #include "transfer/import_session.h"
+#include "transfer/server_indexes.h"
 
 namespace varkelo::cli {
 
@@ -18,6 +21,7 @@ struct TScriptArguments {
   std::string Table;
   std::string ServerKind;
   bool Typed = false;
+  bool Indexes = false;
 };
 
 void PrintScript(const TScriptArguments& arguments) {
@@ -27,6 +31,15 @@ void PrintScript(const TScriptArguments& arguments) {
   const auto script = session.DestinationScript(arguments.Table, arguments.Typed);
   if (!script) throw Exception(UnknownServerKindMessage(arguments.ServerKind));
   for (const auto& line : *script) std::cout << line << '\n';
+  if (arguments.Indexes) {
+    const TServerIndexPlan plan = PlanServerIndexes(*DialectOfProtocol(arguments.ServerKind),
+                                                    arguments.Table, session.Source());
+    for (const TServerIndex& index : plan.Indexes)
+      std::cout << (index.UniqueStatement.empty() ? index.Statement : index.UniqueStatement)
+                << '\n';
+    for (const TSkippedTag& tag : plan.Skipped)
+      std::cout << "-- tag " << tag.Tag << " skipped: " << tag.Expression << '\n';
+  }
   std::cout << std::flush;
 }
 
@@ -45,6 +58,8 @@ void AddScriptCommand(CLI::App& app) {
   script->add_flag("--typed", arguments->Typed,
                    "Columns of each field's own type (numbers, dates, booleans, bytea) instead "
                    "of the wizard's text columns");
+  script->add_flag("--indexes", arguments->Indexes,
+                   "Also print the indexes import --indexes creates for the index tags");
   script->callback([arguments] { PrintScript(*arguments); });
 }
 

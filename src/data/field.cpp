@@ -344,8 +344,9 @@ void TField::SetAsString(std::string_view value) {
       const auto isPrefixOf = [value](std::string_view word) {
         return value.size() <= word.size() && SameText(value, word.substr(0, value.size()));
       };
-      if (isPrefixOf("True")) return SetAsBoolean(true);
-      if (isPrefixOf("False")) return SetAsBoolean(false);
+      // dBase logicals take Y and N as well as T and F.
+      if (isPrefixOf("True") || isPrefixOf("Yes")) return SetAsBoolean(true);
+      if (isPrefixOf("False") || isPrefixOf("No")) return SetAsBoolean(false);
       throw EConvertError(FormatMessage(kSInvalidBoolean, {value, DisplayName()}));
     }
     case vlDayNumber: {

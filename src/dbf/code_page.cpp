@@ -244,6 +244,12 @@ int TranslateString(int fromCodePage, int toCodePage, const char* source, char* 
   return static_cast<int>(written);
 }
 
+std::optional<std::string> Utf8ToCodePageExact(int codePage, std::string_view utf8) {
+  if (!CodePageAvailable(codePage) && codePage != kUtf8CodePage) return std::nullopt;
+  TCodePageConverter converter(codePage, umStop);
+  return converter.FromUtf8Exact(utf8);
+}
+
 void TCodePageConverter::TConverterCloser::operator()(UConverter* converter) const {
   ucnv_close(converter);
 }
@@ -338,6 +344,40 @@ std::string TCodePageConverter::FromUtf8(std::string_view utf8) {
     const auto found = FUnitToByte.find(unit);
     bytes += found != FUnitToByte.end() ? found->second : '?';
   }
+  return bytes;
+}
+
+std::optional<std::string> TCodePageConverter::FromUtf8Exact(std::string_view utf8) {
+  if (!IsValidUtf8(utf8)) return std::nullopt;
+  if (utf8.empty() || !FConverter) return std::string(utf8);
+  const std::u16string wide = Utf8ToUtf16(utf8);
+  if (!FUnitToByte.empty()) {
+    std::string bytes;
+    for (const char16_t unit : wide) {
+      if (unit < 0x80 && FAsciiSame) {
+        bytes += static_cast<char>(unit);
+        continue;
+      }
+      const auto found = FUnitToByte.find(unit);
+      if (found == FUnitToByte.end()) return std::nullopt;
+      bytes += found->second;
+    }
+    return bytes;
+  }
+  // No best fit and no substitute for the while: a character the code page
+  // lacks stops the conversion.
+  UErrorCode status = U_ZERO_ERROR;
+  UConverterFromUCallback previous = nullptr;
+  const void* previousContext = nullptr;
+  const UBool fallback = ucnv_usesFallback(FConverter.get());
+  ucnv_setFallback(FConverter.get(), false);
+  ucnv_setFromUCallBack(FConverter.get(), UCNV_FROM_U_CALLBACK_STOP, nullptr, &previous,
+                        &previousContext, &status);
+  std::string bytes = FromUtf16(FConverter.get(), wide);
+  const bool converted = U_SUCCESS(status) && (wide.empty() || !bytes.empty());
+  ucnv_setFromUCallBack(FConverter.get(), previous, previousContext, nullptr, nullptr, &status);
+  ucnv_setFallback(FConverter.get(), fallback);
+  if (!converted) return std::nullopt;
   return bytes;
 }
 

@@ -9,6 +9,7 @@
 #include <array>
 #include <map>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -48,6 +49,11 @@ int TranslateString(int fromCodePage, int toCodePage, const char* source, char* 
 // What a byte sequence that is no character of the code page becomes.
 enum TUnmappable { umSubstitute, umStop };
 
+// UTF-8 text in a code page, refusing rather than substituting: empty when a
+// character has no exact form there, the UTF-8 is malformed or the code page
+// has no converter.
+std::optional<std::string> Utf8ToCodePageExact(int codePage, std::string_view utf8);
+
 // A converter between one code page and UTF-8, kept open for repeated use.
 // Single-byte code pages go through a 256-entry table.
 class TCodePageConverter {
@@ -68,6 +74,9 @@ class TCodePageConverter {
   std::string ToUtf8(std::string_view text);
   // Characters the code page lacks become '?'.
   std::string FromUtf8(std::string_view utf8);
+  // None when a character has no exact form in the code page or the UTF-8
+  // is malformed.
+  std::optional<std::string> FromUtf8Exact(std::string_view utf8);
 
  private:
   struct TConverterCloser {

@@ -8,8 +8,10 @@
 #include "base/date_time.h"
 #include "base/exceptions.h"
 #include "base/file_lookup.h"
+#include "data/same_text.h"
 #include "dbf/dbf_common.h"
 #include "dbf/dbf_globals.h"
+#include "dbf/dbf_header_layout.h"
 #include "dbf/field_decode.h"
 #include "dbf/language_driver.h"
 #include "dbf/memo_file_variants.h"
@@ -18,10 +20,6 @@ namespace varkelo {
 
 namespace {
 
-constexpr std::int32_t kMainHeaderSize = 32;
-constexpr std::int32_t kDBase7HeaderSize = 68;
-constexpr std::int32_t kDescriptorSize = 32;
-constexpr std::int32_t kDBase7DescriptorSize = 48;
 constexpr std::int32_t kPropertiesHeaderSize = 16;
 constexpr std::int32_t kPropertyEntrySize = 15;
 constexpr std::uint8_t kDescriptorTerminator = 0x0D;
@@ -29,7 +27,6 @@ constexpr int kMaxFieldCount = 4095;
 constexpr std::int32_t kLockInfoSize = 8;
 
 constexpr std::size_t kVersionAt = 0;
-constexpr std::size_t kRecordCountAt = 4;
 constexpr std::size_t kHeaderLengthAt = 8;
 constexpr std::size_t kRecordLengthAt = 10;
 constexpr std::size_t kProductionIndexAt = 28;
@@ -103,16 +100,22 @@ void TDbfFile::Open() {
   if (OpenMemoFile()) modified = true;
   if (CheckProductionIndex()) modified = true;
   if (modified) WriteHeader();
+  OpenIndexFiles();
 }
 
 void TDbfFile::Close() {
   if (!IsActive()) return;
+  // Index files are only read: closing them writes nothing.
+  FIndexNames.clear();
+  FMdxFile = nullptr;
+  FIndexFiles.clear();
   if (FMemoFile) {
     FMemoFile->Close();
     FMemoFile.reset();
   }
   CloseFile();
   FFileLangId = 0;
+  FDefaultRecord.clear();
 }
 
 void TDbfFile::ReadBytes(std::int64_t offset, std::span<std::uint8_t> destination) {
@@ -177,7 +180,7 @@ void TDbfFile::ReadFieldDefs(std::int32_t headerLength, std::int32_t recordLengt
     bool system = false;
     bool lengthBit = false;
     if (dbase7) {
-      autoInc = LoadU32LE(&d[42]);
+      autoInc = LoadU32LE(&d[kDBase7AutoIncAt]);
       if (letter == '+') FAutoIncPresent = true;
     } else if (visualFoxPro) {
       const std::uint8_t flags = d[18];
@@ -323,6 +326,10 @@ bool TDbfFile::OpenMemoFile() {
   if (memory) FMemoFile->SetMemoryStream(FMemoStream);
   FMemoFile->SetAutoCreate(true);
   FMemoFile->SetMemoRecordSize(0);
+  // Version bytes 0x03 and 0x83 announce dBase III memos, also in a table
+  // with a language driver (which reads as dBase IV).
+  FMemoFile->SetWritesDbaseIIIBlocks(dbase && FDbfVersion != xBaseVII &&
+                                     (Header()[kVersionAt] & 0x08) == 0);
   FMemoFile->Open();
   if (!dbase) return false;
   Header()[kVersionAt] |= 0x80;
@@ -330,13 +337,22 @@ bool TDbfFile::OpenMemoFile() {
 }
 
 bool TDbfFile::CheckProductionIndex() {
+  FProductionIndexPresent = false;
   if (!IsDbaseFamily(FDbfVersion) || Header()[kProductionIndexAt] == 0) return false;
-  // Index files are not read yet: a present production index stays linked
-  // and the table opens without it.
+  // Memory storage has no index stream here: the table opens without one.
   if (IsMemoryModeOf(Mode())) return false;
   const std::string indexName =
       WithExtension(FileName(), FileNameIsUpperCase(FileName()) ? ".MDX" : ".mdx");
-  if (FindFileIgnoringCase(indexName)) return false;
+  if (const std::optional<std::string> existing = FindFileIgnoringCase(indexName)) {
+    FProductionIndexPresent = true;
+    auto index = std::make_unique<TIndexFile>(*this);
+    index->SetFileName(*existing);
+    index->SetMode(Mode());
+    index->SetOnLocaleError(FOnLocaleError);
+    FMdxFile = index.get();
+    FIndexFiles.push_back(std::move(index));
+    return false;
+  }
   bool deleteLink = true;
   if (FOnIndexMissing) FOnIndexMissing(deleteLink);
   if (!deleteLink) {
@@ -345,6 +361,50 @@ bool TDbfFile::CheckProductionIndex() {
   }
   Header()[kProductionIndexAt] = 0;
   return true;
+}
+
+void TDbfFile::OpenIndexFiles() {
+  for (auto it = FIndexFiles.begin(); it != FIndexFiles.end();) {
+    if ((*it)->Opened()) {
+      ++it;
+      continue;
+    }
+    TIndexFile* index = it->get();
+    *it = OpenedIndex(std::move(*it));
+    if (*it) {
+      if (index == FMdxFile) index->GetIndexNames(FIndexNames);
+      ++it;
+    } else {
+      // The table opens without it, its link in the header untouched.
+      if (index == FMdxFile) FMdxFile = nullptr;
+      it = FIndexFiles.erase(it);
+    }
+  }
+}
+
+std::unique_ptr<TIndexFile> TDbfFile::OpenedIndex(std::unique_ptr<TIndexFile> index) {
+  index->Open();
+  if (index->ForceClose()) return nullptr;
+  return index;
+}
+
+void TDbfFile::OpenIndex(const std::string& fileName) {
+  const std::string name = FindFileIgnoringCase(fileName).value_or(fileName);
+  for (const auto& open : FIndexFiles)
+    if (SameText(open->FileName(), name)) return;
+  auto index = std::make_unique<TIndexFile>(*this);
+  index->SetFileName(name);
+  index->SetMode(Mode());
+  index->SetOnLocaleError(FOnLocaleError);
+  if (auto opened = OpenedIndex(std::move(index))) FIndexFiles.push_back(std::move(opened));
+}
+
+TIndexFile* TDbfFile::GetIndexByName(std::string_view name) const {
+  for (const auto& [tagName, index] : FIndexNames)
+    if (SameText(tagName, name)) return index;
+  for (const auto& index : FIndexFiles)
+    if (index.get() != FMdxFile && SameText(index->FileName(), name)) return index.get();
+  return nullptr;
 }
 
 void TDbfFile::WriteHeader() {

@@ -1,7 +1,9 @@
 #include "dbf/dbf_table.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <unordered_set>
 
 #include "base/exceptions.h"
@@ -28,6 +30,9 @@ constexpr std::size_t kRecordImageAt = 12;
 constexpr std::int32_t kLastBookmark = 2147483647;
 constexpr std::uint8_t kDeletedFlag = '*';
 constexpr std::uint8_t kEndOfFileMark = 0x1A;
+constexpr std::string_view kSTextNotInCodePage =
+    "Text \"%s\" cannot be stored in table %s: code page %s has no form for some of its "
+    "characters.";
 
 std::int32_t LoadInt32(const std::uint8_t* at) {
   return LoadRaw<std::int32_t>(at);
@@ -128,6 +133,7 @@ void TDbfTable::InternalOpen() {
   FDbfFile->SetMode(FileMode());
   FDbfFile->SetDateTimeHandling(FDateTimeHandling);
   if (OnIndexMissing) FDbfFile->SetOnIndexMissing(OnIndexMissing);
+  if (OnLocaleError) FDbfFile->SetOnLocaleError(OnLocaleError);
   FDbfFile->SetReadAhead(FReadAhead);
   FDbfFile->Open();
 
@@ -135,18 +141,73 @@ void TDbfTable::InternalOpen() {
   FLanguageId = FDbfFile->FileLangId();
   FRecordSize = FDbfFile->RecordSize();
   GetFieldDefsFromDbfFieldDefs(*FDbfFile);
+  AddTagIndexDefs();
   FBlobStreams.assign(static_cast<std::size_t>(FieldDefs().Count()), nullptr);
   DetermineTranslationMode();
+  OpenIndexDefs();
+  if (!Filter().empty()) {
+    try {
+      FParser = CompileFilter(Filter());
+    } catch (const EParserException&) {
+      TDataSet::SetFilterText("");
+    } catch (const EDbfError&) {
+      TDataSet::SetFilterText("");
+    }
+  }
 
+  SetIndexName(FIndexName);
   FCursor = std::make_unique<TDbfCursor>(*FDbfFile);
   FCursor->SetPhysicalRecNo(1);
 }
 
+void TDbfTable::OpenIndexDefs() {
+  for (const TDbfIndexDef& def : FIndexDefs)
+    if (!def.Temporary && std::filesystem::path(def.IndexFile).has_extension())
+      FDbfFile->OpenIndex(FAbsolutePath + def.IndexFile);
+}
+
+void TDbfTable::AddTagIndexDefs() {
+  for (const auto& [tagName, index] : FDbfFile->IndexNames()) {
+    const bool listed =
+        std::any_of(FIndexDefs.begin(), FIndexDefs.end(),
+                    [&](const TDbfIndexDef& def) { return SameText(def.IndexFile, tagName); });
+    if (listed) continue;
+    index->GetIndexInfo(tagName, FIndexDefs.emplace_back());
+  }
+}
+
+void TDbfTable::RemoveTemporaryIndexDefs() {
+  std::erase_if(FIndexDefs, [](const TDbfIndexDef& def) {
+    return def.Temporary && !std::filesystem::path(def.IndexFile).has_extension();
+  });
+}
+
+void TDbfTable::SetIndexName(std::string_view name) {
+  std::string wanted(name);
+  while (!wanted.empty() && wanted.front() == ' ') wanted.erase(0, 1);
+  while (!wanted.empty() && wanted.back() == ' ') wanted.pop_back();
+  if (!FDbfFile) {
+    FIndexName = wanted;
+    return;
+  }
+  const std::string lookup = std::filesystem::path(wanted).has_extension()
+                                 ? FAbsolutePath + std::filesystem::path(wanted).filename().string()
+                                 : wanted;
+  if (wanted.empty() || FDbfFile->GetIndexByName(lookup) == nullptr) {
+    FIndexName.clear();
+    return;
+  }
+  throw EDbfError("Walking a table in index order is not available: \"" + wanted + "\".");
+}
+
 void TDbfTable::InternalClose() {
+  RemoveTemporaryIndexDefs();
   for (const std::shared_ptr<TDbfBlobStream>& stream : FBlobStreams)
     if (stream) stream->Detach();
   FBlobStreams.clear();
+  FEditingRecNo = -1;
   FFilterBuffer = nullptr;
+  FParser.reset();
   FCursor.reset();
   FDbfFile.reset();
   FLanguageId = 0;
@@ -245,11 +306,18 @@ void TDbfTable::ClearCalcFields(TRecordBuffer buffer) {
   std::memset(buffer + kRecordImageAt + FRecordSize, 0, static_cast<std::size_t>(CalcFieldsSize()));
 }
 
+std::span<std::uint8_t> TDbfTable::WritableImage(TRecordBuffer buffer) const {
+  return {buffer + kRecordImageAt, static_cast<std::size_t>(FRecordSize)};
+}
+
 void TDbfTable::InternalInitRecord(TRecordBuffer buffer) {
   StoreInt32(buffer + kPhysicalRecNoAt, 0);
   buffer[kBookmarkFlagAt] = bfCurrent;
   StoreInt32(buffer + kSequentialRecNoAt, 0);
-  std::memset(buffer + kRecordImageAt, ' ', static_cast<std::size_t>(FRecordSize));
+  if (FDbfFile)
+    FDbfFile->InitRecord(WritableImage(buffer));
+  else
+    std::memset(buffer + kRecordImageAt, ' ', static_cast<std::size_t>(FRecordSize));
 }
 
 // --- Fetching
@@ -270,8 +338,39 @@ bool TDbfTable::IsEndOfFileMark(std::uint8_t flag) {
 }
 
 bool TDbfTable::AcceptedByFilter(TRecordBuffer buffer) {
+  if (FParser) {
+    const char* value = FParser->ExtractFromBuffer(RecordImage(buffer));
+    if (value == nullptr || value[0] == 0) return false;
+  }
   const TFilterScope scope(FFilterBuffer, buffer);
   return RecordFilter();
+}
+
+std::unique_ptr<TDbfParser> TDbfTable::CompileFilter(const std::string& text) const {
+  auto parser = std::make_unique<TDbfParser>(*FDbfFile);
+  parser->SetStringFieldMode(smAnsiTrim);
+  parser->SetPartialMatch(!FilterOptions().contains(foNoPartialCompare));
+  parser->SetCaseInsensitive(FilterOptions().contains(foCaseInsensitive));
+  parser->ParseExpression(text);
+  // A filter decides yes or no; a value of another type would be read as
+  // whatever its first byte happens to be.
+  if (parser->GetResultType() != etBoolean) throw EParserException(kFilterNotBoolean);
+  return parser;
+}
+
+void TDbfTable::SetFilterText(const std::string& text) {
+  if (text == Filter()) return;
+  if (FDbfFile) FParser = text.empty() ? nullptr : CompileFilter(text);
+  TDataSet::SetFilterText(text);
+}
+
+void TDbfTable::SetFilterOptions(const TFilterOptions& options) {
+  if (options == FilterOptions()) return;
+  if (FParser) {
+    FParser->SetPartialMatch(!options.contains(foNoPartialCompare));
+    FParser->SetCaseInsensitive(options.contains(foCaseInsensitive));
+  }
+  TDataSet::SetFilterOptions(options);
 }
 
 TGetResult TDbfTable::GetRecord(TRecordBuffer buffer, TGetMode mode, bool /*doCheck*/) {
@@ -381,6 +480,16 @@ void TDbfTable::InternalGotoBookmark(const TBookmarkData& bookmark) {
   }
 }
 
+TBookmarkData TDbfTable::BookmarkOfRecord(std::int32_t physicalRecNo) {
+  TBookmarkData data{};
+  StoreInt32(data.data(), physicalRecNo);
+  return data;
+}
+
+std::int32_t TDbfTable::RecordOfBookmark(const TBookmarkData& bookmark) {
+  return LoadInt32(bookmark.data());
+}
+
 int TDbfTable::CompareBookmarks(const TBookmark& a, const TBookmark& b) {
   if (!a || !b) return a ? -1 : (b ? 1 : 0);
   const std::int32_t first = LoadInt32(a->data());
@@ -415,8 +524,9 @@ TBlobStreamRef TDbfTable::CreateBlobStream(TField& field, TBlobStreamMode mode) 
                                                   ftInteger, RecordImage(buffer), &block, false);
   if (hasBlock) {
     if (mode == bmWrite) {
+      // The old memo's length tells whether the new contents fit its blocks.
+      if (stream.MemoBlock() != block) stream.SetReadSize(StoredMemoLength(block));
       stream.Clear();
-      stream.SetReadSize(0);
     } else if (stream.MemoBlock() != block) {
       stream.Clear();
       if (TMemoFile* memo = FDbfFile->MemoFile()) memo->ReadMemo(block, stream.Data());
@@ -446,9 +556,112 @@ std::string TDbfTable::Translate(std::string_view text, bool toTable) {
 // --- Modification
 
 bool TDbfTable::GetCanModify() {
-  // Records are not written yet: every edit, insert and delete is refused
-  // with "Dataset is read-only." rather than accepted and lost.
-  return false;
+  // A present production index or an open .ndx would keep keys of the old
+  // values; without their upkeep the table is left as it is.
+  return !FReadOnly && FTranslationMode != tmNoneAvailable && FDbfFile &&
+         !FDbfFile->ProductionIndexPresent() && FDbfFile->IndexFiles().empty();
+}
+
+std::string TDbfTable::TextToTable(std::string_view utf8) const {
+  std::optional<std::string> text = Utf8ToCodePageExact(FCodePage, utf8);
+  if (!text)
+    throw EConvertError(
+        FormatMessage(kSTextNotInCodePage, {utf8, FTableName, std::to_string(FCodePage)}));
+  return std::move(*text);
+}
+
+void TDbfTable::SetFieldData(TField& field, const void* src, bool nativeFormat) {
+  const TDataSetState state = State();
+  if (state != dsEdit && state != dsInsert && state != dsNewValue)
+    DatabaseError(FormatMessage(kSNotInEditState, {Name()}), Name());
+  const int index = field.FieldNo() - 1;
+  const TRecordBuffer buffer = ActiveBuffer();
+  if (!FDbfFile || buffer == nullptr || index < 0 || index >= static_cast<int>(FNativeIndex.size()))
+    return;
+  field.CheckReadOnly();
+  ValidateFieldWrite(field, src);
+  FDbfFile->SetFieldData(FNativeIndex[static_cast<std::size_t>(index)], field.DataType(), src,
+                         WritableImage(buffer), nativeFormat);
+  DataEvent(deFieldChange, &field);
+}
+
+void TDbfTable::CancelBlobStreams() {
+  for (const std::shared_ptr<TDbfBlobStream>& stream : FBlobStreams)
+    if (stream) stream->Cancel();
+}
+
+std::int64_t TDbfTable::StoredMemoLength(std::int32_t block) const {
+  TMemoFile* memo = FDbfFile ? FDbfFile->MemoFile() : nullptr;
+  if (memo == nullptr || block <= 0) return 0;
+  std::string contents;
+  memo->ReadMemo(block, contents);
+  return static_cast<std::int64_t>(contents.size());
+}
+
+void TDbfTable::CommitBlobStreams() {
+  TMemoFile* memo = FDbfFile->MemoFile();
+  const std::span<std::uint8_t> image = WritableImage(ActiveBuffer());
+  for (std::size_t i = 0; i < FBlobStreams.size(); ++i) {
+    TDbfBlobStream* stream = FBlobStreams[i].get();
+    if (stream == nullptr || !stream->Dirty() || memo == nullptr) continue;
+    stream->SetSize(stream->Position());
+    std::string contents = stream->Data();
+    if (TField* field = stream->BlobField(); field != nullptr && field->Transliterate())
+      contents = Translate(contents, true);
+    const std::int32_t block =
+        memo->WriteMemo(std::max(stream->MemoBlock(), 0), stream->ReadSize(), contents);
+    FDbfFile->SetFieldData(FNativeIndex[i], ftInteger, block > 0 ? &block : nullptr, image, false);
+    stream->SetMemoBlock(block);
+    stream->SetReadSize(static_cast<std::int64_t>(contents.size()));
+    stream->SetDirty(false);
+  }
+}
+
+void TDbfTable::InternalEdit() {
+  const std::int32_t recNo = FCursor->GetPhysicalRecNo();
+  CancelBlobStreams();
+  FDbfFile->LockRecord(recNo, WritableImage(ActiveBuffer()));
+  FEditingRecNo = recNo;
+}
+
+void TDbfTable::InternalPost() {
+  CommitBlobStreams();
+  const std::span<std::uint8_t> image = WritableImage(ActiveBuffer());
+  if (State() == dsEdit) {
+    // A failed write raises here: the record stays locked and in edit state.
+    FDbfFile->UnlockRecord(FEditingRecNo, image);
+    FEditingRecNo = -1;
+  } else {
+    FCursor->SetPhysicalRecNo(FDbfFile->Insert(image));
+  }
+}
+
+void TDbfTable::InternalCancel() {
+  CancelBlobStreams();
+  if (FEditingRecNo < 0) return;
+  FDbfFile->UnlockPage(FEditingRecNo);
+  FEditingRecNo = -1;
+}
+
+void TDbfTable::InternalDelete() {
+  InternalEdit();
+  const std::span<std::uint8_t> image = WritableImage(ActiveBuffer());
+  const std::uint8_t flag = image[0];
+  image[0] = kDeletedFlag;
+  try {
+    FDbfFile->UnlockRecord(FEditingRecNo, image);
+  } catch (...) {
+    // The dataset stays in browse state: nothing may stay locked or flagged.
+    image[0] = flag;
+    InternalCancel();
+    throw;
+  }
+  FEditingRecNo = -1;
+}
+
+void TDbfTable::InternalAddRecord(TRecordBuffer buffer, bool /*append*/) {
+  const std::int32_t recNo = FDbfFile->Insert(WritableImage(buffer));
+  if (recNo > 0) FCursor->SetPhysicalRecNo(recNo);
 }
 
 }  // namespace varkelo

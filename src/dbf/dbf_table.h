@@ -8,7 +8,15 @@
 // Use: SetTableName (a full path, or a name found in FilePath, which is
 // resolved against the program's folder), optionally SetReadOnly (tools that
 // must not change the file: a writable open rewrites the header), then Open.
-// Writing records is not offered yet: the dataset refuses modification.
+//
+// Editing goes through the framework (Edit, Insert/Append, Post, Cancel,
+// Delete): an edited record is locked from Edit to Post or Cancel, re-read
+// under the lock, and written back at Post; a new record is always appended
+// at the end under the header lock; memo contents written through a stream
+// reach the memo file at Post. Text values are bytes in the table's code page
+// (TextToTable converts typed text, refusing characters the code page lacks).
+// A table whose production index is present is not modified: its keys would
+// go stale for other programs.
 #pragma once
 
 #include <cstddef>
@@ -24,6 +32,7 @@
 #include "dbf/dbf_blob_stream.h"
 #include "dbf/dbf_cursor.h"
 #include "dbf/dbf_file.h"
+#include "dbf/dbf_parser.h"
 
 namespace varkelo {
 
@@ -77,6 +86,18 @@ class TDbfTable : public TDataSet {
   TLanguageWarningEvent OnLanguageWarning;
   TTranslateEvent OnTranslate;
   TDbfIndexMissingEvent OnIndexMissing;
+  TDbfLocaleErrorEvent OnLocaleError;
+
+  // --- Indexes. IndexDefs lists index files to open with the table (a name
+  // with an extension, found in the table's folder) and, after an open, a
+  // temporary definition per production index tag. An IndexName that no
+  // open index knows (an empty one among them) keeps the physical order.
+  std::vector<TDbfIndexDef>& IndexDefs() { return FIndexDefs; }
+  const std::vector<TDbfIndexDef>& IndexDefs() const { return FIndexDefs; }
+  const std::string& IndexName() const { return FIndexName; }
+  // Raises EDbfError for a name an open index knows: walking a table in
+  // index order is not available.
+  void SetIndexName(std::string_view name);
 
   // --- What the open table says about itself
   // The table file while open, else nullptr.
@@ -91,15 +112,31 @@ class TDbfTable : public TDataSet {
   // The image of the record the current state reads (empty when there is
   // none), for tools that decode many fields through DbfFile() at once.
   std::span<const std::uint8_t> CurrentRecordImage() const;
+  // Bookmarks are physical record numbers (from 1): for views that map rows to
+  // records without walking the table.
+  static TBookmarkData BookmarkOfRecord(std::int32_t physicalRecNo);
+  static std::int32_t RecordOfBookmark(const TBookmarkData& bookmark);
+
+  // UTF-8 text in the table's code page. Raises EConvertError naming the
+  // table when a character has no form there, rather than storing another.
+  std::string TextToTable(std::string_view utf8) const;
 
   // --- Framework operations
   bool GetFieldData(const TField& field, void* dest, bool nativeFormat) override;
   using TDataSet::GetFieldData;
+  void SetFieldData(TField& field, const void* src, bool nativeFormat) override;
   TBlobStreamRef CreateBlobStream(TField& field, TBlobStreamMode mode) override;
   std::string Translate(std::string_view text, bool toTable) override;
   std::int32_t GetRecNo() override;
   void SetRecNo(std::int32_t value) override;
   int CompareBookmarks(const TBookmark& a, const TBookmark& b) override;
+
+  // --- Filter: a dBase expression giving a boolean, compiled once (at open
+  // or when set on an open table) and evaluated on each fetched record.
+  // Setting a text that does not compile on an open table raises the
+  // compiler's error; at open such a text is dropped and the open goes on.
+  void SetFilterText(const std::string& text) override;
+  void SetFilterOptions(const TFilterOptions& options) override;
 
  protected:
   TRecordBufferStorage AllocRecordBuffer() override;
@@ -120,6 +157,11 @@ class TDbfTable : public TDataSet {
   void InternalInitRecord(TRecordBuffer buffer) override;
   std::int32_t GetRecordCount() override;
   bool GetCanModify() override;
+  void InternalEdit() override;
+  void InternalPost() override;
+  void InternalCancel() override;
+  void InternalDelete() override;
+  void InternalAddRecord(TRecordBuffer buffer, bool append) override;
   void ClearCalcFields(TRecordBuffer buffer) override;
 
  private:
@@ -136,9 +178,24 @@ class TDbfTable : public TDataSet {
   std::span<const std::uint8_t> RecordImage(TRecordBuffer buffer) const;
   bool IsEndOfFileMark(std::uint8_t flag);
   bool AcceptedByFilter(TRecordBuffer buffer);
+  std::span<std::uint8_t> WritableImage(TRecordBuffer buffer) const;
+  // Drops what every memo stream holds unposted.
+  void CancelBlobStreams();
+  // Stores the contents of every changed memo stream and their block numbers
+  // in the active record.
+  void CommitBlobStreams();
+  // Length of the memo stored at a block (0 when none).
+  std::int64_t StoredMemoLength(std::int32_t block) const;
+  void OpenIndexDefs();
+  void AddTagIndexDefs();
+  void RemoveTemporaryIndexDefs();
+  // A parser for the text with the filter's settings; raises when it does
+  // not compile to a boolean.
+  std::unique_ptr<TDbfParser> CompileFilter(const std::string& text) const;
 
   std::unique_ptr<TDbfFile> FDbfFile;
   std::unique_ptr<TVirtualCursor> FCursor;
+  std::unique_ptr<TDbfParser> FParser;
   std::vector<std::shared_ptr<TDbfBlobStream>> FBlobStreams;
   // For each field definition, the index of the table file's definition.
   std::vector<int> FNativeIndex;
@@ -148,6 +205,8 @@ class TDbfTable : public TDataSet {
   bool FReadOnly = false;
   TRecordBuffer FFilterBuffer = nullptr;
   std::int32_t FRecordSize = 0;
+  // The record being edited (locked), -1 when none.
+  std::int32_t FEditingRecNo = -1;
   std::uint8_t FLanguageId = 0;
   int FTableLevel = 4;
   bool FExclusive = false;
@@ -156,6 +215,8 @@ class TDbfTable : public TDataSet {
   TDbfTranslationMode FTranslationMode = tmNoneNeeded;
   int FCodePage = 0;
   std::size_t FReadAhead = 0;
+  std::string FIndexName;
+  std::vector<TDbfIndexDef> FIndexDefs;
 };
 
 }  // namespace varkelo

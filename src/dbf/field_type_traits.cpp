@@ -3,6 +3,7 @@
 #include <array>
 
 #include "dbf/field_decoders.h"
+#include "dbf/field_encoders.h"
 
 namespace varkelo {
 
@@ -125,28 +126,43 @@ bool InFoxPro(TXBaseVersion v) {
   return IsFoxKind(v);
 }
 
+// Form in a blank record. Binary numbers and dates are zero bytes, which
+// read as no value; blanks there would read as a tiny number or a far date.
+bool NeverZero(TXBaseVersion, std::int32_t) {
+  return false;
+}
+bool AlwaysZero(TXBaseVersion, std::int32_t) {
+  return true;
+}
+bool ZeroWhenBinaryReference(TXBaseVersion, std::int32_t size) {
+  return size == 4;
+}
+bool ZeroInFoxPro(TXBaseVersion v, std::int32_t) {
+  return IsFoxKind(v);
+}
+
 // clang-format off
 constexpr TFieldTypeTraits kTraits[] = {
-    {'C',  AnyVersion,       StringKind,       TextSize,              Never,         DecodeText, false, sfText},
-    {0x91, AnyVersion,       StringKind,       Unchanged,             Never,         DecodeText},
-    {'N',  AnyVersion,       NumberKind,       NumberSize,            Never,         DecodeText, true, sfDecimal},
-    {'F',  AnyVersion,       NumberKind,       NumberSize,            Never,         DecodeText, true, sfDecimal},
-    {'D',  AnyVersion,       DateKind,         Fixed<8>,              Never,         DecodeText, false, sfDate},
-    {'L',  AnyVersion,       BooleanKind,      Fixed<1>,              Never,         DecodeText},
-    {'M',  AnyVersion,       MemoKind,         ReferenceSize,         Always,        DecodeMemoReference},
-    {'G',  AnyVersion,       OleKind,          ReferenceSize,         Always,        DecodeMemoReference},
-    {'B',  AnyVersion,       DoubleOrBlobKind, DoubleOrReferenceSize, OutsideFoxPro, DecodeDoubleOrReference},
-    {'P',  FoxProOnly,       BlobKind,         ReferenceSize,         Never,         DecodeMemoReference},
-    {'W',  VisualFoxProOnly, BlobKind,         ReferenceSize,         InFoxPro,      DecodeMemoReference},
-    {'Q',  VisualFoxProOnly, VarBytesKind,     TextSize,              Never,         DecodeVarLength},
-    {'V',  VisualFoxProOnly, StringKind,       TextSize,              Never,         DecodeVarLength},
-    {'I',  AnyVersion,       IntegerKind,      Fixed<4>,              Never,         DecodeInteger},
-    {'+',  DBase7Only,       AutoIncKind,      Fixed<4>,              Never,         DecodeInteger},
-    {'O',  AnyVersion,       FloatKind,        Fixed<8>,              Never,         DecodeDbaseDouble},
-    {'@',  AnyVersion,       DateTimeKind,     Fixed<8>,              Never,         DecodeTimeStamp},
-    {'T',  AnyVersion,       DateTimeKind,     DateTimeSize,          Never,         DecodeJulianDateTime},
-    {'Y',  AnyVersion,       CurrencyKind,     Fixed<8, 4>,           Never,         DecodeCurrency},
-    {'0',  AnyVersion,       BytesKind,        Unchanged,             Never,         DecodeRawBytes},
+    {'C',  AnyVersion,       StringKind,       TextSize,              Never,         DecodeText,              EncodeText,              NeverZero, false, sfText},
+    {0x91, AnyVersion,       StringKind,       Unchanged,             Never,         DecodeText,              EncodeText,              NeverZero},
+    {'N',  AnyVersion,       NumberKind,       NumberSize,            Never,         DecodeText,              EncodeText,              NeverZero, true, sfDecimal},
+    {'F',  AnyVersion,       NumberKind,       NumberSize,            Never,         DecodeText,              EncodeText,              NeverZero, true, sfDecimal},
+    {'D',  AnyVersion,       DateKind,         Fixed<8>,              Never,         DecodeText,              EncodeText,              NeverZero, false, sfDate},
+    {'L',  AnyVersion,       BooleanKind,      Fixed<1>,              Never,         DecodeText,              EncodeText,              NeverZero},
+    {'M',  AnyVersion,       MemoKind,         ReferenceSize,         Always,        DecodeMemoReference,     EncodeMemoReference,     ZeroWhenBinaryReference},
+    {'G',  AnyVersion,       OleKind,          ReferenceSize,         Always,        DecodeMemoReference,     EncodeMemoReference,     NeverZero},
+    {'B',  AnyVersion,       DoubleOrBlobKind, DoubleOrReferenceSize, OutsideFoxPro, DecodeDoubleOrReference, EncodeDoubleOrReference, ZeroInFoxPro},
+    {'P',  FoxProOnly,       BlobKind,         ReferenceSize,         Never,         DecodeMemoReference,     EncodeMemoReference,     NeverZero},
+    {'W',  VisualFoxProOnly, BlobKind,         ReferenceSize,         InFoxPro,      DecodeMemoReference,     EncodeMemoReference,     AlwaysZero},
+    {'Q',  VisualFoxProOnly, VarBytesKind,     TextSize,              Never,         DecodeVarLength,         EncodeVarLength,         NeverZero},
+    {'V',  VisualFoxProOnly, StringKind,       TextSize,              Never,         DecodeVarLength,         EncodeVarLength,         NeverZero},
+    {'I',  AnyVersion,       IntegerKind,      Fixed<4>,              Never,         DecodeInteger,           EncodeInteger,           AlwaysZero},
+    {'+',  DBase7Only,       AutoIncKind,      Fixed<4>,              Never,         DecodeInteger,           EncodeInteger,           AlwaysZero},
+    {'O',  AnyVersion,       FloatKind,        Fixed<8>,              Never,         DecodeDbaseDouble,       EncodeDbaseDouble,       AlwaysZero},
+    {'@',  AnyVersion,       DateTimeKind,     Fixed<8>,              Never,         DecodeTimeStamp,         EncodeTimeStamp,         AlwaysZero},
+    {'T',  AnyVersion,       DateTimeKind,     DateTimeSize,          Never,         DecodeJulianDateTime,    EncodeJulianDateTime,    AlwaysZero},
+    {'Y',  AnyVersion,       CurrencyKind,     Fixed<8, 4>,           Never,         DecodeCurrency,          EncodeCurrency,          AlwaysZero},
+    {'0',  AnyVersion,       BytesKind,        Unchanged,             Never,         DecodeRawBytes,          EncodeText,              AlwaysZero},
 };
 // clang-format on
 

@@ -1,12 +1,14 @@
 // One row per native field type letter: in which table families it is
 // accepted, the field kind it maps to, how its size and precision are
-// normalised, whether it needs the memo file, and the decoder that turns its
-// bytes into a value. Field definitions and record decoding consult this table
+// normalised, whether it needs the memo file, the decoder that turns its
+// bytes into a value, the encoder that turns a value into bytes and its form
+// in a blank record. Field definitions and record decoding consult this table
 // and nothing else, so a type lives in one row.
 #pragma once
 
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 #include "data/field_type.h"
 #include "dbf/xbase_version.h"
@@ -54,6 +56,39 @@ using TFieldDecoder = bool (*)(const TFieldValueSource& source, const TFieldValu
 // decoder (dbf/stored_value.h): characters, decimal numbers, YYYYMMDD dates.
 enum TStoredForm : std::uint8_t { sfNone, sfText, sfDecimal, sfDate };
 
+// The field's bytes in the record image being written and what its
+// definition says about them.
+struct TFieldValueTarget {
+  std::span<std::uint8_t> Bytes;
+  TXBaseVersion Version = xUnknown;
+  TDateTimeHandling DateTimeHandling = dtBDETimeStamp;
+  // The field's reported size and decimal count.
+  std::int32_t Size = 0;
+  std::int32_t Precision = 0;
+  // Named in the message of a refused value.
+  std::string_view FieldName;
+};
+
+// The value: the kind of the field object, the source in that kind's layout
+// (nullptr: no value) and whether a date comes as a day number.
+struct TFieldValueInput {
+  TFieldType Kind = ftUnknown;
+  const void* Source = nullptr;
+  bool NativeFormat = true;
+};
+
+// What the record's null-flag field must learn besides the field's bytes:
+// the variable-length fields say whether their length byte is in use.
+struct TEncodeResult {
+  bool HasLengthBit = false;
+  bool LengthBit = false;
+};
+
+// Stores a value, or the form of "no value"; raises EDbfError for a value the
+// field cannot hold.
+using TFieldEncoder = TEncodeResult (*)(const TFieldValueTarget& target,
+                                        const TFieldValueInput& input);
+
 struct TFieldTypeTraits {
   std::uint8_t Letter;
   bool (*Accepted)(TXBaseVersion version);
@@ -61,6 +96,9 @@ struct TFieldTypeTraits {
   void (*Normalise)(TXBaseVersion version, std::int32_t& size, std::int32_t& precision);
   bool (*IsBlob)(TXBaseVersion version);
   TFieldDecoder Decode;
+  TFieldEncoder Encode;
+  // Whether the field is zero bytes rather than blanks in a new blank record.
+  bool (*ZeroWhenBlank)(TXBaseVersion version, std::int32_t size);
   // Decoding reads the whole stored width when it is wider than the size
   // (numbers right-aligned in an over-wide field).
   bool ReadsStoredWidth = false;

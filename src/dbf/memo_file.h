@@ -33,6 +33,11 @@ class TMemoFile : public TPagedFile {
   std::uint8_t EmptySpaceFiller() const { return FEmptySpaceFiller; }
   // Block length asked for a file created at open; 0 leaves it to the variant.
   void SetMemoRecordSize(std::int32_t size) { FMemoRecordSize = size; }
+  // dBase memos written in the dBase III layout (contents ended by 0x1A 0x1A)
+  // rather than with the dBase IV block header: what the table's version byte
+  // announces to other programs, whatever the table's kind.
+  void SetWritesDbaseIIIBlocks(bool value) { FWritesDbaseIIIBlocks = value; }
+  bool WritesDbaseIIIBlocks() const { return FWritesDbaseIIIBlocks; }
 
   void Open();
   void Close();
@@ -80,6 +85,7 @@ class TMemoFile : public TPagedFile {
   TXBaseVersion FDbfVersion = xUnknown;
   std::uint8_t FEmptySpaceFiller = ' ';
   std::int32_t FMemoRecordSize = 0;
+  bool FWritesDbaseIIIBlocks = false;
   bool FOpened = false;
   std::vector<std::uint8_t> FBuffer;
 };

@@ -77,7 +77,7 @@ void TDbaseMemoFile::SetBlockLen(std::int32_t length) {
 
 std::string TDbaseMemoFile::MemoImage(std::string_view contents) const {
   std::string image;
-  if (DbfVersion() == xBaseIII) {
+  if (DbfVersion() == xBaseIII || WritesDbaseIIIBlocks()) {
     image.append(contents);
     image.append("\x1A\x1A");
   } else {

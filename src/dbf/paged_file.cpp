@@ -158,9 +158,9 @@ void TPagedFile::ReadHeader() {
   if (FHeaderSize == 0) return;
   std::fill(FHeader.begin(), FHeader.end(), std::uint8_t{0});
   if (!FActive) return;
-  const std::int64_t available = std::max<std::int64_t>(FileSize() - FHeaderOffset, 0);
-  const auto wanted = static_cast<std::size_t>(std::min<std::int64_t>(FHeaderSize, available));
-  const std::size_t got = ReadBlock(FHeader.data(), wanted, FHeaderOffset);
+  // A read stops at the end of the file: no need to ask for its size first
+  // (appends re-read the header each time).
+  const std::size_t got = ReadBlock(FHeader.data(), FHeader.size(), FHeaderOffset);
   std::fill(FHeader.begin() + static_cast<std::ptrdiff_t>(got), FHeader.end(), std::uint8_t{0});
 }
 

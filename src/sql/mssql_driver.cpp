@@ -99,6 +99,7 @@ class TMsSqlDriver final : public TSqlDriver {
   }
   void SetDateOrder(TDateOrder order) override;
   bool TableExists(const std::string& name) override;
+  std::string SelectValue(const std::string& statement) override { return Run(statement); }
   void StartTransaction() override { Execute("begin transaction"); }
   void Commit() override { Execute("commit transaction"); }
   void Rollback() override { Execute("if @@trancount > 0 rollback transaction"); }

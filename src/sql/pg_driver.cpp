@@ -130,6 +130,7 @@ class TPgDriver final : public TSqlDriver {
   void ExecutePrepared(std::span<const TPreparedExecution> executions) override;
   void SetDateOrder(TDateOrder order) override;
   bool TableExists(const std::string& name) override;
+  std::string SelectValue(const std::string& statement) override;
   void StartTransaction() override { Execute("begin"); }
   void Commit() override;
   void Rollback() override { Execute("rollback"); }
@@ -268,6 +269,13 @@ bool TPgDriver::TableExists(const std::string& name) {
   const char* const values[] = {name.c_str()};
   const TPgResult result = Run("select to_regclass($1) is not null", 1, values);
   return PQntuples(result.get()) == 1 && PQgetvalue(result.get(), 0, 0)[0] == 't';
+}
+
+std::string TPgDriver::SelectValue(const std::string& statement) {
+  const TPgResult result = Run(statement);
+  if (PQntuples(result.get()) < 1 || PQnfields(result.get()) < 1 || PQgetisnull(result.get(), 0, 0))
+    return {};
+  return PQgetvalue(result.get(), 0, 0);
 }
 
 void TPgDriver::ExecuteBatch(const std::vector<std::string>& statements) {

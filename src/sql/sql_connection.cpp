@@ -34,6 +34,20 @@ void TSqlConnection::Disconnect() {
   FDriver.reset();
 }
 
+void TSqlConnection::ReconnectIfLost() {
+  if (FDriver) {
+    try {
+      FDriver->SelectValue("select 1");
+      return;
+    } catch (const ESqlError&) {
+      // Whatever broke the round trip, a new session is the way on; when the
+      // server is really gone, Connect says so.
+      FDriver.reset();
+    }
+  }
+  Connect();
+}
+
 TSqlDriver& TSqlConnection::Driver() {
   Connect();
   return *FDriver;
@@ -54,6 +68,10 @@ void TSqlConnection::Execute(const std::string& statement) {
 
 bool TSqlConnection::TableExists(const std::string& name) {
   return Driver().TableExists(name);
+}
+
+std::string TSqlConnection::SelectValue(const std::string& statement) {
+  return Driver().SelectValue(statement);
 }
 
 void TSqlConnection::ExecuteBatch(const std::vector<std::string>& statements) {

@@ -15,6 +15,12 @@
 // - SetDateOrder makes the session read dates in the user's order, at once
 //   when connected and again after every later Connect.
 // - TableExists looks a name up as the server resolves it in statements.
+// - SelectValue reads the first column of a query's first row as text.
+// - ReconnectIfLost is for the moment before a run: Connected() only says a
+//   session was opened, and the server may have ended it since (a restart,
+//   an administrator). One round trip tells; a lost session is dropped and
+//   opened again with the settings held. Never used in the middle of a run,
+//   where a lost session must end the run instead.
 // - ExecuteBatch runs many statements as one unit: all stay or, at the first
 //   failure, none (inside StartTransaction the caller's transaction is left
 //   failed and must be rolled back); ESqlBatchError gives the failing index.
@@ -66,6 +72,7 @@ class TSqlConnection {
   void Connect();
   void Disconnect();
   bool Connected() const { return FDriver != nullptr; }
+  void ReconnectIfLost();
 
   // The family of the protocol name; none for an unknown name.
   std::optional<TSqlDialect> Dialect() const { return DialectOfProtocol(FSettings.Protocol); }
@@ -77,6 +84,7 @@ class TSqlConnection {
 
   void Execute(const std::string& statement);
   bool TableExists(const std::string& name);
+  std::string SelectValue(const std::string& statement);
   void ExecuteBatch(const std::vector<std::string>& statements);
   // Whether ExecutePrepared is available for the protocol name; needs no session.
   bool SupportsPrepared() const { return Dialect() == sdPostgreSql; }

@@ -433,8 +433,10 @@ std::string AddPrimaryKeyStatement(std::string_view table, std::string_view colu
 }
 
 std::string SetSerialStatement(std::string_view table, std::string_view column, std::int64_t last) {
+  // A sequence cannot be set to 0; "1, false" makes 1 its next value.
   return "select setval(pg_get_serial_sequence(" + QuoteLiteral(sdPostgreSql, table) + ", " +
-         QuoteLiteral(sdPostgreSql, column) + "), " + std::to_string(last) + ")";
+         QuoteLiteral(sdPostgreSql, column) + "), " +
+         (last > 0 ? std::to_string(last) : std::string("1, false")) + ")";
 }
 
 }  // namespace varkelo

@@ -60,7 +60,7 @@ std::string CopyFromStdinStatement(std::string_view table, const std::vector<std
 // Memory for building an index in this transaction only.
 std::string SortMemoryStatement(std::int64_t kibibytes);
 std::string AddPrimaryKeyStatement(std::string_view table, std::string_view column);
-// The serial column's sequence goes on after `last`.
+// The serial column's sequence goes on after `last` (at 1 when it is 0).
 std::string SetSerialStatement(std::string_view table, std::string_view column, std::int64_t last);
 
 }  // namespace varkelo

@@ -52,6 +52,9 @@ class TSqlDriver {
   virtual void ExecutePrepared(std::span<const TPreparedExecution> executions) = 0;
   virtual void SetDateOrder(TDateOrder order) = 0;
   virtual bool TableExists(const std::string& name) = 0;
+  // The first column of the first row as text; empty when there is no row
+  // or the value is NULL.
+  virtual std::string SelectValue(const std::string& statement) = 0;
   virtual void StartTransaction() = 0;
   virtual void Commit() = 0;
   virtual void Rollback() = 0;

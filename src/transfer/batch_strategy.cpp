@@ -29,7 +29,7 @@ class TLiteralBatchStrategy final : public TRecordStrategy {
       : FTarget(target), FInsert(table, fieldNames), FBatchSize(batchSize) {}
 
   bool QuotedValues() const override { return true; }
-  bool Idle() const override { return FPending.empty(); }
+  void Abandon() override { FPending.clear(); }
   void Add(std::vector<std::string>& values, const std::vector<bool>&) override {
     FInsert.Build(values, FStatement);
     FTarget.Tell(skInsert, FStatement);
@@ -77,7 +77,7 @@ class TPreparedBatchStrategy final : public TRecordStrategy {
         FValues(batchSize * FPerRow) {}
 
   bool QuotedValues() const override { return false; }
-  bool Idle() const override { return FRows == 0; }
+  void Abandon() override { FRows = 0; }
   void Add(std::vector<std::string>& values, const std::vector<bool>&) override {
     // Strings are swapped in and out, so their room is kept from batch to batch.
     for (std::size_t i = 0; i < FPerRow; ++i) FValues[FRows * FPerRow + i].swap(values[i]);

@@ -32,7 +32,7 @@ class TCopyInStrategy final : public TRecordStrategy {
   }
 
   bool QuotedValues() const override { return false; }
-  bool Idle() const override { return true; }
+  bool AllOrNothing() const override { return true; }
   void Add(std::vector<std::string>& values, const std::vector<bool>& absent) override {
     ++FSent;
     if (FNumberRows) {

@@ -21,7 +21,6 @@ class TExactStrategy final : public TRecordStrategy {
       : FTarget(target), FInsert(table, fieldNames) {}
 
   bool QuotedValues() const override { return true; }
-  bool Idle() const override { return true; }
   void Add(std::vector<std::string>& values, const std::vector<bool>&) override {
     FInsert.Build(values, FStatement);
     FTarget.Tell(skInsert, FStatement);

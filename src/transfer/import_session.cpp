@@ -145,6 +145,7 @@ TCopyRunOptions TImportSession::RunOptions() const {
   options.SourceCodePage = FSource.Active() ? FSource.CodePage() : kUtf8CodePage;
   options.BatchSize = FRequest.BatchSize;
   options.Typed = FRequest.Typed;
+  options.Resume = FRequest.Resume;
   return options;
 }
 
@@ -169,13 +170,21 @@ const TRunOutcome& TImportSession::Run(const TImportRunEvents& events) {
     };
   }
   try {
-    FOutcome.Result = RunCopy(FSource, FConnection, RunOptions(), told);
+    RunCopy(FSource, FConnection, RunOptions(), told, FOutcome.Result);
   } catch (const std::exception& error) {
     FOutcome.State = rsFailed;
     FOutcome.Error = error.what();
-    throw;
+    if (!FOutcome.Result.Sending) throw;
+    FOutcome.Report = RunReportOf(FOutcome.Result, FRequest.Mode, FOutcome.Total, error.what());
+    FOutcome.Error = RunReportText(*FOutcome.Report);
+    throw ERunInterrupted(*FOutcome.Report);
   }
-  FOutcome.State = FOutcome.Result.Stopped ? rsStopped : rsCompleted;
+  if (FOutcome.Result.Stopped) {
+    FOutcome.State = rsStopped;
+    FOutcome.Report = RunReportOf(FOutcome.Result, FRequest.Mode, FOutcome.Total, {});
+  } else {
+    FOutcome.State = rsCompleted;
+  }
   return FOutcome;
 }
 

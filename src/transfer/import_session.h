@@ -8,7 +8,11 @@
 //
 // Failures raise: ETransferError (EPreparationError for the refusals of the
 // preparation, which the wizard shows as "Errore" dialogs), ESqlError with the
-// server's message, and the tables' own errors. The faces own every dialog,
+// server's message, and the tables' own errors. A run that fails after it
+// began to send raises ERunInterrupted, whose message is the run's report
+// (run_report.h): the failure's message, the record where the run ended and
+// what the table holds; the window's standard error report shows it as it
+// shows any message. The faces own every dialog,
 // label and exit code; the session shows nothing.
 #pragma once
 
@@ -24,6 +28,7 @@
 #include "sql/sql_connection.h"
 #include "transfer/copy_run.h"
 #include "transfer/profile_store.h"
+#include "transfer/run_report.h"
 #include "transfer/source_table.h"
 #include "transfer/transfer_error.h"
 
@@ -55,6 +60,8 @@ struct TImportRequest {
   std::size_t BatchSize = 1000;
   // Columns of each field's own type, absent values as NULL (not the wizard's).
   bool Typed = false;
+  // Go on from what the table holds (copy_run.h); excludes EmptyTable.
+  bool Resume = false;
 };
 
 struct TImportPreparation {
@@ -83,8 +90,12 @@ struct TRunOutcome {
   // The last progress reported: k and N.
   std::int64_t Done = 0;
   std::int64_t Total = 0;
-  // The failure's message when State is rsFailed.
+  // The failure's message when State is rsFailed: the report's text when
+  // the run had begun to send.
   std::string Error;
+  // Where a failed or stopped run ended; none for a refusal before anything
+  // was sent.
+  std::optional<TRunReport> Report;
 };
 
 class TImportSession {
@@ -151,8 +162,10 @@ class TImportSession {
   const std::string& StatementText() const { return FStatementText; }
 
   // --- The run.
-  // Runs the prepared import; raises when not prepared. A failure is
-  // recorded in Outcome() and raised again; what was committed stays.
+  // Runs the prepared import; raises when not prepared. A connection the
+  // server has ended since it was opened is opened again first. A failure is
+  // recorded in Outcome() and raised (as ERunInterrupted once the run began
+  // to send); what was committed stays. A stop leaves its report in Outcome().
   const TRunOutcome& Run(const TImportRunEvents& events = {});
   const TRunOutcome& Outcome() const { return FOutcome; }
 

@@ -2,7 +2,8 @@
 // reads: the exact mode sends each record's INSERT by itself, the batch mode
 // gathers them into transactions, the copy mode streams them through COPY.
 // The loop reads a record's values, hands them to the strategy and moves on;
-// between records it may stop the run where the strategy has nothing pending.
+// between records it may stop the run, and the strategy then drops what it
+// gathered and has not sent.
 #pragma once
 
 #include <cstddef>
@@ -29,8 +30,9 @@ struct TRunTarget {
   void Tell(TStatementKind kind, const std::string& statement) const {
     if (Events.OnStatement) Events.OnStatement(kind, statement);
   }
+  // `done` counts this run's records; the progress counts the resumed too.
   void Progress(std::int64_t done) const {
-    if (Events.OnProgress) Events.OnProgress(done, Total);
+    if (Events.OnProgress) Events.OnProgress(Result.Resumed + done, Total);
   }
   // One statement committed by itself, counted and reported.
   void ExecuteOne(const std::string& statement) const;
@@ -41,8 +43,10 @@ class TRecordStrategy {
   virtual ~TRecordStrategy() = default;
   // Whether the loop reads the values as quoted literals or as plain texts.
   virtual bool QuotedValues() const = 0;
-  // Nothing read is waiting to be sent, so the run can stop here cleanly.
-  virtual bool Idle() const = 0;
+  // Nothing is committed before the last record: a failure leaves nothing.
+  virtual bool AllOrNothing() const { return false; }
+  // The run stops: what was read and not sent is dropped.
+  virtual void Abandon() {}
   // The current record's values, one per field; the strategy may take them.
   // Quoted values carry NULL themselves; texts come with `absent` marking
   // the values that are none.

@@ -18,11 +18,6 @@ using test::TDbfBuilder;
 using test::TMemoBuilder;
 using test::TTempFolder;
 
-// Runs the program in the C locale, so that text forms take the ISO forms.
-test::TCliRun RunCli(const TTempFolder& folder, const std::vector<std::string>& arguments) {
-  return test::RunVarkeloCli(folder, arguments, {"LC_ALL=C"});
-}
-
 // dBase IV with a memo file, an ANSI accent, a deleted record and a wrong
 // stored record count (which a writable open would repair).
 std::string WriteDbaseTable(const TTempFolder& folder) {
@@ -47,12 +42,12 @@ std::string WriteDbaseTable(const TTempFolder& folder) {
 TEST(InfoCommand, DescribesTheTableFile) {
   TTempFolder folder;
   const std::string path = WriteDbaseTable(folder);
-  const test::TCliRun run = RunCli(folder, {"info", path});
+  const test::TCliRun run = test::RunVarkeloCliInCLocale(folder, {"info", path});
   EXPECT_EQ(run.ExitCode, 0) << run.Err;
   EXPECT_EQ(run.Out,
             "{\"version\":\"xBaseIV\",\"level\":4,\"codepage\":1252,\"fileCodepage\":1252,"
             "\"languageId\":87,\"records\":4,\"headerLength\":225,\"recordLength\":44,"
-            "\"memo\":\"data.dbt\",\"fields\":["
+            "\"memo\":\"data.dbt\",\"indexes\":[],\"fields\":["
             "{\"name\":\"ID\",\"type\":\"N\",\"kind\":\"ftSmallint\",\"size\":4,\"precision\":0,"
             "\"offset\":1},"
             "{\"name\":\"NAME\",\"type\":\"C\",\"kind\":\"ftString\",\"size\":12,\"precision\":0,"
@@ -76,7 +71,8 @@ TEST(InfoCommand, VisualFoxProHidesItsNullFlagsAndMissingMemoIsNull) {
       .Field("NOTE", 'M', 4)
       .NullFlagsField()
       .Record({"    1", test::Le32(0), test::NullFlags({})});
-  const test::TCliRun run = RunCli(folder, {"info", builder.WriteTo(folder.File("fox.dbf"))});
+  const test::TCliRun run =
+      test::RunVarkeloCliInCLocale(folder, {"info", builder.WriteTo(folder.File("fox.dbf"))});
   EXPECT_EQ(run.ExitCode, 0) << run.Err;
   EXPECT_NE(run.Out.find("\"version\":\"xVisualFoxPro\",\"level\":30,\"codepage\":850,"
                          "\"fileCodepage\":850,\"languageId\":2,\"records\":1,"),
@@ -119,18 +115,19 @@ TEST(DumpCommand, JsonLinesInCanonicalForms) {
   for (const Case& c : cases) {
     std::vector<std::string> arguments = {"dump", path};
     arguments.insert(arguments.end(), c.options.begin(), c.options.end());
-    const test::TCliRun run = RunCli(folder, arguments);
+    const test::TCliRun run = test::RunVarkeloCliInCLocale(folder, arguments);
     EXPECT_EQ(run.ExitCode, 0) << run.Err;
     EXPECT_EQ(run.Out, c.expected);
   }
   // Neither command changed the file, not even its wrong record count.
-  RunCli(folder, {"info", path});
+  test::RunVarkeloCliInCLocale(folder, {"info", path});
   EXPECT_EQ(TTempFolder::Read(path), before);
 }
 
 TEST(DumpCommand, CsvWithHeaderAndQuoting) {
   TTempFolder folder;
-  const test::TCliRun run = RunCli(folder, {"dump", WriteDbaseTable(folder), "--format", "csv"});
+  const test::TCliRun run =
+      test::RunVarkeloCliInCLocale(folder, {"dump", WriteDbaseTable(folder), "--format", "csv"});
   EXPECT_EQ(run.ExitCode, 0) << run.Err;
   EXPECT_EQ(run.Out,
             "ID,NAME,PRICE,BORN,OK,NOTE\r\n"
@@ -141,7 +138,8 @@ TEST(DumpCommand, CsvWithHeaderAndQuoting) {
 
 TEST(DumpCommand, TextForms) {
   TTempFolder folder;
-  const test::TCliRun run = RunCli(folder, {"dump", WriteDbaseTable(folder), "--text-forms"});
+  const test::TCliRun run =
+      test::RunVarkeloCliInCLocale(folder, {"dump", WriteDbaseTable(folder), "--text-forms"});
   EXPECT_EQ(run.ExitCode, 0) << run.Err;
   EXPECT_EQ(run.Out, kJsonHeader +
                          "{\"ID\":\"1\",\"NAME\":\"Caffè \\\"A\\\"\",\"PRICE\":\"12.5\","
@@ -170,7 +168,8 @@ TEST(DumpCommand, VisualFoxProKinds) {
       .Record({"abcdef", std::string("\xFF\0\0\x01", 4), test::Le32(0),
                test::Le64(static_cast<std::uint64_t>(-10000)), test::FoxDateTime(1999, 12, 31),
                std::string(8, '\0'), "  7", test::NullFlags({2})});
-  const test::TCliRun run = RunCli(folder, {"dump", builder.WriteTo(folder.File("vfp.dbf"))});
+  const test::TCliRun run =
+      test::RunVarkeloCliInCLocale(folder, {"dump", builder.WriteTo(folder.File("vfp.dbf"))});
   EXPECT_EQ(run.ExitCode, 0) << run.Err;
   const std::size_t firstLine = run.Out.find('\n') + 1;
   EXPECT_EQ(run.Out.substr(firstLine),
@@ -209,7 +208,8 @@ TEST(DumpCommand, DecimalNumbersInShortestForm) {
   TDbfBuilder builder(0x03);
   builder.Field("X", 'F', 20, 2);
   for (const Case& c : cases) builder.Record({c.stored});
-  const test::TCliRun run = RunCli(folder, {"dump", builder.WriteTo(folder.File("num.dbf"))});
+  const test::TCliRun run =
+      test::RunVarkeloCliInCLocale(folder, {"dump", builder.WriteTo(folder.File("num.dbf"))});
   EXPECT_EQ(run.ExitCode, 0) << run.Err;
   std::string expected =
       "{\"fields\":[{\"name\":\"X\",\"type\":\"F\",\"size\":20,\"precision\":2}]}\n";
@@ -237,7 +237,8 @@ TEST(DumpCommand, TextAndDatesAsTheDecodingReadsThem) {
   TDbfBuilder builder(0x03);
   builder.LanguageId(0x57).Field("T", 'C', 6).Field("D", 'D', 8);
   for (const Case& c : cases) builder.Record({c.text, c.date});
-  const test::TCliRun run = RunCli(folder, {"dump", builder.WriteTo(folder.File("td.dbf"))});
+  const test::TCliRun run =
+      test::RunVarkeloCliInCLocale(folder, {"dump", builder.WriteTo(folder.File("td.dbf"))});
   EXPECT_EQ(run.ExitCode, 0) << run.Err;
   std::string expected = run.Out.substr(0, run.Out.find('\n') + 1);
   for (const Case& c : cases) expected += "{" + c.json + "}\n";
@@ -261,7 +262,7 @@ TEST(DumpCommand, CodePageOfTheTableOrTheOneAskedFor) {
   for (const Case& c : cases) {
     std::vector<std::string> arguments = {"dump", path, "--format", "csv"};
     arguments.insert(arguments.end(), c.options.begin(), c.options.end());
-    const test::TCliRun run = RunCli(folder, arguments);
+    const test::TCliRun run = test::RunVarkeloCliInCLocale(folder, arguments);
     EXPECT_EQ(run.ExitCode, 0) << run.Err;
     EXPECT_EQ(run.Out, "NAME\r\n" + c.name + "\r\n");
   }
@@ -293,22 +294,27 @@ TEST(DumpCommand, FailuresNameTheFileAndExitWithOne) {
            ": code page 12345 cannot be converted here; choose another with --codepage\n"},
   };
   for (const Case& c : cases) {
-    const test::TCliRun run = RunCli(folder, c.arguments);
+    const test::TCliRun run = test::RunVarkeloCliInCLocale(folder, c.arguments);
     EXPECT_EQ(run.ExitCode, 1);
     EXPECT_EQ(run.Out, "");
     EXPECT_EQ(run.Err, c.error);
   }
-  EXPECT_EQ(RunCli(folder, {"dump", noConverter, "--codepage", "850"}).ExitCode, 0);
+  EXPECT_EQ(
+      test::RunVarkeloCliInCLocale(folder, {"dump", noConverter, "--codepage", "850"}).ExitCode, 0);
+  EXPECT_NE(test::RunVarkeloCliInCLocale(folder, {"dump", noConverter, "--format", "xml"}).ExitCode,
+            0);
   // Nothing to convert: a table of numbers, or of no records, dumps in any code page.
   TDbfBuilder numbers(0x03);
   numbers.LanguageId(0x8E).Field("N", 'N', 3).Record({"  1"});
-  EXPECT_EQ(RunCli(folder, {"dump", numbers.WriteTo(folder.File("num.dbf"))}).Out,
-            "{\"fields\":[{\"name\":\"N\",\"type\":\"N\",\"size\":3,\"precision\":0}]}\n"
-            "{\"N\":1}\n");
+  EXPECT_EQ(
+      test::RunVarkeloCliInCLocale(folder, {"dump", numbers.WriteTo(folder.File("num.dbf"))}).Out,
+      "{\"fields\":[{\"name\":\"N\",\"type\":\"N\",\"size\":3,\"precision\":0}]}\n"
+      "{\"N\":1}\n");
   TDbfBuilder none(0x03);
   none.LanguageId(0x8E).Field("NAME", 'C', 4);
-  EXPECT_EQ(RunCli(folder, {"dump", none.WriteTo(folder.File("none.dbf"))}).ExitCode, 0);
-  EXPECT_NE(RunCli(folder, {"dump", noConverter, "--format", "xml"}).ExitCode, 0);
+  EXPECT_EQ(test::RunVarkeloCliInCLocale(folder, {"dump", none.WriteTo(folder.File("none.dbf"))})
+                .ExitCode,
+            0);
 }
 
 }  // namespace

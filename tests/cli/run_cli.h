@@ -1,6 +1,7 @@
 // Runs the built varkelo-cli (or a copy of it elsewhere) as a black box,
 // stdout and stderr captured into files of a throwaway folder (so neither is
-// a terminal), with extra environment variables when given.
+// a terminal), with extra environment variables when given; to completion, or
+// started and waited for later (to signal it meanwhile).
 #pragma once
 
 #include <fcntl.h>
@@ -22,38 +23,70 @@ struct TCliRun {
   std::string Err;
 };
 
+// A started varkelo-cli; Wait collects its exit code and its output.
+class TCliProcess {
+ public:
+  TCliProcess(const TTempFolder& folder, const std::vector<std::string>& arguments,
+              const std::vector<std::string>& extraEnvironment = {},
+              const std::string& program = VARKELO_CLI_PATH)
+      : FOutPath(folder.File("cli-stdout.txt")), FErrPath(folder.File("cli-stderr.txt")) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, FOutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    posix_spawn_file_actions_addopen(&actions, 2, FErrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    std::vector<std::string> all = {program};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& argument : all) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> environment = extraEnvironment;
+    for (char** entry = environ; *entry != nullptr; ++entry) environment.emplace_back(*entry);
+    std::vector<char*> envp;
+    for (std::string& entry : environment) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    if (posix_spawn(&FPid, program.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0)
+      FPid = 0;
+    posix_spawn_file_actions_destroy(&actions);
+  }
+  TCliProcess(const TCliProcess&) = delete;
+  TCliProcess& operator=(const TCliProcess&) = delete;
+  ~TCliProcess() {
+    if (FPid != 0) Wait();
+  }
+
+  pid_t Pid() const { return FPid; }
+
+  TCliRun Wait() {
+    TCliRun run;
+    if (FPid != 0) {
+      int status = 0;
+      waitpid(FPid, &status, 0);
+      run.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      FPid = 0;
+    }
+    run.Out = TTempFolder::Read(FOutPath);
+    run.Err = TTempFolder::Read(FErrPath);
+    return run;
+  }
+
+ private:
+  std::string FOutPath;
+  std::string FErrPath;
+  pid_t FPid = 0;
+};
+
 inline TCliRun RunVarkeloCli(const TTempFolder& folder, const std::vector<std::string>& arguments,
                              const std::vector<std::string>& extraEnvironment = {},
                              const std::string& program = VARKELO_CLI_PATH) {
-  const std::string outPath = folder.File("cli-stdout.txt");
-  const std::string errPath = folder.File("cli-stderr.txt");
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0600);
-  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0600);
-  std::vector<std::string> all = {program};
-  all.insert(all.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  for (std::string& argument : all) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  std::vector<std::string> environment = extraEnvironment;
-  for (char** entry = environ; *entry != nullptr; ++entry) environment.emplace_back(*entry);
-  std::vector<char*> envp;
-  for (std::string& entry : environment) envp.push_back(entry.data());
-  envp.push_back(nullptr);
-  pid_t pid = 0;
-  TCliRun run;
-  if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()) == 0) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    run.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  posix_spawn_file_actions_destroy(&actions);
-  run.Out = TTempFolder::Read(outPath);
-  run.Err = TTempFolder::Read(errPath);
-  return run;
+  return TCliProcess(folder, arguments, extraEnvironment, program).Wait();
+}
+
+// Runs the program in the C locale, so that text forms take the ISO forms.
+inline TCliRun RunVarkeloCliInCLocale(const TTempFolder& folder,
+                                      const std::vector<std::string>& arguments) {
+  return RunVarkeloCli(folder, arguments, {"LC_ALL=C"});
 }
 
 }  // namespace varkelo::test

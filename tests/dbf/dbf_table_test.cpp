@@ -11,12 +11,14 @@
 #include "base/exceptions.h"
 #include "dbf/dbf_table_path.h"
 #include "support/dbf_builder.h"
+#include "support/error_text.h"
 #include "support/memo_builder.h"
 #include "support/temp_folder.h"
 
 namespace varkelo {
 namespace {
 
+using test::ErrorOf;
 using test::TDbfBuilder;
 using test::TMemoBuilder;
 using test::TTempFolder;
@@ -55,15 +57,6 @@ TBookmark Bookmark(std::int32_t recNo) {
   TBookmarkData data{};
   std::memcpy(data.data(), &recNo, sizeof recNo);
   return data;
-}
-
-std::string ErrorOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return {};
 }
 
 TEST(DbfTable, EmptyTableIsAtEndAndBeginning) {
@@ -596,19 +589,6 @@ TEST(DbfTable, TranslateConvertsBetweenAnsiAndTheTableCodePage) {
     return "<" + std::string(text) + ">";
   };
   EXPECT_EQ(table.Translate("x", true), "<x>");
-}
-
-TEST(DbfTable, ModificationIsRefused) {
-  TTempFolder folder;
-  const std::string path = NameTable({"A"}).WriteTo(folder.File("ro.dbf"));
-  TDbfTable table;
-  table.SetName("sdfdataset1");
-  table.SetTableName(path);
-  table.Open();
-  for (const auto& action : std::vector<std::function<void()>>{
-           [&table] { table.Edit(); }, [&table] { table.Append(); }, [&table] { table.Delete(); }})
-    EXPECT_EQ(ErrorOf(action), "sdfdataset1 : Dataset is read-only.");
-  EXPECT_EQ(table.State(), dsBrowse);
 }
 
 TEST(DbfTable, FilterHandlerSeesEachRecord) {

@@ -1,6 +1,7 @@
 // The connection and the statement object against the test PostgreSQL server:
 // opening and closing, failures and their messages, one statement per
-// execution, literals and dates read back exactly, the table-exists check.
+// execution, literals and dates read back exactly, the table-exists check,
+// a session the server ended opened again.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -298,6 +299,29 @@ TEST(PgConnection, TableExistsResolvesTheNameLikeAStatement) {
   EXPECT_TRUE(connection.TableExists("sqltest_exists"));
   connection.Execute("drop table sqltest_exists");
   EXPECT_FALSE(connection.TableExists("sqltest_exists"));
+}
+
+// Connected() says a session was opened; ReconnectIfLost finds out whether
+// the server still holds it, and opens a new one with the same settings (and
+// session settings) when it does not.
+TEST(PgConnection, ReconnectIfLostOpensAnEndedSessionAgain) {
+  VARKELO_REQUIRE_PG(server);
+  TSqlConnection connection;
+  ApplyServer(connection, server);
+  connection.SetDateOrder(doDayMonthYear);
+  connection.ReconnectIfLost();
+  ASSERT_TRUE(connection.Connected());
+  const std::string pid = connection.SelectValue("select pg_backend_pid()");
+  connection.ReconnectIfLost();
+  EXPECT_EQ(connection.SelectValue("select pg_backend_pid()"), pid);
+
+  EXPECT_EQ(ReadColumn(server, "select pg_terminate_backend(" + pid + ", 10000)"),
+            (std::vector<std::optional<std::string>>{"t"}));
+  EXPECT_TRUE(connection.Connected());
+  connection.ReconnectIfLost();
+  EXPECT_NE(connection.SelectValue("select pg_backend_pid()"), pid);
+  EXPECT_EQ(connection.SelectValue("select '05/03/2024'::date::text"), "2024-03-05");
+  EXPECT_EQ(connection.SelectValue("select null"), "");
 }
 
 }  // namespace

@@ -379,6 +379,17 @@ TEST_F(CopyRun, UnrepresentableValueStopsTheRunNamingRecordAndField) {
       EXPECT_EQ(QueryRows(server, "select nome from run_bad"),
                 mode == cmCopy ? std::vector<TRow>{} : std::vector<TRow>{{"uno"}})
           << mode;
+      // The result kept while the run went says where it ended and what stays.
+      TSqlConnection connection;
+      test::UseServer(connection, server);
+      test::ExecuteOn(server, "truncate run_bad");
+      TCopyRunResult result;
+      EXPECT_THROW(RunCopy(FSource, connection, options, {}, result), ETransferError);
+      EXPECT_TRUE(result.Sending);
+      EXPECT_EQ(result.EndRecord, 2) << mode;
+      EXPECT_EQ(result.EndRecNo, 3) << mode;
+      EXPECT_EQ(result.EndField, "CITTA") << mode;
+      EXPECT_EQ(result.Stored(), mode == cmCopy ? 0 : 1) << mode;
     }
   }
 }

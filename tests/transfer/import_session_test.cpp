@@ -283,21 +283,21 @@ TEST_F(ImportSession, FailedRunKeepsWhatWasCommittedAndCannotBeRepeated) {
 }
 
 // A stop asked for part-way ends each mode where nothing is half-sent: the
-// exact mode after a record, the batch mode after a transaction, the copy
-// mode with nothing.
+// exact mode after a record, the batch mode after its last whole transaction
+// (what it gathered for the next is dropped), the copy mode with nothing.
 TEST_F(ImportSession, StopEndsTheRunWhereNothingIsHalfSent) {
   VARKELO_REQUIRE_PG(server);
   OpenProfiles(server);
   const std::string path = WriteSource(kFour);
   const struct {
     TCopyMode Mode;
-    // The question that is answered yes; the exact and copy modes are asked
-    // before every record, the batch mode before every transaction.
+    // The question that is answered yes; every mode is asked before every record.
     int StopAt;
     std::vector<TRow> Kept;
   } cases[] = {
       {cmExact, 4, {{"3"}}},
-      {cmBatch, 2, {{"2"}}},
+      {cmBatch, 2, {{"0"}}},
+      {cmBatch, 3, {{"2"}}},
       {cmCopy, 3, {{"0"}}},
   };
   for (const auto& c : cases) {

@@ -1,0 +1,19 @@
+// varkelo: the wizard window. Starts the application titled "ORBA Varkelo",
+// creates the main window (whose creation shows the Server page and opens the
+// connection list beside the program) and the hidden about box, and runs the
+// event loop until the application ends.
+#include <QApplication>
+
+#include "app/dialog_service.h"
+#include "app/form1.h"
+
+int main(int argc, char* argv[]) {
+  QApplication application(argc, argv);
+  QApplication::setApplicationName(varkelo::kApplicationTitle);
+  QApplication::setApplicationDisplayName(varkelo::kApplicationTitle);
+  varkelo::TQtDialogService dialogs;
+  varkelo::TForm1 form1(dialogs, {});
+  dialogs.SetParent(&form1);
+  form1.show();
+  return QApplication::exec();
+}

@@ -1,0 +1,50 @@
+// Server indexes for the source table's index tags: a tag whose key
+// expression maps onto destination columns (a field, fields joined with "+",
+// UPPER(field), DTOS(field), STR(field, ...)) becomes a CREATE INDEX statement
+// on those columns, UNIQUE for a unique tag; any other tag is skipped with its
+// expression. Index names are the table name and the tag name joined by "_",
+// with every character other than a letter, digit or "_" made "_", so a name
+// read from an index file cannot change what the statement does.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dbf/dbf_table.h"
+#include "sql/sql_connection.h"
+#include "sql/sql_dialect.h"
+
+namespace varkelo {
+
+struct TServerIndex {
+  std::string Tag;
+  std::string Name;
+  // CREATE INDEX ...; and, for a unique tag, CREATE UNIQUE INDEX ... (else empty).
+  std::string Statement;
+  std::string UniqueStatement;
+};
+
+struct TSkippedTag {
+  std::string Tag;
+  // Control characters made blanks, so that it prints on one line.
+  std::string Expression;
+};
+
+struct TServerIndexPlan {
+  std::vector<TServerIndex> Indexes;
+  std::vector<TSkippedTag> Skipped;
+};
+
+// For the open source table's production index tags, in tag order.
+TServerIndexPlan PlanServerIndexes(TSqlDialect dialect, std::string_view table,
+                                   const TDbfTable& source);
+
+// Runs the plan's statements, each committed by itself. A unique index the
+// data does not allow (duplicate keys) is created as a plain index instead;
+// the returned warnings say which, with the server's message. Any other
+// failure raises.
+std::vector<std::string> CreateServerIndexes(TSqlConnection& connection,
+                                             const TServerIndexPlan& plan);
+
+}  // namespace varkelo

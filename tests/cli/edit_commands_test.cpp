@@ -1,0 +1,117 @@
+// `varkelo-cli append`, `update` and `delete` run as a black box on tables
+// built byte by byte, and the tables they write read back with an
+// independent reader (Python's dbfread, run as a program).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "run_cli.h"
+#include "support/dbf_builder.h"
+#include "support/memo_builder.h"
+#include "support/temp_folder.h"
+
+namespace varkelo {
+namespace {
+
+using test::TDbfBuilder;
+using test::TMemoBuilder;
+using test::TTempFolder;
+
+// Every record dbfread sees (deleted ones apart), one line each, then the
+// number of deleted records. dbfread takes the length in a dBase IV memo
+// block for that of the contents, though it counts the block's own 8 header
+// bytes too, and so reads 8 bytes of filler after each such memo: with
+// "dbase4" they are dropped.
+constexpr char kDbfreadScript[] = R"(import sys
+from dbfread import DBF
+table = DBF(sys.argv[1], encoding=sys.argv[2], char_decode_errors="strict")
+for record in table:
+    values = list(record.values())
+    if sys.argv[3] == "dbase4":
+        values = [v[:-8] if isinstance(v, str) and k == "NOTE" and v else v
+                  for k, v in zip(record.keys(), values)]
+    print(repr(values))
+print(len(table.deleted))
+)";
+
+std::string ReadWithDbfread(const TTempFolder& folder, const std::string& path,
+                            const std::string& encoding, bool dbase4Memos = false) {
+  const std::string script = folder.Write("read.py", kDbfreadScript);
+  const test::TCliRun run = test::RunVarkeloCli(
+      folder, {script, path, encoding, dbase4Memos ? "dbase4" : "-"}, {}, "/usr/bin/python3");
+  EXPECT_EQ(run.ExitCode, 0) << run.Err;
+  return run.Out;
+}
+
+std::string WriteTable(const TTempFolder& folder, std::uint8_t version, std::uint8_t languageId) {
+  TDbfBuilder builder(version);
+  builder.LanguageId(languageId)
+      .Field("NAME", 'C', 10)
+      .Field("QTY", 'N', 6, 2)
+      .Field("BORN", 'D', 8)
+      .Field("OK", 'L', 1)
+      .Field("NOTE", 'M', 10)
+      .Record({"first", "  1.00", "20000101", "F", ""})
+      .Record({"second", "  2.00", "20000102", "T", ""});
+  if (version == 0xF5)
+    folder.Write("t.fpt", TMemoBuilder::FoxPro(8, 64).Bytes());
+  else
+    folder.Write("t.dbt", TMemoBuilder::Dbase(1, 512).Bytes());
+  return builder.WriteTo(folder.File("t.dbf"));
+}
+
+TEST(EditCommands, ChangesReadBackWithAnIndependentReader) {
+  // dBase III memos (also with a language driver), dBase IV memos, FoxPro memos.
+  for (const std::uint8_t version : {std::uint8_t{0x83}, std::uint8_t{0x8B}, std::uint8_t{0xF5}}) {
+    TTempFolder folder;
+    const std::string path = WriteTable(folder, version, 0x57);
+    test::TCliRun run = test::RunVarkeloCliInCLocale(
+        folder, {"append", path, "NAME=Caff\xC3\xA8", "QTY=-1.5", "BORN=2024-03-05", "OK=y",
+                 "NOTE=a memo\nof two lines"});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(run.Out, "Record 3 appended.\n");
+    run = test::RunVarkeloCliInCLocale(
+        folder, {"update", path, "1", "QTY=12.25", "BORN=", "NOTE=first note"});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(run.Out, "Record 1 updated.\n");
+    run = test::RunVarkeloCliInCLocale(folder, {"delete", path, "2"});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(run.Out, "Record 2 deleted.\n");
+
+    EXPECT_EQ(ReadWithDbfread(folder, path, "cp1252", version == 0x8B),
+              "['first', 12.25, None, False, 'first note']\n"
+              "['Caffè', -1.5, datetime.date(2024, 3, 5), True, 'a memo\\nof two lines']\n"
+              "1\n")
+        << int{version};
+  }
+}
+
+TEST(EditCommands, RefusedChangesLeaveTheTableAsItWas) {
+  TTempFolder folder;
+  const std::string path = WriteTable(folder, 0x8B, 0x02);  // code page 850
+  const std::string before = ReadWithDbfread(folder, path, "cp850");
+  struct Case {
+    std::vector<std::string> Arguments;
+    std::string Error;
+  };
+  const std::vector<Case> cases = {
+      {{"update", path, "1", "QTY=3", "NAME=\xE2\x82\xAC 5"},
+       "Text \"\xE2\x82\xAC 5\" cannot be stored in table t.dbf: code page 850 has no form for "
+       "some of its characters."},
+      {{"update", path, "1", "QTY=123456"}, "Value 123456.00 does not fit field QTY."},
+      {{"append", path, "NAME=x", "QTY=1000"}, "Value 1000.00 does not fit field QTY."},
+      {{"update", path, "9", "QTY=1"}, "record 9 is not in the table or is flagged deleted"},
+      {{"update", path, "1", "PRICE=1"}, "Field not found : \"PRICE\""},
+      {{"update", path, "1", "QTY"}, "\"QTY\" is not of the form FIELD=VALUE"},
+  };
+  for (const Case& c : cases) {
+    const test::TCliRun run = test::RunVarkeloCliInCLocale(folder, c.Arguments);
+    EXPECT_EQ(run.ExitCode, 1) << c.Error;
+    EXPECT_NE(run.Err.find(c.Error), std::string::npos) << run.Err;
+  }
+  EXPECT_EQ(ReadWithDbfread(folder, path, "cp850"), before);
+}
+
+}  // namespace
+}  // namespace varkelo

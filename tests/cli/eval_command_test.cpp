@@ -1,0 +1,75 @@
+// `varkelo-cli eval` run as a black box: one JSON object per evaluation, texts
+// in UTF-8, dates in calendar form, and the compiler's message on a failure.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "run_cli.h"
+#include "support/dbf_builder.h"
+#include "support/temp_folder.h"
+
+namespace varkelo {
+namespace {
+
+using test::TDbfBuilder;
+using test::TTempFolder;
+
+std::string WriteTable(const TTempFolder& folder) {
+  return TDbfBuilder(0x03)
+      .LanguageId(0x57)
+      .Field("NAME", 'C', 8)
+      .Field("QTY", 'N', 5)
+      .Field("BIG", 'N', 15)
+      .Field("AMT", 'N', 8, 2)
+      .Field("BORN", 'D', 8)
+      .Field("OK", 'L', 1)
+      .Record({"Caff\xE8", "   42", "  12345678901", "   -1.50", "20240229", "T"})
+      .Record({"zed", "-7", "", "", "", "F"}, true)
+      .WriteTo(folder.Path() / "t.dbf");
+}
+
+TEST(EvalCommand, PrintsTheTypeAndTheValueOfTheExpression) {
+  TTempFolder folder;
+  const std::string table = WriteTable(folder);
+  const struct {
+    std::vector<std::string> Arguments;
+    const char* Out;
+  } cases[] = {
+      {{"UPPER(NAME)"}, "{\"type\":\"etString\",\"value\":\"CAFF\xC3\x88   \"}\n"},
+      {{"NAME"}, "{\"type\":\"etString\",\"value\":\"Caff\xC3\xA8   \"}\n"},
+      {{"QTY*2"}, "{\"type\":\"etInteger\",\"value\":84}\n"},
+      {{"BIG+1"}, "{\"type\":\"etLargeInt\",\"value\":12345678902}\n"},
+      {{"AMT/2"}, "{\"type\":\"etFloat\",\"value\":-0.75}\n"},
+      {{"OK AND QTY > 40"}, "{\"type\":\"etBoolean\",\"value\":true}\n"},
+      {{"BORN"}, "{\"type\":\"etDateTime\",\"value\":\"2024-02-29\"}\n"},
+      {{"BORN", "--recno", "2"}, "{\"type\":\"etDateTime\",\"value\":\"1899-12-30\"}\n"},
+      {{"STR(QTY,4)", "--recno", "2"}, "{\"type\":\"etString\",\"value\":\"  -7\"}\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Arguments.front());
+    std::vector<std::string> arguments = {"eval", table};
+    arguments.insert(arguments.end(), c.Arguments.begin(), c.Arguments.end());
+    const test::TCliRun run = test::RunVarkeloCli(folder, arguments);
+    EXPECT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(run.Out, c.Out);
+  }
+}
+
+TEST(EvalCommand, ACompileErrorPrintsTheCompilersMessageAndFails) {
+  TTempFolder folder;
+  const std::string table = WriteTable(folder);
+  const test::TCliRun brackets = test::RunVarkeloCli(folder, {"eval", table, "(QTY"});
+  EXPECT_EQ(brackets.ExitCode, 1);
+  EXPECT_TRUE(brackets.Out.empty());
+  EXPECT_NE(brackets.Err.find("Unequal brackets"), std::string::npos) << brackets.Err;
+  const test::TCliRun unknown = test::RunVarkeloCli(folder, {"eval", table, "NOPE+1"});
+  EXPECT_EQ(unknown.ExitCode, 1);
+  EXPECT_NE(unknown.Err.find("Index based on unknown field \"NOPE\"."), std::string::npos);
+  const test::TCliRun missing = test::RunVarkeloCli(folder, {"eval", table, "QTY", "--recno", "3"});
+  EXPECT_EQ(missing.ExitCode, 1);
+  EXPECT_NE(missing.Err.find("record 3 does not exist"), std::string::npos) << missing.Err;
+}
+
+}  // namespace
+}  // namespace varkelo
