@@ -30,7 +30,34 @@ TDataGridModel::TDataGridModel(TDialogService& dialogs, QObject* parent)
 
 TDataGridModel::~TDataGridModel() = default;
 
+std::unique_ptr<TGridRows> TDataGridModel::ReadRows() const {
+  if (auto* table = dynamic_cast<TDbfTable*>(FDataSet))
+    return std::make_unique<TDbfBlockRows>(*table, kReadAllRecords);
+  return std::make_unique<TScannedRows>(*FDataSet);
+}
+
+// A post or cancel of an edit leaves the same rows: they are read again without
+// a reset, which would close an editor the view is still committing.
+bool TDataGridModel::RefreshRows() {
+  if (FRows == nullptr || !Reachable() || InsertRowChanged()) return false;
+  if (FFixedColumns.empty() && std::ssize(FColumns) != FDataSet->FieldCount()) return false;
+  std::unique_ptr<TGridRows> rows;
+  try {
+    rows = ReadRows();
+  } catch (const std::exception&) {
+    return false;  // the full reload reports it
+  }
+  if (rows->Count() != FRows->Count()) return false;
+  FRows = std::move(rows);
+  FCache.clear();
+  FErrorReported = false;
+  if (rowCount() > 0 && columnCount() > 0)
+    emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+  return true;
+}
+
 void TDataGridModel::Reload(TDataSet* dataSet) {
+  if (dataSet == FDataSet && RefreshRows()) return;
   beginResetModel();
   // The same dataset read again (after a post or delete) keeps the rows in view.
   const std::int64_t keptFirst = dataSet == FDataSet ? FWindowFirst : 0;
@@ -55,10 +82,7 @@ void TDataGridModel::Reload(TDataSet* dataSet) {
       }
     }
     try {
-      if (auto* table = dynamic_cast<TDbfTable*>(dataSet))
-        FRows = std::make_unique<TDbfBlockRows>(*table, kReadAllRecords);
-      else
-        FRows = std::make_unique<TScannedRows>(*dataSet);
+      FRows = ReadRows();
       FWindowFirst = std::clamp<std::int64_t>(
           keptFirst, 0, std::max<std::int64_t>(FRows->Count() - FWindowRows, 0));
     } catch (const std::exception& error) {

@@ -93,6 +93,8 @@ class TDataGridModel : public QAbstractTableModel {
   QStringList ReadCurrent() const;
   std::optional<QStringList> ReadRow(int row) const;
   void PublishRemovals();
+  std::unique_ptr<TGridRows> ReadRows() const;
+  bool RefreshRows();
   void StoreCell(int row, int column, const QString& typed);
   bool Editing() const;
   void SetWindowFirst(std::int64_t first);
