@@ -1,7 +1,7 @@
 // Editing a DBF table in place through the data grid: cells, appends and
-// deletes reach the file (read back through a fresh table), refused values are
-// reported and leave the file as it was, and a table that cannot be modified
-// keeps a read-only grid.
+// deletes reach the file (read back through a fresh table), refused values and
+// records another user holds are reported and leave the file as it was, and a
+// table that cannot be modified keeps a read-only grid.
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
@@ -127,6 +127,18 @@ TEST_F(TGridEditingTest, RefusedValuesAreReportedAndLeaveTheFileUnchanged) {
     EXPECT_EQ(FTable.State(), dsBrowse) << c.Typed;
     EXPECT_EQ(Cell(1, 0), "Citt\xC3\xA0") << c.Typed;
   }
+
+  // A record another user edits stays locked to the grid.
+  TDbfTable other;
+  other.SetTableName(FPath);
+  other.Open();
+  other.Last();
+  other.Edit();
+  Type(1, 0, "Mio", Qt::Key_Return);
+  EXPECT_EQ(FDialogs.Take(),
+            (std::vector<TDialogRecord>{{dkError, kApplicationTitle, "Record locked."}}));
+  EXPECT_EQ(FTable.State(), dsBrowse);
+  other.Cancel();
   EXPECT_EQ(TTempFolder::Read(FPath), before);
 }
 
