@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "app/cell_text.h"
 #include "app/guarded.h"
 #include "dbf/dbf_table.h"
 
@@ -29,14 +30,44 @@ TDataGridModel::TDataGridModel(TDialogService& dialogs, QObject* parent)
 
 TDataGridModel::~TDataGridModel() = default;
 
+std::unique_ptr<TGridRows> TDataGridModel::ReadRows() const {
+  if (auto* table = dynamic_cast<TDbfTable*>(FDataSet))
+    return std::make_unique<TDbfBlockRows>(*table, kReadAllRecords);
+  return std::make_unique<TScannedRows>(*FDataSet);
+}
+
+// A post or cancel of an edit leaves the same rows: they are read again without
+// a reset, which would close an editor the view is still committing.
+bool TDataGridModel::RefreshRows() {
+  if (FRows == nullptr || !Reachable() || InsertRowChanged()) return false;
+  if (FFixedColumns.empty() && std::ssize(FColumns) != FDataSet->FieldCount()) return false;
+  std::unique_ptr<TGridRows> rows;
+  try {
+    rows = ReadRows();
+  } catch (const std::exception&) {
+    return false;  // the full reload reports it
+  }
+  if (rows->Count() != FRows->Count()) return false;
+  FRows = std::move(rows);
+  FCache.clear();
+  FErrorReported = false;
+  if (rowCount() > 0 && columnCount() > 0)
+    emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+  return true;
+}
+
 void TDataGridModel::Reload(TDataSet* dataSet) {
+  if (dataSet == FDataSet && RefreshRows()) return;
   beginResetModel();
+  // The same dataset read again (after a post or delete) keeps the rows in view.
+  const std::int64_t keptFirst = dataSet == FDataSet ? FWindowFirst : 0;
   FDataSet = dataSet;
   FCache.clear();
   FColumns.clear();
   FRows.reset();
   FErrorReported = false;
   FWindowFirst = 0;
+  FInsertRowShown = Inserting();
   FText = TDisplayText(dataSet);
   if (dataSet != nullptr && dataSet->Active()) {
     if (FFixedColumns.empty()) {
@@ -51,10 +82,9 @@ void TDataGridModel::Reload(TDataSet* dataSet) {
       }
     }
     try {
-      if (auto* table = dynamic_cast<TDbfTable*>(dataSet))
-        FRows = std::make_unique<TDbfBlockRows>(*table, kReadAllRecords);
-      else
-        FRows = std::make_unique<TScannedRows>(*dataSet);
+      FRows = ReadRows();
+      FWindowFirst = std::clamp<std::int64_t>(
+          keptFirst, 0, std::max<std::int64_t>(FRows->Count() - FWindowRows, 0));
     } catch (const std::exception& error) {
       FRows.reset();
       ReportLater(this, FDialogs, error);
@@ -216,7 +246,88 @@ QVariant TDataGridModel::headerData(int section, Qt::Orientation orientation, in
 
 Qt::ItemFlags TDataGridModel::flags(const QModelIndex& index) const {
   if (!index.isValid()) return Qt::NoItemFlags;
-  return Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+  const Qt::ItemFlags shown = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+  if (index.column() >= columnCount() || !CanEdit()) return shown;
+  const int fieldIndex = FColumns[static_cast<std::size_t>(index.column())].FieldIndex;
+  if (fieldIndex < 0) return shown;
+  const TField& field = FDataSet->Fields()[fieldIndex];
+  // Memo text is not edited in a cell.
+  if (field.ReadOnly() || IsBlobKind(field.DataType())) return shown;
+  return shown | Qt::ItemIsEditable;
+}
+
+bool TDataGridModel::CanEdit() const {
+  return Reachable() && FDataSet->CanModify();
+}
+
+bool TDataGridModel::Editing() const {
+  return FDataSet != nullptr && (FDataSet->State() == dsEdit || FDataSet->State() == dsInsert);
+}
+
+bool TDataGridModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+  if (role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable)) return false;
+  try {
+    StoreCell(index.row(), index.column(), value.toString());
+  } catch (const std::exception& error) {
+    ReportLater(this, FDialogs, error);
+    return false;
+  }
+  CurrentRecordChanged();
+  return true;
+}
+
+// A refused value leaves the record as it was: a record put into edit state
+// for this cell only leaves it again, one edited before keeps its other cells.
+void TDataGridModel::StoreCell(int row, int column, const QString& typed) {
+  if (!IsInsertRow(row)) {
+    const std::optional<TBookmarkData> bookmark = BookmarkAt(row);
+    if (!bookmark) return;
+    if (FDataSet->GetBookmark() != bookmark) FDataSet->GotoBookmark(*bookmark);
+  }
+  TField& field = FDataSet->Fields()[FColumns[static_cast<std::size_t>(column)].FieldIndex];
+  const bool entered = FDataSet->State() == dsBrowse;
+  if (entered) FDataSet->Edit();
+  try {
+    field.SetAsString(CellTextForField(field, typed));
+    FCellEdited = true;
+  } catch (...) {
+    if (entered) FDataSet->Cancel();
+    throw;
+  }
+}
+
+bool TDataGridModel::PostPending() {
+  if (!Reachable() || !Editing()) return true;
+  try {
+    FDataSet->Post();
+    return true;
+  } catch (const std::exception& error) {
+    ReportLater(this, FDialogs, error);
+  }
+  try {
+    FDataSet->Cancel();
+  } catch (const std::exception& error) {
+    ReportLater(this, FDialogs, error);
+  }
+  return false;
+}
+
+// The view submits whenever its current row changes, also when it follows the
+// dataset to a record someone else is editing: only cell edits are posted here.
+bool TDataGridModel::submit() {
+  const bool edited = FCellEdited;
+  FCellEdited = false;
+  return !edited || PostPending();
+}
+
+void TDataGridModel::revert() {
+  FCellEdited = false;
+  if (!Reachable() || !Editing()) return;
+  try {
+    FDataSet->Cancel();
+  } catch (const std::exception& error) {
+    ReportLater(this, FDialogs, error);
+  }
 }
 
 }  // namespace varkelo

@@ -6,6 +6,12 @@
 // record; while the dataset's controls are switched off the model serves the cache only and never
 // touches the dataset, so a repaint cannot move the cursor under a loop that walks the table. While
 // a record is being inserted it shows as one more row at the end.
+//
+// When the dataset can be modified its cells are edited in place: a committed
+// cell makes its row the current record (through the row map), puts it into
+// edit state and sets the field; submit (Enter, leaving the row) posts and
+// revert (Escape) cancels. Errors go to the standard error report once control
+// is back in the event loop, as the view is in the middle of closing its editor.
 #pragma once
 
 #include <QAbstractTableModel>
@@ -56,12 +62,23 @@ class TDataGridModel : public QAbstractTableModel {
   // The table row of the dataset's current record (the insert row while inserting).
   std::optional<std::int64_t> CurrentTableRow() const;
   bool IsInsertRow(int row) const { return Inserting() && row == rowCount() - 1; }
+  // The dataset began or ended an insert since the rows were last built.
+  bool InsertRowChanged() const { return Inserting() != FInsertRowShown; }
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   int columnCount(const QModelIndex& parent = QModelIndex()) const override;
   QVariant data(const QModelIndex& index, int role) const override;
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
   Qt::ItemFlags flags(const QModelIndex& index) const override;
+  bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+  bool submit() override;
+  void revert() override;
+
+  // The dataset is reachable and can be modified.
+  bool CanEdit() const;
+  // Posts a pending edit or insert; on failure reports it and cancels, so the
+  // rows show what the file holds. False when it failed.
+  bool PostPending();
 
  private:
   struct TColumn {
@@ -76,6 +93,10 @@ class TDataGridModel : public QAbstractTableModel {
   QStringList ReadCurrent() const;
   std::optional<QStringList> ReadRow(int row) const;
   void PublishRemovals();
+  std::unique_ptr<TGridRows> ReadRows() const;
+  bool RefreshRows();
+  void StoreCell(int row, int column, const QString& typed);
+  bool Editing() const;
   void SetWindowFirst(std::int64_t first);
 
   TDialogService& FDialogs;
@@ -87,6 +108,9 @@ class TDataGridModel : public QAbstractTableModel {
   mutable std::unordered_map<std::uint32_t, QStringList> FCache;
   mutable bool FPublishQueued = false;
   mutable bool FErrorReported = false;
+  bool FInsertRowShown = false;
+  // A cell was stored since the last submit or revert.
+  bool FCellEdited = false;
   int FWindowRows = kDefaultWindowRows;
   std::int64_t FWindowFirst = 0;
 };

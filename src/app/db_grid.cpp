@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QScrollBar>
 
+#include "app/db_navigator.h"
 #include "app/guarded.h"
 
 namespace varkelo {
@@ -19,7 +20,7 @@ class TDBGrid::TGridLink : public TDataLink {
 
  protected:
   void ActiveChanged() override { FGrid.Reload(); }
-  void EditingChanged() override { FGrid.Reload(); }
+  void EditingChanged() override { FGrid.EditingChanged(); }
   // Posts, deletes, inserts and the re-read after a run: rows are found anew.
   void DataSetChanged() override { FGrid.Reload(); }
   void DataSetScrolled(int /*distance*/) override { FGrid.FollowDataSet(); }
@@ -35,7 +36,9 @@ TDBGrid::TDBGrid(TDialogService& dialogs, QWidget* parent)
       FModel(new TDataGridModel(dialogs, this)),
       FLink(std::make_unique<TGridLink>(*this)) {
   setModel(FModel);
-  setEditTriggers(QAbstractItemView::NoEditTriggers);
+  // Which cells take an edit is the model's to say (flags).
+  setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                  QAbstractItemView::AnyKeyPressed);
   setSelectionBehavior(QAbstractItemView::SelectRows);
   setSelectionMode(QAbstractItemView::SingleSelection);
   setAlternatingRowColors(true);
@@ -77,6 +80,15 @@ void TDBGrid::Reload() {
   FollowDataSet();
 }
 
+// Entering or leaving edit state changes no row; the insert row comes and goes.
+void TDBGrid::EditingChanged() {
+  if (FModel->InsertRowChanged()) {
+    Reload();
+  } else {
+    FModel->CurrentRecordChanged();
+  }
+}
+
 void TDBGrid::FollowDataSet() {
   SelectCurrent(true);
 }
@@ -113,6 +125,10 @@ void TDBGrid::Scrolled(int value) {
 }
 
 void TDBGrid::keyPressEvent(QKeyEvent* event) {
+  if (state() != EditingState && EditKey(*event)) {
+    event->accept();
+    return;
+  }
   const bool jump = event->modifiers().testFlag(Qt::ControlModifier) &&
                     (event->key() == Qt::Key_Home || event->key() == Qt::Key_End);
   if (!jump || FModel->TableRows() == 0) {
@@ -129,6 +145,43 @@ void TDBGrid::keyPressEvent(QKeyEvent* event) {
   event->accept();
 }
 
+// The keys of a data-aware grid: Enter posts, Escape cancels, Insert (or Down
+// on the last row) appends, Ctrl+Delete deletes after the confirmation.
+bool TDBGrid::EditKey(const QKeyEvent& event) {
+  TDataSet* dataSet = FLink->Active() ? FLink->DataSet() : nullptr;
+  if (dataSet == nullptr || !FModel->CanEdit()) return false;
+  const bool editing = dataSet->State() == dsEdit || dataSet->State() == dsInsert;
+  const bool control = event.modifiers().testFlag(Qt::ControlModifier);
+  const bool lastRow = currentIndex().row() == FModel->rowCount() - 1 &&
+                       FModel->WindowFirst() + FModel->rowCount() >= FModel->TableRows();
+  switch (event.key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      if (!editing) return false;
+      FModel->PostPending();
+      break;
+    case Qt::Key_Escape:
+      if (!editing) return false;
+      FModel->revert();
+      break;
+    case Qt::Key_Insert:
+      Guarded(FDialogs, [&] { dataSet->Append(); });
+      break;
+    case Qt::Key_Down:
+      if (!lastRow || control || dataSet->State() == dsInsert) return false;
+      Guarded(FDialogs, [&] { dataSet->Append(); });
+      break;
+    case Qt::Key_Delete:
+      if (!control || dataSet->IsEmpty()) return false;
+      if (FDialogs.Confirm(kDeleteRecordQuestion)) Guarded(FDialogs, [&] { dataSet->Delete(); });
+      break;
+    default:
+      return false;
+  }
+  FollowDataSet();
+  return true;
+}
+
 void TDBGrid::RowChosen(const QModelIndex& current) {
   if (FFollowing || !current.isValid() || !FLink->Active()) return;
   TDataSet* dataSet = FLink->DataSet();
@@ -136,6 +189,9 @@ void TDBGrid::RowChosen(const QModelIndex& current) {
     return;
   const std::optional<TBookmarkData> bookmark = FModel->BookmarkAt(current.row());
   if (!bookmark || dataSet->GetBookmark() == bookmark) return;
+  // A record appended and left untouched is dropped, not stored blank.
+  if (dataSet->State() == dsInsert && !dataSet->Modified())
+    Guarded(FDialogs, [&] { dataSet->Cancel(); });
   Guarded(FDialogs, [&] { dataSet->GotoBookmark(*bookmark); });
   FollowDataSet();
 }

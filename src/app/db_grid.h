@@ -1,9 +1,9 @@
-// The data grid: a read-only table view bound to a dataset through a data
-// source. Its current row follows the dataset's current record; choosing a row
-// moves the dataset there (GotoBookmark: a pending edit is posted, AfterScroll
-// runs), inside the standard error report's guard. Of a large table the grid
-// holds a window of rows (data_grid_model.h): scrolling to either end of the
-// window moves it on, and Ctrl+Home and Ctrl+End jump to the table's ends.
+// The data grid: a table view bound to a dataset through a data source,
+// editing it in place when the dataset can be modified (data_grid_model.h). Its current row follows
+// the dataset's current record; choosing a row moves the dataset there (GotoBookmark: a pending
+// edit is posted, AfterScroll runs), inside the standard error report's guard. Of a large table the
+// grid holds a window of rows (data_grid_model.h): scrolling to either end of the window moves it
+// on, and Ctrl+Home and Ctrl+End jump to the table's ends.
 #pragma once
 
 #include <QTableView>
@@ -36,6 +36,9 @@ class TDBGrid : public QTableView {
   friend class TGridLink;
 
   void Reload();
+  void EditingChanged();
+  // Handles the editing keys; false when the key is not one of them here.
+  bool EditKey(const QKeyEvent& event);
   void FollowDataSet();
   void RowChosen(const QModelIndex& current);
   // The dataset's current record as the current row, scrolled into view or not.

@@ -62,7 +62,8 @@ TEST_F(TGridTest, ShowsFieldsAndShownRecordsDecodedFromTheCodePage) {
   EXPECT_EQ(Cell(grid, 1, 1), "3");
   EXPECT_EQ(FScrolls, 0) << "reading rows must not move the dataset";
   EXPECT_EQ(FTable.RecNo(), 1);
-  EXPECT_FALSE(grid.model()->flags(grid.model()->index(0, 0)) & Qt::ItemIsEditable);
+  EXPECT_TRUE(grid.model()->flags(grid.model()->index(0, 0)) & Qt::ItemIsEditable)
+      << "a table that can be modified is edited in place";
 }
 
 TEST_F(TGridTest, ATableWhoseRecordsAreAllDeletedShowsNoRows) {
