@@ -34,7 +34,7 @@ enum TExpressionType {
   etUnknown
 };
 
-// The letter of a type specification (I, S, B, L, F, D); etUnknown for others.
+// The letter of an argument type list (I, S, B, L, F, D); etUnknown for others.
 TExpressionType ExprCharToExprType(char letter);
 // "etInteger", "etString", ...
 std::string_view ExpressionTypeName(TExpressionType type);
@@ -108,7 +108,7 @@ class TExprWord {
 // An operator or a named function with one type letter per argument.
 class TFunction : public TExprWord {
  public:
-  // Raises EParserException "Too many arguments" for a specification over 6 letters.
+  // Raises EParserException "Too many arguments" for an argument type list over 6 letters.
   TFunction(std::string name, std::string shortName, std::string typeSpec, int minArgs,
             TExpressionType resultType, TExprFunc func, bool isOperator = false,
             int precedence = 0);

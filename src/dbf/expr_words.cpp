@@ -227,13 +227,13 @@ struct TWordSet {
     list.Add(word.get());
     Words.push_back(std::move(word));
   }
-  void Operator(TExpressList& list, const char* name, const char* spec, TExpressionType result,
+  void Operator(TExpressList& list, const char* name, const char* argTypes, TExpressionType result,
                 TExprFunc func, int precedence) {
-    Add(list, std::make_unique<TFunction>(name, "", spec, 0, result, func, true, precedence));
+    Add(list, std::make_unique<TFunction>(name, "", argTypes, 0, result, func, true, precedence));
   }
-  void Function(const char* name, const char* shortName, const char* spec, int minArgs,
+  void Function(const char* name, const char* shortName, const char* argTypes, int minArgs,
                 TExpressionType result, TExprFunc func) {
-    Add(General, std::make_unique<TFunction>(name, shortName, spec, minArgs, result, func));
+    Add(General, std::make_unique<TFunction>(name, shortName, argTypes, minArgs, result, func));
   }
 
   template <typename TOp>
@@ -251,8 +251,8 @@ struct TWordSet {
 
   template <typename TCmp>
   void Comparison(const char* name) {
-    const auto add = [&](const char* spec, TExprFunc func) {
-      Operator(General, name, spec, etBoolean, func, kComparisonPrecedence);
+    const auto add = [&](const char* argTypes, TExprFunc func) {
+      Operator(General, name, argTypes, etBoolean, func, kComparisonPrecedence);
     };
     add("FF", FuncCompare<'F', 'F', TCmp>);
     add("FI", FuncCompare<'F', 'I', TCmp>);
