@@ -13,12 +13,13 @@
 #include "base/exceptions.h"
 #include "cli/commands.h"
 #include "cli/file_errors.h"
-#include "transfer/json_text.h"
 #include "cli/output_buffer.h"
+#include "data/canonical_value.h"
 #include "dbf/code_page.h"
 #include "dbf/dbf_common.h"
 #include "dbf/dbf_file.h"
 #include "dbf/dbf_parser.h"
+#include "transfer/json_text.h"
 #include "transfer/source_table.h"
 
 namespace varkelo::cli {
@@ -51,11 +52,7 @@ void AppendDate(std::string& out, TDateTime value) {
   }
   const TDateParts date = DecodeDate(value);
   out += '"';
-  const std::string year = std::to_string(date.Year);
-  out.append(4 - std::min<std::size_t>(4, year.size()), '0');
-  out += year;
-  AppendTwoDigits(out, '-', date.Month);
-  AppendTwoDigits(out, '-', date.Day);
+  AppendIsoDay(out, date.Year, date.Month, date.Day);
   if (value != std::floor(value)) {
     const TTimeParts time = DecodeTime(value);
     AppendTwoDigits(out, 'T', time.Hour);
@@ -91,7 +88,7 @@ std::string ValueJson(TDbfParser& parser, const char* value, int codePage) {
         break;
       case etFloat:
         if (const double number = LoadRaw<double>(value); std::isfinite(number))
-          AppendNumber(out, number);
+          AppendCanonicalFloat(out, number);
         else
           out += "null";
         break;
