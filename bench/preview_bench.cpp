@@ -18,7 +18,7 @@
 #include <fstream>
 #include <vector>
 
-#include "app/dialog_service.h"
+#include "app/dialogs/dialog_service.h"
 #include "app/form1.h"
 
 namespace varkelo {

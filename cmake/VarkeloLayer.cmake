@@ -1,8 +1,9 @@
-# One library per layer, its sources found by glob so that adding a file needs no
-# CMake edit. The include root is src/, so headers are named "layer/file.h".
+# One library per layer, its sources (sub-folders included) found by glob so that
+# adding a file needs no CMake edit. The include root is src/, so headers are named
+# "layer/folder/file.h".
 function(varkelo_layer name)
   cmake_parse_arguments(ARG "" "" "DEPS;SYSTEM_DEPS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(sources)
     add_library(varkelo_${name} STATIC ${sources})
     set(scope PUBLIC)
@@ -14,10 +15,11 @@ function(varkelo_layer name)
   target_link_libraries(varkelo_${name} ${scope} ${ARG_DEPS} ${ARG_SYSTEM_DEPS})
 endfunction()
 
-# One GoogleTest executable per test folder below tests/; every *.cpp in it is a test file.
+# One GoogleTest executable per layer's test folder below tests/; every *.cpp in it
+# and its sub-folders is a test file.
 function(varkelo_test_folder name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.cpp)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.cpp)
   if(NOT sources)
     return()
   endif()

@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "base/exceptions.h"
-#include "dbf/code_page.h"
-#include "dbf/dbf_common.h"
-#include "dbf/dbf_file.h"
-#include "dbf/dbf_globals.h"
+#include "codepage/code_page.h"
+#include "dbf/core/dbf_common.h"
+#include "dbf/core/dbf_globals.h"
+#include "dbf/file/dbf_file.h"
 #include "fuzz_support.h"
 
 namespace varkelo::fuzz {

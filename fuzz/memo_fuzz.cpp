@@ -8,7 +8,7 @@
 #include <string>
 
 #include "base/exceptions.h"
-#include "dbf/memo_file_variants.h"
+#include "dbf/memo/memo_file_variants.h"
 #include "fuzz_support.h"
 
 namespace varkelo::fuzz {

@@ -10,8 +10,8 @@
 #include <cstdint>
 
 #include "app/control_names.h"
+#include "app/dialogs/guarded.h"
 #include "app/form2.h"
-#include "app/guarded.h"
 #include "transfer/run_summary.h"
 
 namespace varkelo {

@@ -18,12 +18,12 @@
 #include <memory>
 #include <string>
 
-#include "app/data_grid_model.h"
-#include "app/db_combo_box.h"
-#include "app/db_edit.h"
-#include "app/db_grid.h"
-#include "app/db_navigator.h"
-#include "app/dialog_service.h"
+#include "app/controls/data_grid_model.h"
+#include "app/controls/db_combo_box.h"
+#include "app/controls/db_edit.h"
+#include "app/controls/db_grid.h"
+#include "app/controls/db_navigator.h"
+#include "app/dialogs/dialog_service.h"
 #include "data/data_source.h"
 #include "transfer/import_session.h"
 

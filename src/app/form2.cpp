@@ -6,7 +6,7 @@
 
 #include "app/about_links.h"
 #include "app/control_names.h"
-#include "app/dialog_service.h"
+#include "app/dialogs/dialog_service.h"
 
 namespace varkelo {
 

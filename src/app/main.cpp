@@ -4,7 +4,7 @@
 // event loop until the application ends.
 #include <QApplication>
 
-#include "app/dialog_service.h"
+#include "app/dialogs/dialog_service.h"
 #include "app/form1.h"
 
 int main(int argc, char* argv[]) {

@@ -8,7 +8,7 @@
 #include "cli/commands.h"
 #include "cli/file_errors.h"
 #include "cli/output_buffer.h"
-#include "transfer/record_export.h"
+#include "transfer/export/record_export.h"
 #include "transfer/source_table.h"
 
 namespace varkelo::cli {

@@ -14,12 +14,12 @@
 #include "cli/commands.h"
 #include "cli/file_errors.h"
 #include "cli/output_buffer.h"
+#include "codepage/code_page.h"
 #include "data/canonical_value.h"
-#include "dbf/code_page.h"
-#include "dbf/dbf_common.h"
-#include "dbf/dbf_file.h"
-#include "dbf/dbf_parser.h"
-#include "transfer/json_text.h"
+#include "dbf/core/dbf_common.h"
+#include "dbf/expr/dbf_parser.h"
+#include "dbf/file/dbf_file.h"
+#include "transfer/export/json_text.h"
 #include "transfer/source_table.h"
 
 namespace varkelo::cli {

@@ -19,7 +19,7 @@
 #include "cli/progress_bar.h"
 #include "transfer/import_session.h"
 #include "transfer/run_summary.h"
-#include "transfer/server_indexes.h"
+#include "transfer/schema/server_indexes.h"
 
 namespace varkelo::cli {
 

@@ -9,9 +9,9 @@
 #include "cli/commands.h"
 #include "cli/file_errors.h"
 #include "cli/output_buffer.h"
-#include "data/field_type.h"
-#include "dbf/memo_file_variants.h"
-#include "transfer/json_text.h"
+#include "data/kinds/field_type.h"
+#include "dbf/memo/memo_file_variants.h"
+#include "transfer/export/json_text.h"
 #include "transfer/source_table.h"
 
 namespace varkelo::cli {

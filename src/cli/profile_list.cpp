@@ -1,8 +1,8 @@
 #include "cli/profile_list.h"
 
 #include "base/exceptions.h"
-#include "data/same_text.h"
-#include "transfer/json_text.h"
+#include "base/same_text.h"
+#include "transfer/export/json_text.h"
 
 namespace varkelo::cli {
 

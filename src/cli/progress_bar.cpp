@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <iostream>
 
-#include "transfer/copy_run.h"
+#include "transfer/run/copy_run.h"
 
 namespace varkelo::cli {
 

@@ -10,7 +10,7 @@
 #include "cli/commands.h"
 #include "sql/sql_dialect.h"
 #include "transfer/import_session.h"
-#include "transfer/server_indexes.h"
+#include "transfer/schema/server_indexes.h"
 
 namespace varkelo::cli {
 

@@ -7,7 +7,7 @@
 #include "base/date_time.h"
 #include "data/dataset.h"
 #include "data/field.h"
-#include "data/text_forms.h"
+#include "data/kinds/text_forms.h"
 
 namespace varkelo {
 

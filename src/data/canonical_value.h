@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "data/field_kind_traits.h"
+#include "data/kinds/field_kind_traits.h"
 
 namespace varkelo {
 

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "data/data_source.h"
-#include "data/messages.h"
+#include "data/kinds/messages.h"
 
 namespace varkelo {
 

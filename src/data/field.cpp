@@ -5,11 +5,11 @@
 #include <cstring>
 #include <limits>
 
+#include "base/same_text.h"
 #include "data/dataset.h"
-#include "data/field_kind_traits.h"
-#include "data/messages.h"
-#include "data/same_text.h"
-#include "data/text_forms.h"
+#include "data/kinds/field_kind_traits.h"
+#include "data/kinds/messages.h"
+#include "data/kinds/text_forms.h"
 
 namespace varkelo {
 

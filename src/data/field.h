@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "base/date_time.h"
-#include "data/field_type.h"
+#include "data/kinds/field_type.h"
 
 namespace varkelo {
 

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "data/same_text.h"
+#include "base/same_text.h"
 
 namespace varkelo {
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "data/field_type.h"
+#include "data/kinds/field_type.h"
 
 namespace varkelo {
 

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "dbf/paged_file.h"
+#include "dbf/core/paged_file.h"
 
 namespace varkelo {
 

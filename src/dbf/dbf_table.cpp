@@ -7,12 +7,12 @@
 #include <unordered_set>
 
 #include "base/exceptions.h"
+#include "base/same_text.h"
+#include "codepage/code_page.h"
 #include "data/filter_scope.h"
-#include "data/messages.h"
-#include "data/same_text.h"
-#include "dbf/code_page.h"
-#include "dbf/dbf_common.h"
-#include "dbf/dbf_globals.h"
+#include "data/kinds/messages.h"
+#include "dbf/core/dbf_common.h"
+#include "dbf/core/dbf_globals.h"
 #include "dbf/dbf_table_path.h"
 
 namespace varkelo {

@@ -31,8 +31,8 @@
 #include "data/dataset.h"
 #include "dbf/dbf_blob_stream.h"
 #include "dbf/dbf_cursor.h"
-#include "dbf/dbf_file.h"
-#include "dbf/dbf_parser.h"
+#include "dbf/expr/dbf_parser.h"
+#include "dbf/file/dbf_file.h"
 
 namespace varkelo {
 

@@ -7,7 +7,7 @@
 
 #include "base/exceptions.h"
 #include "data/filter_scope.h"
-#include "data/messages.h"
+#include "data/kinds/messages.h"
 #include "delimited/text_file.h"
 #include "delimited/text_lines.h"
 

@@ -3,11 +3,11 @@
 #include <exception>
 
 #include "sql/sql_lines.h"
-#include "transfer/destination_script.h"
-#include "transfer/field_name_check.h"
 #include "transfer/profile_application.h"
 #include "transfer/run_summary.h"
-#include "transfer/source_fields.h"
+#include "transfer/schema/destination_script.h"
+#include "transfer/schema/field_name_check.h"
+#include "transfer/schema/source_fields.h"
 
 namespace varkelo {
 

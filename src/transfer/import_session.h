@@ -26,11 +26,11 @@
 
 #include "dbf/dbf_table.h"
 #include "sql/sql_connection.h"
-#include "transfer/copy_run.h"
 #include "transfer/profile_store.h"
-#include "transfer/run_report.h"
+#include "transfer/run/copy_run.h"
+#include "transfer/run/run_report.h"
 #include "transfer/source_table.h"
-#include "transfer/transfer_error.h"
+#include "transfer/values/transfer_error.h"
 
 namespace varkelo {
 

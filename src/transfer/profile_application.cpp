@@ -1,6 +1,6 @@
 #include "transfer/profile_application.h"
 
-#include "data/text_forms.h"
+#include "data/kinds/text_forms.h"
 
 namespace varkelo {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/dialog_service.h"
+#include "app/dialogs/dialog_service.h"
 
 namespace varkelo::test {
 

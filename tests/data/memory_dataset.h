@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "data/dataset.h"
-#include "data/messages.h"
+#include "data/kinds/messages.h"
 
 namespace varkelo::testing {
 

@@ -16,9 +16,9 @@
 
 #include "base/exceptions.h"
 #include "base/file_handle.h"
-#include "dbf/dbf_common.h"
+#include "dbf/core/dbf_common.h"
+#include "dbf/core/paged_file.h"
 #include "dbf/dbf_table.h"
-#include "dbf/paged_file.h"
 #include "support/dbf_builder.h"
 #include "support/error_text.h"
 #include "support/temp_folder.h"

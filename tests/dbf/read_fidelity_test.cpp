@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "dbf/code_page.h"
+#include "codepage/code_page.h"
 #include "dbf/dbf_table.h"
 #include "support/dbf_builder.h"
 #include "support/memo_builder.h"

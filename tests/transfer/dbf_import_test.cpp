@@ -8,8 +8,8 @@
 #include "support/memo_builder.h"
 #include "support/pg_rows.h"
 #include "support/temp_folder.h"
-#include "transfer/copy_run.h"
-#include "transfer/transfer_error.h"
+#include "transfer/run/copy_run.h"
+#include "transfer/values/transfer_error.h"
 
 namespace varkelo {
 namespace {

@@ -1,6 +1,6 @@
 // Server indexes planned from index tags built byte by byte: which keys map
 // onto columns, in both dialects, and names that cannot carry SQL.
-#include "transfer/server_indexes.h"
+#include "transfer/schema/server_indexes.h"
 
 #include <gtest/gtest.h>
 

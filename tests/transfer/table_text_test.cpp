@@ -1,10 +1,10 @@
 // Table text to UTF-8: converted where the code page has the character,
 // refused where it has none, never substituted.
-#include "transfer/table_text.h"
+#include "transfer/values/table_text.h"
 
 #include <gtest/gtest.h>
 
-#include "transfer/transfer_error.h"
+#include "transfer/values/transfer_error.h"
 
 namespace varkelo {
 namespace {

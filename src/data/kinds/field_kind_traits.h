@@ -1,0 +1,82 @@
+// One row per field kind (TFieldType): how its value is laid out in a field
+// buffer, how long its text form can grow, and the destination column each
+// SQL dialect gives it, plain (every value sent as text) and typed. The
+// field objects, the value rule, the destination script and the record
+// export read this table, so a kind lives in one row.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "data/kinds/field_type.h"
+
+namespace varkelo {
+
+// The native value layouts exchanged with a dataset (see data/field.h).
+enum TValueLayout : std::uint8_t {
+  vlNone,
+  vlText,
+  vlInt16,
+  vlUInt16,
+  vlInt32,
+  vlInt64,
+  vlBoolean,
+  vlDouble,
+  // int64 amount x 10 000
+  vlScaledAmount,
+  // int32 day number, 1 = 1 Jan 0001
+  vlDayNumber,
+  // int32 milliseconds of the day
+  vlTimeOfDay,
+  vlDateTime,
+  vlBytes,
+  vlVarBytes,
+  // Contents through a blob stream: text in the table's code page, or bytes.
+  vlTextBlob,
+  vlBinaryBlob,
+};
+
+// How long the kind's text form can be.
+enum TTextWidthRule : std::uint8_t {
+  twFieldSize,
+  twFixed,
+  twShortDate,
+  twLongTime,
+  twDateAndTime,
+  twUnbounded,
+};
+
+// A destination column per dialect. "#" stands for the width the column
+// declares; a column with "#" and no known width takes the dialect's
+// unbounded text type instead.
+struct TDestinationColumns {
+  std::string_view PostgreSql;
+  std::string_view MsSql;
+};
+
+struct TFieldKindTraits {
+  TFieldType Kind;
+  TValueLayout Layout;
+  TTextWidthRule WidthRule;
+  // The longest text form for twFixed.
+  std::int32_t FixedWidth;
+  // The text is in the table's code page (character and memo kinds).
+  bool CodePageText;
+  // Every value sent as its text form.
+  TDestinationColumns Plain;
+  // The field's own type.
+  TDestinationColumns Typed;
+};
+
+const TFieldKindTraits& FieldKindTraits(TFieldType type);
+
+inline TValueLayout ValueLayout(TFieldType type) {
+  return FieldKindTraits(type).Layout;
+}
+
+// The value is bytes, not text.
+inline bool IsBinaryLayout(TValueLayout layout) {
+  return layout == vlBytes || layout == vlVarBytes || layout == vlBinaryBlob;
+}
+
+}  // namespace varkelo

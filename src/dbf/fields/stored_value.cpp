@@ -1,0 +1,132 @@
+#include "dbf/fields/stored_value.h"
+
+#include <algorithm>
+
+#include "base/date_time.h"
+#include "dbf/core/dbf_common.h"
+
+namespace varkelo {
+
+namespace {
+
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// Blank-padded text: trailing blanks dropped, all blanks is no value, the
+// text ends at a zero byte and holds at most `size` bytes.
+TStoredValue StoredText(std::string_view stored, std::int32_t size) {
+  // Blank padding is often long: skipped eight bytes at a time.
+  constexpr std::uint64_t kEightBlanks = 0x2020202020202020ULL;
+  std::size_t end = stored.size();
+  while (end >= 8 && LoadRaw<std::uint64_t>(stored.data() + end - 8) == kEightBlanks) end -= 8;
+  while (end > 0 && stored[end - 1] == ' ') --end;
+  if (end == 0) return {ckNull, {}};
+  const std::string_view text =
+      stored.substr(0, std::min<std::size_t>(end, static_cast<std::size_t>(std::max(size, 0))));
+  return {ckText, text.substr(0, text.find('\0'))};
+}
+
+// The number a decimal text spells, as the canonical form prints the double
+// read from it ("  -012.500" gives -12.5): at most 15 significant digits
+// read back exactly, so the shortest digits are the text's own. Declines
+// any other text (an exponent, more digits, a magnitude printed with an
+// exponent, no digits).
+std::optional<TCanonicalKind> AppendStoredDecimal(std::string_view text, std::string& out) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  bool negative = false;
+  if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
+    negative = text.front() == '-';
+    text.remove_prefix(1);
+  }
+  const std::size_t point = text.find('.');
+  std::string_view whole = text.substr(0, point);
+  std::string_view fraction = point == std::string_view::npos ? "" : text.substr(point + 1);
+  if (whole.empty() && fraction.empty()) return std::nullopt;
+  if (!std::all_of(whole.begin(), whole.end(), IsDigit) ||
+      !std::all_of(fraction.begin(), fraction.end(), IsDigit))
+    return std::nullopt;
+  while (!whole.empty() && whole.front() == '0') whole.remove_prefix(1);
+  while (!fraction.empty() && fraction.back() == '0') fraction.remove_suffix(1);
+  std::size_t leadingZeros = 0;
+  if (whole.empty())
+    while (leadingZeros < fraction.size() && fraction[leadingZeros] == '0') ++leadingZeros;
+  const std::size_t significant = whole.size() + fraction.size() - leadingZeros;
+  // Below 1e-7 or from 1e21 on the canonical form has an exponent.
+  if (significant > 15 || whole.size() > 21 || (whole.empty() && leadingZeros >= 7 && significant))
+    return std::nullopt;
+  // Minus zero prints as "-0".
+  if (negative) out += '-';
+  if (whole.empty())
+    out += '0';
+  else
+    out.append(whole);
+  if (!fraction.empty()) {
+    out += '.';
+    out.append(fraction);
+  }
+  return ckNumber;
+}
+
+// YYYYMMDD of a real day; any other text is left to the decoding.
+std::optional<TCanonicalKind> AppendStoredDate(std::string_view stored, std::string& out) {
+  if (stored.size() != 8 || !std::all_of(stored.begin(), stored.end(), IsDigit))
+    return std::nullopt;
+  const auto number = [&stored](std::size_t at, std::size_t count) {
+    int value = 0;
+    for (std::size_t i = at; i < at + count; ++i) value = value * 10 + (stored[i] - '0');
+    return value;
+  };
+  const int year = number(0, 4);
+  const int month = number(4, 2);
+  const int day = number(6, 2);
+  if (!IsValidDate(year, month, day)) return std::nullopt;
+  // The digits are the canonical ones already.
+  out.append(stored.substr(0, 4));
+  out += '-';
+  out.append(stored.substr(4, 2));
+  out += '-';
+  out.append(stored.substr(6, 2));
+  return ckDate;
+}
+
+}  // namespace
+
+TStoredForm StoredFormOf(const TDbfFieldDef& def, TFieldType kind) {
+  if (def.Traits() == nullptr) return sfNone;
+  const TStoredForm form = def.Traits()->StoredForm;
+  if ((form == sfText && kind == ftString) || (form == sfDecimal && kind == ftFloat) ||
+      (form == sfDate && kind == ftDate && def.ReadWidth() == 8))
+    return form;
+  return sfNone;
+}
+
+std::optional<TCanonicalKind> AppendStoredValue(TStoredForm form, std::string_view stored,
+                                                std::int32_t size, std::string& out) {
+  switch (form) {
+    case sfText: {
+      const TStoredValue text = StoredText(stored, size);
+      out.append(text.Text);
+      return text.Kind;
+    }
+    case sfDecimal:
+      return AppendStoredDecimal(stored, out);
+    case sfDate:
+      return AppendStoredDate(stored, out);
+    case sfNone:
+      break;
+  }
+  return std::nullopt;
+}
+
+std::optional<TStoredValue> ReadStoredValue(TStoredForm form, std::string_view stored,
+                                            std::int32_t size, std::string& scratch) {
+  if (form == sfText) return StoredText(stored, size);
+  scratch.clear();
+  const std::optional<TCanonicalKind> kind = AppendStoredValue(form, stored, size, scratch);
+  if (!kind) return std::nullopt;
+  return TStoredValue{*kind, scratch};
+}
+
+}  // namespace varkelo

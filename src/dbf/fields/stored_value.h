@@ -1,0 +1,39 @@
+// Values taken straight from their stored text, for readers of many records
+// (the record export): character text, decimal numbers and YYYYMMDD dates,
+// the forms the field type table marks. Each gives the canonical form of
+// data/canonical_value.h or declines, and the field decoding then decides,
+// so both ways give the same value (a test holds them against each other
+// over tables of every field kind).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "data/canonical_value.h"
+#include "dbf/fields/field_def.h"
+
+namespace varkelo {
+
+// The form a field's value may be taken from when read as `kind`; sfNone
+// when only the decoding reads it.
+TStoredForm StoredFormOf(const TDbfFieldDef& def, TFieldType kind);
+
+struct TStoredValue {
+  TCanonicalKind Kind;
+  // The canonical form: inside the stored bytes (text) or in the scratch.
+  std::string_view Text;
+};
+
+// The value of the stored bytes (the field's read width) in canonical form;
+// nullopt when the decoding must read it. `size` is the field's size;
+// `scratch` holds forms that are not the stored bytes themselves.
+// The same appended to `out`: nothing appended when it returns nullopt.
+std::optional<TCanonicalKind> AppendStoredValue(TStoredForm form, std::string_view stored,
+                                                std::int32_t size, std::string& out);
+
+std::optional<TStoredValue> ReadStoredValue(TStoredForm form, std::string_view stored,
+                                            std::int32_t size, std::string& scratch);
+
+}  // namespace varkelo

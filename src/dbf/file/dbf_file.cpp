@@ -1,0 +1,471 @@
+#include "dbf/file/dbf_file.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <filesystem>
+
+#include "base/date_time.h"
+#include "base/exceptions.h"
+#include "base/file_lookup.h"
+#include "base/same_text.h"
+#include "codepage/language_driver.h"
+#include "dbf/core/dbf_common.h"
+#include "dbf/core/dbf_globals.h"
+#include "dbf/fields/field_decode.h"
+#include "dbf/file/dbf_header_layout.h"
+#include "dbf/memo/memo_file_variants.h"
+
+namespace varkelo {
+
+namespace {
+
+constexpr std::int32_t kPropertiesHeaderSize = 16;
+constexpr std::int32_t kPropertyEntrySize = 15;
+constexpr std::uint8_t kDescriptorTerminator = 0x0D;
+constexpr int kMaxFieldCount = 4095;
+constexpr std::int32_t kLockInfoSize = 8;
+
+constexpr std::size_t kVersionAt = 0;
+constexpr std::size_t kHeaderLengthAt = 8;
+constexpr std::size_t kRecordLengthAt = 10;
+constexpr std::size_t kProductionIndexAt = 28;
+constexpr std::size_t kLanguageIdAt = 29;
+constexpr std::size_t kLanguageNameAt = 32;
+constexpr std::size_t kLanguageNameSize = 32;
+
+constexpr char kNullFlagsName[] = "_NULLFLAGS";
+constexpr char kLockFieldName[] = "_DBASELOCK";
+
+bool IsFoxKind(TXBaseVersion v) {
+  return v == xFoxPro || v == xVisualFoxPro;
+}
+
+bool IsMemoryModeOf(TPagedFileMode mode) {
+  return mode == pfMemoryCreate || mode == pfMemoryOpen;
+}
+
+std::string WithExtension(const std::string& fileName, const std::string& extension) {
+  return std::filesystem::path(fileName).replace_extension(extension).string();
+}
+
+bool FileNameIsUpperCase(const std::string& fileName) {
+  return IsAnsiUpperCase(std::filesystem::path(fileName).filename().string());
+}
+
+}  // namespace
+
+TDbfFile::TDbfFile() = default;
+
+TDbfFile::~TDbfFile() {
+  Close();
+}
+
+void TDbfFile::Open() {
+  if (IsActive()) return;
+  FForceClose = false;
+  OpenFile();
+  // A file just made has nothing to read yet.
+  if (FileCreated()) return;
+
+  SetHeaderSize(kMainHeaderSize);
+  FDbfVersion = ClassifyVersionByte(Header()[kVersionAt], Header()[kLanguageIdAt]);
+  if (FDbfVersion == xUnknown) throw EDbfError(kInvalidDbfFile);
+  FFieldDefs.SetDbfVersion(FDbfVersion);
+
+  const std::int32_t headerLength = LoadU16LE(&Header()[kHeaderLengthAt]);
+  const std::int32_t recordLength = LoadU16LE(&Header()[kRecordLengthAt]);
+  if (headerLength == 0 || recordLength == 0) {
+    FFieldDefs.Clear();
+    SetHeaderSize(0);
+    SetRecordSize(0);
+    FForceClose = true;
+    return;
+  }
+  // The header must hold the fixed part and at least the terminator of the
+  // descriptors; a shorter one would have them read from the records.
+  if (headerLength < (FDbfVersion == xBaseVII ? kDBase7HeaderSize : kMainHeaderSize) + 1)
+    throw EDbfError(kInvalidDbfFile);
+
+  SetHeaderSize(headerLength);
+  SetRecordSize(recordLength);
+  bool modified = false;
+  const std::int32_t count = RecordCount();
+  if (count != static_cast<std::int32_t>(LoadU32LE(&Header()[kRecordCountAt]))) {
+    StoreU32LE(&Header()[kRecordCountAt], static_cast<std::uint32_t>(count));
+    modified = true;
+  }
+  DetermineCodePage();
+  ReadFieldDefs(headerLength, recordLength);
+  if (OpenMemoFile()) modified = true;
+  if (CheckProductionIndex()) modified = true;
+  if (modified) WriteHeader();
+  OpenIndexFiles();
+}
+
+void TDbfFile::Close() {
+  if (!IsActive()) return;
+  // Index files are only read: closing them writes nothing.
+  FIndexNames.clear();
+  FMdxFile = nullptr;
+  FIndexFiles.clear();
+  if (FMemoFile) {
+    FMemoFile->Close();
+    FMemoFile.reset();
+  }
+  CloseFile();
+  FFileLangId = 0;
+  FDefaultRecord.clear();
+}
+
+void TDbfFile::ReadBytes(std::int64_t offset, std::span<std::uint8_t> destination) {
+  const std::size_t got = ReadBlock(destination.data(), destination.size(), offset);
+  std::fill(destination.begin() + static_cast<std::ptrdiff_t>(got), destination.end(),
+            std::uint8_t{0});
+}
+
+void TDbfFile::DetermineCodePage() {
+  if (FDbfVersion == xBaseVII) {
+    const std::string_view name(reinterpret_cast<const char*>(&Header()[kLanguageNameAt]),
+                                kLanguageNameSize);
+    FFileCodePage = CodePageFromLangName(name);
+    FFileLangId = GetLangId_From_LangName(name);
+  } else {
+    FFileLangId = Header()[kLanguageIdAt];
+    FFileCodePage = LangIdToCodePage(FFileLangId);
+  }
+  FUseCodePage = FFileCodePage != 0 ? FFileCodePage : DbfGlobals().DefaultOpenCodePage();
+}
+
+void TDbfFile::ReadFieldDefs(std::int32_t headerLength, std::int32_t recordLength) {
+  FFieldDefs.Clear();
+  FLockField = nullptr;
+  FNullField = nullptr;
+  FLockUserLen = 0;
+  FAutoIncPresent = false;
+  const bool dbase7 = FDbfVersion == xBaseVII;
+  const bool visualFoxPro = FDbfVersion == xVisualFoxPro;
+  const std::int32_t headerPart = dbase7 ? kDBase7HeaderSize : kMainHeaderSize;
+  const std::int32_t descriptorSize = dbase7 ? kDBase7DescriptorSize : kDescriptorSize;
+  const std::size_t nameWidth = dbase7 ? 32 : 11;
+  const std::int32_t maxCount = (headerLength - headerPart) / descriptorSize;
+
+  // A table of no fields (the attribute table of a shapefile that has only
+  // geometry) holds the terminator alone.
+  std::uint8_t first = 0;
+  ReadBytes(headerPart, std::span(&first, 1));
+  if (first == kDescriptorTerminator) return;
+  if (maxCount < 1) throw EDbfError(kInvalidDbfFile);
+  const bool clipperLengths = FDbfVersion == xBaseIII && HasClipperLengths(maxCount, recordLength);
+
+  std::array<std::uint8_t, kDBase7DescriptorSize> d{};
+  const std::span<std::uint8_t> descriptor =
+      std::span(d).first(static_cast<std::size_t>(descriptorSize));
+  std::int32_t offset = 1;
+  std::int32_t bit = 0;
+  std::int64_t position = headerPart;
+  for (std::int32_t index = 1;;) {
+    ReadBytes(headerPart + std::int64_t{index - 1} * descriptorSize, descriptor);
+    position = headerPart + std::int64_t{index} * descriptorSize;
+
+    const auto* nameBytes = reinterpret_cast<const char*>(d.data());
+    const std::string name = AsciiUpperCase(
+        std::string_view(nameBytes, std::find(nameBytes, nameBytes + nameWidth, '\0') - nameBytes));
+    const std::uint8_t type = dbase7 ? d[32] : d[11];
+    const std::uint8_t letter = NormaliseFieldLetter(type);
+    std::int32_t length = dbase7 ? d[33] : d[16];
+    std::int32_t decimals = dbase7 ? d[34] : d[17];
+    std::uint32_t autoInc = 0;
+    bool nullable = false;
+    bool system = false;
+    bool lengthBit = false;
+    if (dbase7) {
+      autoInc = LoadU32LE(&d[kDBase7AutoIncAt]);
+      if (letter == '+') FAutoIncPresent = true;
+    } else if (visualFoxPro) {
+      const std::uint8_t flags = d[18];
+      if ((flags & 0x0C) != 0) {
+        autoInc = d[19];
+        FAutoIncPresent = true;
+      }
+      nullable = (flags & 0x02) != 0 && name != kNullFlagsName;
+      system = (flags & 0x01) != 0;
+      lengthBit = (letter == 'Q' || letter == 'V') && name != kNullFlagsName;
+    }
+    if (letter == 'C' && (IsFoxKind(FDbfVersion) || clipperLengths)) {
+      length += decimals * 256;
+      decimals = 0;
+    }
+
+    TDbfFieldDef& def = FFieldDefs.AddFieldDef();
+    def.SetFieldName(name);
+    def.SetOffset(offset);
+    def.SetSize(length);
+    def.SetPrecision(decimals);
+    def.SetAutoInc(autoInc);
+    def.SetNativeFieldType(type);
+    def.SetIsSystemField(system);
+    // Clipper's lengths go beyond the 255 characters of a dBase character field.
+    if (clipperLengths && letter == 'C') def.SetClipperCharacterSize(length);
+    def.SetStoredLength(length);
+    if (lengthBit) def.SetVarLengthPosition(bit++);
+    if (nullable) def.SetNullPosition(bit++);
+    if (name.empty() || def.FieldType() == ftUnknown) throw EDbfError(kInvalidFieldDefinition);
+    // Whatever decoding reads of the field must lie inside the record.
+    if (offset + std::max({length, def.Size(), def.ReadWidth()}) > recordLength)
+      throw EDbfError(kInvalidFieldDefinition);
+
+    if (name == kLockFieldName) {
+      // Shorter than the lock stamp it must hold, it is an ordinary field.
+      if (length >= kLockInfoSize) {
+        FLockField = &def;
+        FLockUserLen = std::min(length - kLockInfoSize, DbfGlobals().UserNameLen());
+      }
+    } else if (visualFoxPro && name == kNullFlagsName) {
+      FNullField = &def;
+    }
+    offset += length;
+
+    ++index;
+    if (index > maxCount) break;
+    std::uint8_t next = 0;
+    ReadBytes(position, std::span(&next, 1));
+    if (next == kDescriptorTerminator) {
+      ++position;
+      break;
+    }
+  }
+
+  // A 16-bit header length holds at most 2046 descriptors, so this guards
+  // the limit rather than meeting it.
+  if (FFieldDefs.Count() > kMaxFieldCount) {
+    char message[96];
+    std::snprintf(message, sizeof message, "Invalid field count: %d (must be between 1 and %d).",
+                  FFieldDefs.Count(), kMaxFieldCount);
+    throw EDbfError(message);
+  }
+  if (dbase7 && position + kPropertiesHeaderSize < headerLength)
+    ReadFieldProperties(position, headerLength);
+}
+
+bool TDbfFile::HasClipperLengths(std::int32_t maxCount, std::int32_t recordLength) {
+  // Clipper and Harbour keep the high byte of a long character field's
+  // length in its decimal count. Taken so only where the lengths then add
+  // up to the record length and the plain reading does not, so that no
+  // other table changes meaning.
+  std::int64_t plain = 1;
+  std::int64_t clipper = 1;
+  std::array<std::uint8_t, kDescriptorSize> d{};
+  for (std::int32_t index = 0; index < maxCount; ++index) {
+    ReadBytes(kMainHeaderSize + std::int64_t{index} * kDescriptorSize, d);
+    if (d[0] == kDescriptorTerminator) break;
+    plain += d[16];
+    clipper += d[16] + (NormaliseFieldLetter(d[11]) == 'C' ? d[17] * 256 : 0);
+  }
+  return clipper != plain && clipper == recordLength && plain != recordLength;
+}
+
+void TDbfFile::ReadFieldProperties(std::int64_t position, std::int32_t headerLength) {
+  std::array<std::uint8_t, kPropertiesHeaderSize> head{};
+  ReadBytes(position, head);
+  const std::uint16_t entryCount = LoadU16LE(&head[0]);
+  const std::uint16_t firstEntry = LoadU16LE(&head[2]);
+  for (std::int64_t k = 0; k < entryCount; ++k) {
+    const std::int64_t at = position + firstEntry + k * kPropertyEntrySize;
+    // The properties lie inside the header; what follows it is records.
+    if (at + kPropertyEntrySize > headerLength) break;
+    std::array<std::uint8_t, kPropertyEntrySize> entry{};
+    ReadBytes(at, entry);
+    const std::uint16_t fieldNo = LoadU16LE(&entry[2]);
+    if (fieldNo < 1 || fieldNo > FFieldDefs.Count()) continue;
+    TDbfFieldDef& def = FFieldDefs[fieldNo - 1];
+    def.AllocBuffers();
+    std::span<std::uint8_t> buffer;
+    switch (entry[4]) {
+      case 1:
+        def.SetRequired(true);
+        continue;
+      case 2:
+        def.SetHasMin(true);
+        buffer = def.MinBuf();
+        break;
+      case 3:
+        def.SetHasMax(true);
+        buffer = def.MaxBuf();
+        break;
+      case 4:
+        def.SetHasDefault(true);
+        buffer = def.DefaultBuf();
+        break;
+      default:
+        continue;
+    }
+    const std::size_t length = std::min<std::size_t>(LoadU16LE(&entry[13]), buffer.size());
+    ReadBytes(position + LoadU16LE(&entry[11]), buffer.first(length));
+  }
+}
+
+bool TDbfFile::OpenMemoFile() {
+  const bool dbase = IsDbaseFamily(FDbfVersion);
+  if (!HasBlob()) {
+    if (!dbase) return false;
+    Header()[kVersionAt] &= 0x7F;
+    return true;
+  }
+  const std::string memoName = WithExtension(FileName(), GetMemoExt());
+  const bool memory = IsMemoryModeOf(Mode());
+  const std::optional<std::string> existing =
+      memory ? std::nullopt : FindFileIgnoringCase(memoName);
+  // 0x8B is dBase IV with memo, also where a zero language byte made the
+  // table dBase III: its memo blocks are dBase IV blocks.
+  const bool dbase4Memo = FDbfVersion == xBaseIII && (Header()[kVersionAt] & 0x7F) == 0x0B;
+  FMemoFile =
+      NewMemoFile(dbase4Memo ? xBaseIV : FDbfVersion, !memory && Mode() == pfReadOnly && !existing);
+  FMemoFile->SetFileName(existing.value_or(memoName));
+  FMemoFile->SetMode(Mode());
+  if (memory) FMemoFile->SetMemoryStream(FMemoStream);
+  FMemoFile->SetAutoCreate(true);
+  FMemoFile->SetMemoRecordSize(0);
+  // Version bytes 0x03 and 0x83 announce dBase III memos, also in a table
+  // with a language driver (which reads as dBase IV).
+  FMemoFile->SetWritesDbaseIIIBlocks(dbase && FDbfVersion != xBaseVII &&
+                                     (Header()[kVersionAt] & 0x08) == 0);
+  FMemoFile->Open();
+  if (!dbase) return false;
+  Header()[kVersionAt] |= 0x80;
+  return true;
+}
+
+bool TDbfFile::CheckProductionIndex() {
+  FProductionIndexPresent = false;
+  if (!IsDbaseFamily(FDbfVersion) || Header()[kProductionIndexAt] == 0) return false;
+  // Memory storage has no index stream here: the table opens without one.
+  if (IsMemoryModeOf(Mode())) return false;
+  const std::string indexName =
+      WithExtension(FileName(), FileNameIsUpperCase(FileName()) ? ".MDX" : ".mdx");
+  if (const std::optional<std::string> existing = FindFileIgnoringCase(indexName)) {
+    FProductionIndexPresent = true;
+    auto index = std::make_unique<TIndexFile>(*this);
+    index->SetFileName(*existing);
+    index->SetMode(Mode());
+    index->SetOnLocaleError(FOnLocaleError);
+    FMdxFile = index.get();
+    FIndexFiles.push_back(std::move(index));
+    return false;
+  }
+  bool deleteLink = true;
+  if (FOnIndexMissing) FOnIndexMissing(deleteLink);
+  if (!deleteLink) {
+    FForceClose = true;
+    return false;
+  }
+  Header()[kProductionIndexAt] = 0;
+  return true;
+}
+
+void TDbfFile::OpenIndexFiles() {
+  for (auto it = FIndexFiles.begin(); it != FIndexFiles.end();) {
+    if ((*it)->Opened()) {
+      ++it;
+      continue;
+    }
+    TIndexFile* index = it->get();
+    *it = OpenedIndex(std::move(*it));
+    if (*it) {
+      if (index == FMdxFile) index->GetIndexNames(FIndexNames);
+      ++it;
+    } else {
+      // The table opens without it, its link in the header untouched.
+      if (index == FMdxFile) FMdxFile = nullptr;
+      it = FIndexFiles.erase(it);
+    }
+  }
+}
+
+std::unique_ptr<TIndexFile> TDbfFile::OpenedIndex(std::unique_ptr<TIndexFile> index) {
+  index->Open();
+  if (index->ForceClose()) return nullptr;
+  return index;
+}
+
+void TDbfFile::OpenIndex(const std::string& fileName) {
+  const std::string name = FindFileIgnoringCase(fileName).value_or(fileName);
+  for (const auto& open : FIndexFiles)
+    if (SameText(open->FileName(), name)) return;
+  auto index = std::make_unique<TIndexFile>(*this);
+  index->SetFileName(name);
+  index->SetMode(Mode());
+  index->SetOnLocaleError(FOnLocaleError);
+  if (auto opened = OpenedIndex(std::move(index))) FIndexFiles.push_back(std::move(opened));
+}
+
+TIndexFile* TDbfFile::GetIndexByName(std::string_view name) const {
+  for (const auto& [tagName, index] : FIndexNames)
+    if (SameText(tagName, name)) return index;
+  for (const auto& index : FIndexFiles)
+    if (index.get() != FMdxFile && SameText(index->FileName(), name)) return index.get();
+  return nullptr;
+}
+
+void TDbfFile::WriteHeader() {
+  if (HeaderSize() == 0) return;
+  const TDateParts today = DecodeDate(Now());
+  const std::span<std::uint8_t> header = Header();
+  header[1] = static_cast<std::uint8_t>(std::clamp(today.Year - 1900, 0, 255));
+  header[2] = static_cast<std::uint8_t>(today.Month);
+  header[3] = static_cast<std::uint8_t>(today.Day);
+  TPagedFile::WriteHeader();
+  const auto count = static_cast<std::int32_t>(LoadU32LE(&header[kRecordCountAt]));
+  if (count >= 0) WriteEofMarker(std::int64_t{HeaderSize()} + std::int64_t{count} * RecordSize());
+}
+
+const TDbfFieldDef* TDbfFile::GetFieldInfo(std::string_view name) const {
+  const std::string wanted = AsciiUpperCase(name);
+  for (int i = 0; i < FFieldDefs.Count(); ++i)
+    if (FFieldDefs[i].FieldName() == wanted) return &FFieldDefs[i];
+  return nullptr;
+}
+
+bool TDbfFile::HasBlob() const {
+  for (int i = 0; i < FFieldDefs.Count(); ++i)
+    if (FFieldDefs[i].IsBlob()) return true;
+  return false;
+}
+
+std::string TDbfFile::GetMemoExt() const {
+  const std::string ext = IsFoxKind(FDbfVersion) ? ".fpt" : ".dbt";
+  return FileNameIsUpperCase(FileName()) ? AsciiUpperCase(ext) : ext;
+}
+
+std::uint8_t TDbfFile::GetLanguageId() const {
+  return Header().size() > kLanguageIdAt ? Header()[kLanguageIdAt] : 0;
+}
+
+std::string TDbfFile::GetLanguageStr() const {
+  if (FDbfVersion != xBaseVII && FDbfVersion != xVisualFoxPro) return {};
+  const std::span<const std::uint8_t> header = Header();
+  if (header.size() <= kLanguageNameAt) return {};
+  const auto bytes =
+      header.subspan(kLanguageNameAt, std::min(kLanguageNameSize, header.size() - kLanguageNameAt));
+  const auto end = std::find(bytes.begin(), bytes.end(), std::uint8_t{0});
+  return std::string(bytes.begin(), end);
+}
+
+bool TDbfFile::GetFieldData(int column, TFieldType kind, std::span<const std::uint8_t> record,
+                            void* dest, bool nativeFormat) const {
+  if (column < 0 || column >= FFieldDefs.Count()) return false;
+  return GetFieldDataFromDef(FFieldDefs[column], kind, record, dest, nativeFormat);
+}
+
+bool TDbfFile::GetFieldDataFromDef(const TDbfFieldDef& def, TFieldType kind,
+                                   std::span<const std::uint8_t> record, void* dest,
+                                   bool nativeFormat) const {
+  return varkelo::GetFieldDataFromDef(def, kind, record, dest, nativeFormat,
+                                      TRecordDecodeContext{FNullField, FDateTimeHandling});
+}
+
+bool TDbfFile::IsNullFlagSet(std::span<const std::uint8_t> record, std::int32_t position) const {
+  return varkelo::IsNullFlagSet(record, FNullField, position);
+}
+
+}  // namespace varkelo

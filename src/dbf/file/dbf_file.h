@@ -1,0 +1,189 @@
+// One open .dbf table file (TDbfFile): reads and checks the header, decides
+// the table family, turns the field descriptors into field definitions with
+// their record offsets, works out the code page, opens the memo file when a
+// field needs one, unlinks a production index whose file is gone, repairs the
+// header (record count, memo flag) and writes it back. Records are then read
+// through the paged file and decoded field by field.
+//
+// Use: SetFileName, SetMode (pfReadWriteOpen for the wizard, pfReadOnly for
+// tools that must not change the file), optionally SetDateTimeHandling and
+// SetOnIndexMissing, then Open. Read record n with ReadRecord/ReadWholeRecord
+// into a RecordSize() buffer and ask GetFieldData for each field. Writing
+// (dbf_file_write.cpp): InitRecord and SetFieldData build a record image,
+// LockRecord/UnlockRecord frame an edit, Insert appends.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "data/kinds/field_type.h"
+#include "dbf/core/paged_file.h"
+#include "dbf/core/xbase_version.h"
+#include "dbf/expr/table_field_access.h"
+#include "dbf/fields/field_def.h"
+#include "dbf/fields/field_type_traits.h"
+#include "dbf/index/index_file.h"
+#include "dbf/memo/memo_file.h"
+
+namespace varkelo {
+
+inline constexpr char kInvalidDbfFile[] = "Invalid DBF file.";
+inline constexpr char kInvalidFieldDefinition[] = "Invalid DBF file. Invalid field definition.";
+
+// Asked when the header announces a production index whose file is missing;
+// leaving deleteLink true unlinks it from the header.
+using TDbfIndexMissingEvent = std::function<void(bool& deleteLink)>;
+
+class TDbfFile : public TPagedFile, public TTableFieldAccess {
+ public:
+  TDbfFile();
+  ~TDbfFile() override;
+
+  // Raises EDbfError "Invalid DBF file." for a version byte no family uses or
+  // a header too short for its descriptors, "Invalid DBF file. Invalid field
+  // definition." for a descriptor without a name, with a type the family does
+  // not accept or running past the record length, and the paged file's errors
+  // for the file itself. Does nothing when already open.
+  void Open();
+  void Close();
+
+  TXBaseVersion DbfVersion() const { return FDbfVersion; }
+  // Code page the file declares (0 when none) and the one text is read in.
+  int FileCodePage() const { return FFileCodePage; }
+  int UseCodePage() const override { return FUseCodePage; }
+  std::uint8_t FileLangId() const override { return FFileLangId; }
+  std::int32_t RecordLength() const override { return RecordSize(); }
+  // Set when the table cannot be used: header or record length 0, or a
+  // missing production index the owner refused to unlink.
+  bool ForceClose() const { return FForceClose; }
+  const TDbfFieldDef* LockField() const { return FLockField; }
+  std::int32_t LockUserLen() const { return FLockUserLen; }
+  const TDbfFieldDef* NullField() const { return FNullField; }
+  bool AutoIncPresent() const { return FAutoIncPresent; }
+  TDateTimeHandling DateTimeHandling() const { return FDateTimeHandling; }
+  void SetDateTimeHandling(TDateTimeHandling handling) { FDateTimeHandling = handling; }
+  void SetOnIndexMissing(TDbfIndexMissingEvent handler) { FOnIndexMissing = std::move(handler); }
+  void SetOnLocaleError(TDbfLocaleErrorEvent handler) { FOnLocaleError = std::move(handler); }
+  // Backing store of the memo file in the memory modes; it stays the caller's.
+  void SetMemoStream(std::string* stream) { FMemoStream = stream; }
+
+  TDbfFieldDefs& FieldDefs() { return FFieldDefs; }
+  const TDbfFieldDefs& FieldDefs() const { return FFieldDefs; }
+  // The memo file while open, when a field needs one.
+  TMemoFile* MemoFile() const { return FMemoFile.get(); }
+
+  // --- Index files: the production index when it is open and usable, every
+  // open index file, and every tag name known with its index file.
+  const TIndexFile* MdxFile() const { return FMdxFile; }
+  const std::vector<std::unique_ptr<TIndexFile>>& IndexFiles() const { return FIndexFiles; }
+  const TIndexNames& IndexNames() const { return FIndexNames; }
+  // A tag name of the production index, or the full name of another open
+  // index file; letter case ignored. nullptr when none.
+  TIndexFile* GetIndexByName(std::string_view name) const;
+  // Opens an index file of its own (an .ndx) unless it is open already. One
+  // that cannot be trusted (ForceClose) is dropped.
+  void OpenIndex(const std::string& fileName);
+
+  // The first definition of that name, compared after ANSI upper-casing.
+  const TDbfFieldDef* GetFieldInfo(std::string_view name) const override;
+  bool HasBlob() const;
+  // ".fpt" for FoxPro families, ".dbt" otherwise; upper case when the
+  // table's file name is.
+  std::string GetMemoExt() const;
+  std::uint8_t GetLanguageId() const;
+  // dBase 7 and Visual FoxPro: header bytes 32..63 up to the first zero.
+  std::string GetLanguageStr() const;
+
+  // Stamps today's date, writes the header and puts the end-of-file marker
+  // behind the last record where the file ends there.
+  void WriteHeader() override;
+
+  // Field `column` (from 0) of a record image read with ReadRecord.
+  bool GetFieldData(int column, TFieldType kind, std::span<const std::uint8_t> record, void* dest,
+                    bool nativeFormat = true) const;
+  bool GetFieldDataFromDef(const TDbfFieldDef& def, TFieldType kind,
+                           std::span<const std::uint8_t> record, void* dest,
+                           bool nativeFormat = true) const override;
+  // A null or length bit position of a definition, in a record image.
+  bool IsNullFlagSet(std::span<const std::uint8_t> record, std::int32_t position) const;
+
+  // --- Writing records (dbf_file_write.cpp)
+  // True when the header links a production index whose file is there: its
+  // keys would go stale if records changed behind it.
+  bool ProductionIndexPresent() const { return FProductionIndexPresent; }
+  // Encodes a value of field `column` into a record image (no source: no
+  // value), with the field's null and length bits. Raises EDbfError for a
+  // value the field cannot hold; the image is then unchanged.
+  void SetFieldData(int column, TFieldType kind, const void* source, std::span<std::uint8_t> record,
+                    bool nativeFormat = true);
+  // Copies the blank record into the image: blanks, zero bytes for binary
+  // fields, the dBase 7 defaults.
+  void InitRecord(std::span<std::uint8_t> record);
+  // Locks record n without waiting, else raises EDbfError "Record locked.";
+  // then reads it afresh into the image and, with a lock field, stamps and
+  // writes the lock information.
+  void LockRecord(std::int32_t recNo, std::span<std::uint8_t> record);
+  // Writes record n from the image and unlocks it. A failed or short write
+  // raises EDbfWriteError and keeps the lock, so the edit can be retried or
+  // cancelled.
+  void UnlockRecord(std::int32_t recNo, std::span<const std::uint8_t> record);
+  // Appends the image under the multi-program protocol and returns its
+  // record number: the first number from count + 1 up that no other program
+  // holds, the header count raised by one under the header lock, the record
+  // written and unlocked. Raises EDbfWriteError when a write fails (the
+  // header count is then put back).
+  std::int32_t Insert(std::span<std::uint8_t> record);
+  // Stamps the lock field of the image (change counter, time, date, user).
+  void WriteLockInfo(std::span<std::uint8_t> record);
+  // Gives each autoincrementing field of the image its next value and moves
+  // the value kept in the header on.
+  void ApplyAutoIncToBuffer(std::span<std::uint8_t> record);
+
+ private:
+  void ReadFieldDefs(std::int32_t headerLength, std::int32_t recordLength);
+  bool HasClipperLengths(std::int32_t maxCount, std::int32_t recordLength);
+  void ReadFieldProperties(std::int64_t position, std::int32_t headerLength);
+  void DetermineCodePage();
+  bool OpenMemoFile();
+  bool CheckProductionIndex();
+  void OpenIndexFiles();
+  // Opens the index; nullptr when it must not be used.
+  std::unique_ptr<TIndexFile> OpenedIndex(std::unique_ptr<TIndexFile> index);
+  // Bytes of the file, zeros where it ends.
+  void ReadBytes(std::int64_t offset, std::span<std::uint8_t> destination);
+  // Takes the header lock (waiting) and reads the header afresh.
+  void LockHeader();
+  void SetNullBit(std::span<std::uint8_t> record, std::int32_t position, bool set) const;
+  // Adds delta to the header's record count, under the header lock.
+  void AddToHeaderCount(std::int32_t delta);
+
+  std::unique_ptr<TMemoFile> FMemoFile;
+  std::string* FMemoStream = nullptr;
+  TDbfFieldDefs FFieldDefs;
+  TXBaseVersion FDbfVersion = xUnknown;
+  std::int32_t FLockUserLen = 0;
+  int FFileCodePage = 0;
+  int FUseCodePage = 0;
+  std::uint8_t FFileLangId = 0;
+  bool FForceClose = false;
+  const TDbfFieldDef* FLockField = nullptr;
+  const TDbfFieldDef* FNullField = nullptr;
+  bool FAutoIncPresent = false;
+  bool FProductionIndexPresent = false;
+  // The blank record, built on first need.
+  std::vector<std::uint8_t> FDefaultRecord;
+  TDateTimeHandling FDateTimeHandling = dtBDETimeStamp;
+  TDbfIndexMissingEvent FOnIndexMissing;
+  TDbfLocaleErrorEvent FOnLocaleError;
+  std::vector<std::unique_ptr<TIndexFile>> FIndexFiles;
+  TIndexFile* FMdxFile = nullptr;
+  TIndexNames FIndexNames;
+};
+
+}  // namespace varkelo

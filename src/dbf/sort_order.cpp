@@ -1,9 +1,0 @@
-#include "dbf/sort_order.h"
-
-namespace varkelo {
-
-TCollation GetCollationTable(std::uint8_t /*languageId*/) {
-  return BINARY_COLLATION;
-}
-
-}  // namespace varkelo

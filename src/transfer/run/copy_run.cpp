@@ -1,0 +1,424 @@
+#include "transfer/run/copy_run.h"
+
+#include <algorithm>
+#include <charconv>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "sql/sql_dialect.h"
+#include "sql/sql_lines.h"
+#include "transfer/run/record_strategy.h"
+#include "transfer/schema/destination_script.h"
+#include "transfer/schema/field_name_check.h"
+#include "transfer/schema/source_fields.h"
+#include "transfer/values/transfer_error.h"
+#include "transfer/values/value_rule.h"
+
+namespace varkelo {
+
+namespace {
+
+constexpr std::string_view kSerialKey = "idkey serial primary key";
+constexpr std::string_view kSerialColumn = "idkey serial";
+constexpr std::string_view kKeyColumn = "idkey";
+// Memory for sorting the keys when the primary key is built after a load.
+constexpr std::int64_t kSortBytesPerKey = 100;
+constexpr std::int64_t kMinSortKiB = 64 * 1024;
+constexpr std::int64_t kMaxSortKiB = 1024 * 1024;
+
+// The conversion of the source's text; a code page that cannot be converted
+// refuses the run only when there is text to convert: records with
+// character or memo fields. Without, text is never met, and UTF-8 stands in.
+std::unique_ptr<TTableText> OpenTableText(const TDataSet& source, int codePage) {
+  const bool hasText =
+      std::any_of(source.Fields().begin(), source.Fields().end(),
+                  [](const auto& field) { return IsCodePageText(field->DataType()); });
+  if (hasText && !source.IsEmpty()) return std::make_unique<TTableText>(codePage);
+  return std::make_unique<TTableText>(CodePageAvailable(codePage) ? codePage : kUtf8CodePage);
+}
+
+constexpr std::string_view kResumeRefused = "Impossibile riprendere l'import nella tabella ";
+
+// A record read in this run: k in record order and its number in the table.
+struct TReadRecord {
+  std::int64_t Record;
+  std::int64_t RecNo;
+};
+
+class TCopyRunner {
+ public:
+  TCopyRunner(TDataSet& source, TSqlConnection& connection, const TCopyRunOptions& options,
+              const TCopyRunEvents& events, TCopyRunResult& result);
+  void Run();
+
+ private:
+  void Copy();
+  void PrepareTable(bool bulkLoad);
+  void RunInOneTransaction();
+  void CopyRecords(TRecordStrategy& strategy);
+  // The current record's values into FValues: quoted literals, or the texts.
+  void ReadValues(bool quote);
+  TRunTarget Target() { return {FConnection, FEvents, FResult, FTotal, FDialect}; }
+  // Moves the source past the records the table holds, checking the last.
+  void SkipStoredRecords();
+  void CheckStoredRow(std::int64_t record, std::int64_t lastKey);
+  std::int64_t NumberOf(const std::string& statement, std::string_view what);
+  [[noreturn]] void RefuseResume(const std::string& why) const;
+  // Drops the records read that are committed by now.
+  void ForgetStored();
+  // Where the run ended, into the result.
+  void NoteEnd();
+
+  TDataSet& FSource;
+  TSqlConnection& FConnection;
+  const TCopyRunOptions& FOptions;
+  const TCopyRunEvents& FEvents;
+  TSqlDialect FDialect = sdPostgreSql;
+  std::vector<TSourceField> FFieldList;
+  std::vector<TField*> FFields;
+  std::vector<std::string> FFieldNames;
+  std::unique_ptr<TTableText> FTableText;
+  std::vector<std::string> FValues;
+  // Typed runs: the values of the current record that are none.
+  std::vector<bool> FAbsent;
+  std::string FText;
+  std::int64_t FTotal = 0;
+  // Records read in this run so far, the current one included: k.
+  std::int64_t FRecordsRead = 0;
+  // The created table's primary key is still to be added (copy mode).
+  bool FKeyDeferred = false;
+  TCopyRunResult& FResult;
+  // Records read in this run and not yet committed, oldest first; in the
+  // copy mode only the first and the last.
+  std::deque<TReadRecord> FUnstored;
+  // The record whose value could not be read, and its field.
+  std::int64_t FProblemRecord = 0;
+  std::string FProblemField;
+};
+
+TCopyRunner::TCopyRunner(TDataSet& source, TSqlConnection& connection,
+                         const TCopyRunOptions& options, const TCopyRunEvents& events,
+                         TCopyRunResult& result)
+    : FSource(source),
+      FConnection(connection),
+      FOptions(options),
+      FEvents(events),
+      FResult(result) {}
+
+void TCopyRunner::Run() {
+  FResult = {};
+  CheckCopyRun(FSource, FConnection, FOptions);
+  FConnection.ReconnectIfLost();
+  try {
+    Copy();
+  } catch (...) {
+    if (FOptions.Mode == cmCopy) {
+      // Rolled back: nothing of this run stays.
+      FResult.TableCreated = FResult.TableEmptied = false;
+      FResult.Records = 0;
+    }
+    if (FResult.Sending) NoteEnd();
+    throw;
+  }
+}
+
+void TCopyRunner::Copy() {
+  FDialect = *FConnection.Dialect();
+  FFieldList = SourceFields(FSource, FOptions.SourceCodePage);
+  FTableText = OpenTableText(FSource, FOptions.SourceCodePage);
+  for (const auto& field : FSource.Fields()) FFields.push_back(field.get());
+  // Names in UTF-8, quoted where the server needs it.
+  for (const auto& field : FFieldList) FFieldNames.push_back(ColumnName(FDialect, field.Name));
+  FValues.resize(FFields.size());
+  FAbsent.assign(FFields.size(), false);
+  FTotal = FSource.RecordCount();
+
+  FConnection.SetDateOrder(DateOrderOf(FSource.FormatSettings()));
+  FSource.First();
+  if (FOptions.Resume) SkipStoredRecords();
+  FResult.Sending = true;
+  if (FOptions.Mode == cmCopy) {
+    RunInOneTransaction();
+    return;
+  }
+  PrepareTable(false);
+  const TRunTarget target = Target();
+  const auto strategy = FOptions.Mode == cmBatch
+                            ? MakeBatchStrategy(target, FOptions.TableName, FFieldNames,
+                                                FOptions.BatchSize, !FOptions.Typed)
+                            : MakeExactStrategy(target, FOptions.TableName, FFieldNames);
+  CopyRecords(*strategy);
+}
+
+void TCopyRunner::SkipStoredRecords() {
+  // Not there yet: nothing was stored (a copy run rolls its table back too).
+  if (!FConnection.TableExists(FOptions.TableName)) return;
+  const std::string& table = FOptions.TableName;
+  const std::int64_t rows = NumberOf("select count(*) from " + table, "");
+  const std::int64_t lastKey = NumberOf("select max(idkey) from " + table, "idkey");
+  for (std::int64_t record = 1; record <= rows; ++record) {
+    if (FSource.Eof())
+      RefuseResume("contiene " + std::to_string(rows) + " righe, più dei " +
+                   std::to_string(record - 1) + " record da copiare del file.");
+    if (record == rows) CheckStoredRow(record, lastKey);
+    FSource.Next();
+  }
+  FResult.Resumed = rows;
+  // The keys go on after the last row's, as the sequence would have given them.
+  if (FDialect == sdPostgreSql) {
+    FConnection.Execute(SetSerialStatement(table, kKeyColumn, rows > 0 ? lastKey : 0));
+  }
+}
+
+// The row with the highest key must hold what the run would send for the
+// record: the server compares each column with the record's literal, reading
+// it as it reads the INSERT's, and names the first column that differs.
+void TCopyRunner::CheckStoredRow(std::int64_t record, std::int64_t lastKey) {
+  try {
+    ReadValues(true);
+  } catch (const ETransferError& error) {
+    RefuseResume("il record " + std::to_string(record) +
+                 " del file non si può copiare: " + error.Message());
+  }
+  std::string statement = "select case";
+  for (std::size_t i = 0; i < FFieldNames.size(); ++i) {
+    const std::string& name = FFieldNames[i];
+    // An absent value went as NULL (typed columns); every other as its literal.
+    const std::string differs = FAbsent[i]
+                                    ? name + " is not null"
+                                    : name + " is null or not (" + name + " = " + FValues[i] + ")";
+    statement += " when " + differs + " then " + std::to_string(i + 1);
+  }
+  statement +=
+      " else 0 end from " + FOptions.TableName + " where idkey = " + std::to_string(lastKey);
+  const std::int64_t differing = NumberOf(statement, "");
+  if (differing == 0) return;
+  std::string why = "l'ultima riga (idkey " + std::to_string(lastKey) +
+                    ") non corrisponde al record " + std::to_string(record) + " del file";
+  const std::int64_t recNo = FSource.RecNo();
+  if (recNo > 0) why += " (record n. " + std::to_string(recNo) + ")";
+  if (differing > 0 && static_cast<std::size_t>(differing) <= FFieldNames.size())
+    why += ": il campo " + FFieldNames[static_cast<std::size_t>(differing) - 1] + " è diverso";
+  RefuseResume(why + ". Il file non è quello dell'import interrotto, o la tabella è cambiata.");
+}
+
+// A whole number the server returns; `what` names the column read, for the
+// refusal when the table lacks it.
+std::int64_t TCopyRunner::NumberOf(const std::string& statement, std::string_view what) {
+  std::string text;
+  try {
+    text = FConnection.SelectValue(statement);
+  } catch (const ESqlError& error) {
+    if (what.empty()) throw;
+    RefuseResume("manca la colonna " + std::string(what) + " che numera i record copiati (" +
+                 error.Message() + ").");
+  }
+  std::int64_t number = -1;
+  const auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), number);
+  if (failure != std::errc() || end != text.data() + text.size()) number = -1;
+  return number;
+}
+
+void TCopyRunner::RefuseResume(const std::string& why) const {
+  throw ETransferError(std::string(kResumeRefused) + FOptions.TableName + ": " + why +
+                       " Nessun dato è stato inviato.");
+}
+
+void TCopyRunner::PrepareTable(bool bulkLoad) {
+  if (FOptions.CreateTable) {
+    auto script =
+        BuildDestinationScript(FConnection.Protocol(), FOptions.TableName, FFieldList,
+                               FSource.FormatSettings(), FOptions.Typed ? ctTyped : ctPlain);
+    if (FConnection.TableExists(FOptions.TableName)) {
+      FResult.TableExisted = true;
+    } else {
+      if (bulkLoad) {
+        // The same table without its primary key, which is added after the
+        // load: building an index at once is far cheaper than row by row.
+        std::string& keyLine = (*script)[2];
+        keyLine.replace(0, kSerialKey.size(), kSerialColumn);
+        FKeyDeferred = true;
+      }
+      const std::string text = StatementText(*script);
+      Target().Tell(skScript, text);
+      FConnection.Execute(text);
+      FResult.TableCreated = true;
+    }
+  }
+  if (FOptions.EmptyTable) {
+    const std::string text = "delete from " + FOptions.TableName;
+    Target().Tell(skDelete, text);
+    FConnection.Execute(text);
+    FResult.TableEmptied = true;
+  }
+}
+
+void TCopyRunner::RunInOneTransaction() {
+  const bool load = !FSource.Eof();
+  FConnection.StartTransaction();
+  try {
+    PrepareTable(load);
+    if (load) {
+      const TRunTarget target = Target();
+      const auto strategy = MakeCopyInStrategy(target, FOptions.TableName, FFieldNames,
+                                               FKeyDeferred, FOptions.BatchSize);
+      CopyRecords(*strategy);
+    }
+    if (FResult.Stopped) {
+      // The copy stream is dropped with its strategy above; all or nothing.
+      FConnection.Rollback();
+      FResult.TableCreated = FResult.TableEmptied = false;
+      FResult.Records = 0;
+      NoteEnd();
+      return;
+    }
+    if (FKeyDeferred) {
+      // Room to sort every key in memory, for this transaction only.
+      const std::int64_t sortKiB = std::clamp<std::int64_t>(
+          FResult.Records * kSortBytesPerKey / 1024, kMinSortKiB, kMaxSortKiB);
+      FConnection.Execute(SortMemoryStatement(sortKiB));
+      FConnection.Execute(AddPrimaryKeyStatement(FOptions.TableName, kKeyColumn));
+      // The keys went in as 1..n in record order, as the sequence would have
+      // given them to a new table; the sequence goes on after them.
+      FConnection.Execute(SetSerialStatement(FOptions.TableName, kKeyColumn, FResult.Records));
+    }
+    FConnection.Commit();
+  } catch (...) {
+    // The first failure is the one to report; a rollback that fails too
+    // (a lost connection) has nothing left to undo.
+    try {
+      FConnection.Rollback();
+    } catch (const std::exception&) {
+    }
+    throw;
+  }
+  Target().Progress(FResult.Records);
+}
+
+// The one record loop of every mode. The updating of the controls bound to
+// the source is off while it walks the table.
+void TCopyRunner::CopyRecords(TRecordStrategy& strategy) {
+  const bool quoted = strategy.QuotedValues();
+  // A failure on the source side still sends the records read before it.
+  const auto fromSource = [&strategy](const auto& step) {
+    try {
+      step();
+    } catch (...) {
+      strategy.Flush();
+      throw;
+    }
+  };
+  FSource.DisableControls();
+  try {
+    while (!FSource.Eof()) {
+      if (FEvents.ShouldStop && FEvents.ShouldStop()) {
+        strategy.Abandon();
+        FResult.Stopped = true;
+        break;
+      }
+      ++FRecordsRead;
+      if (strategy.AllOrNothing() && FUnstored.size() > 1) FUnstored.pop_back();
+      FUnstored.push_back({FResult.Resumed + FRecordsRead, FSource.RecNo()});
+      fromSource([this, quoted] { ReadValues(quoted); });
+      strategy.Add(FValues, FAbsent);
+      ForgetStored();
+      fromSource([this] { FSource.Next(); });
+    }
+    if (!FResult.Stopped)
+      strategy.Finish();
+    else if (!strategy.AllOrNothing())
+      NoteEnd();
+  } catch (...) {
+    FSource.EnableControls();
+    throw;
+  }
+  FSource.EnableControls();
+}
+
+void TCopyRunner::ForgetStored() {
+  while (!FUnstored.empty() && FUnstored.front().Record <= FResult.Stored()) FUnstored.pop_front();
+}
+
+void TCopyRunner::NoteEnd() {
+  ForgetStored();
+  if (FResult.Stopped) {
+    // The first record not stored: gathered and dropped, or the next to read.
+    FResult.EndRecord = FResult.Stored() + 1;
+    FResult.EndRecNo = FUnstored.empty() ? FSource.RecNo() : FUnstored.front().RecNo;
+  } else if (!FUnstored.empty()) {
+    // The exact and batch modes stored every record before the failing one;
+    // the copy mode stores nothing, and the last record read is where it was.
+    const TReadRecord& end = FOptions.Mode == cmCopy ? FUnstored.back() : FUnstored.front();
+    FResult.EndRecord = end.Record;
+    FResult.EndRecNo = end.RecNo;
+  }
+  if (FResult.EndRecord == FProblemRecord) FResult.EndField = FProblemField;
+}
+
+void TCopyRunner::ReadValues(bool quote) {
+  for (std::size_t i = 0; i < FFields.size(); ++i) {
+    std::string& text = quote ? FText : FValues[i];
+    const TFieldValue value = ReadFieldValue(*FFields[i], FOptions.Typed, *FTableText, text);
+    if (value.Problem != vpNone) {
+      FProblemRecord = FResult.Resumed + FRecordsRead;
+      FProblemField = FFields[i]->FieldName();
+      const std::int64_t recNo = FSource.RecNo();
+      throw ETransferError(ValueProblemMessage(
+          value.Problem, *FFields[i], recNo > 0 ? recNo : FRecordsRead, FTableText->CodePage()));
+    }
+    FAbsent[i] = value.Absent;
+    if (quote)
+      FValues[i] = value.Absent   ? std::string("NULL")
+                   : value.Binary ? BinaryLiteral(FDialect, FText)
+                                  : QuoteLiteral(FDialect, FText);
+    else if (value.Binary)
+      text = ByteaText(text);
+  }
+}
+
+}  // namespace
+
+void CheckCopyRun(const TDataSet& source, const TSqlConnection& connection,
+                  const TCopyRunOptions& options) {
+  if (!source.Active())
+    throw ETransferError(
+        "La tabella sorgente non è aperta: selezionare di nuovo il file .DBF da importare.");
+  if (options.TableName.empty())
+    throw ETransferError("Non hai specificato il nome della tabella di destinazione.");
+  if (!connection.Dialect()) throw ETransferError(UnknownServerKindMessage(connection.Protocol()));
+  if (options.Resume && options.EmptyTable)
+    throw ETransferError(
+        "Riprendere un import e svuotare la tabella prima di copiare si escludono.");
+  if (options.Mode == cmCopy && !connection.SupportsCopy())
+    throw ETransferError("La modalità copy è disponibile solo per PostgreSQL.");
+  CheckFieldNames(SourceFields(source, options.SourceCodePage));
+  // Opening the conversion is the test of the code page.
+  [[maybe_unused]] const auto conversion = OpenTableText(source, options.SourceCodePage);
+}
+
+std::optional<TCopyMode> CopyModeOfName(std::string_view name) {
+  if (name == "exact") return cmExact;
+  if (name == "batch") return cmBatch;
+  if (name == "copy") return cmCopy;
+  return std::nullopt;
+}
+
+TCopyRunResult RunCopy(TDataSet& source, TSqlConnection& connection, const TCopyRunOptions& options,
+                       const TCopyRunEvents& events) {
+  TCopyRunResult result;
+  RunCopy(source, connection, options, events, result);
+  return result;
+}
+
+void RunCopy(TDataSet& source, TSqlConnection& connection, const TCopyRunOptions& options,
+             const TCopyRunEvents& events, TCopyRunResult& result) {
+  TCopyRunner(source, connection, options, events, result).Run();
+}
+
+std::string ProgressText(std::int64_t done, std::int64_t total) {
+  return "Importati " + std::to_string(done) + " su " + std::to_string(total);
+}
+
+}  // namespace varkelo

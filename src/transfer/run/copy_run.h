@@ -1,0 +1,144 @@
+// The copy run: optionally the destination script and the emptying of the
+// destination table, then every record of the source table sent to the
+// server. The wizard's "Importa" and `varkelo-cli import` both run it.
+//
+// Before anything is sent the run checks that the source table is open, that
+// the connection's server kind is known (and, for the copy mode, is
+// PostgreSQL), the field names and the table's code page. After connecting it
+// sets the session's date order from the source's format settings, so dates
+// in the user's short date form are read in that order. The create step is
+// skipped when the table exists already.
+//
+// Modes:
+// - Exact: one INSERT per record, each committed by itself.
+// - Batch: the same INSERTs in transactions of up to BatchSize statements,
+//   pipelined. When one fails, its transaction is rolled back and replayed a
+//   statement at a time up to the failing one, so the server ends as in the
+//   exact mode and the error is that statement's own. On PostgreSQL the
+//   INSERTs are prepared, for one record and for a group of them, and the
+//   records' texts fill their parameters, which the server reads as it reads
+//   the quoted literals.
+// - Copy (PostgreSQL only): the same values through one COPY ... FROM STDIN,
+//   and the whole run (creation, emptying, records) in one transaction: all
+//   or nothing. A table the run creates gets its keys 1..n in record order
+//   and its primary key after the load, the way a bulk load is done fastest;
+//   the table and its sequence end as the other modes leave them.
+//
+// One record loop serves every mode; what a mode does with each record is its
+// strategy (record_strategy.h). ShouldStop, asked before every record, ends a
+// run where nothing is half-sent: the batch mode drops the records gathered
+// for its next transaction, none of which was sent, and the copy mode rolls
+// everything back.
+//
+// Resuming: a table whose key `idkey` numbers the copied records in record
+// order (the tables the runs create) holds records 1..c of the source, c being
+// its row count. The run checks that the row with the highest key equals
+// record c as the run would send it, and copies from record c + 1 on; on
+// PostgreSQL the key's sequence is first set to go on after that row, so the
+// table ends as an uninterrupted run leaves it. A table that is not there yet
+// is a run from the first record. Records flagged deleted are skipped, as in
+// every run. A mismatch refuses the run before anything is sent.
+//
+// Before anything is sent, a session the server has ended since it was
+// opened is opened again (TSqlConnection::ReconnectIfLost).
+//
+// A failure raises: ESqlError with the server's message, or ETransferError
+// for what the run refuses itself. Outside the copy mode the statements
+// executed before it stay. The result given to RunCopy is kept current while
+// the run goes, so after a failure it tells what is committed and where.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "data/dataset.h"
+#include "sql/sql_connection.h"
+#include "transfer/values/table_text.h"
+
+namespace varkelo {
+
+enum TCopyMode { cmExact, cmBatch, cmCopy };
+
+// "exact", "batch", "copy".
+std::optional<TCopyMode> CopyModeOfName(std::string_view name);
+
+struct TCopyRunOptions {
+  std::string TableName;
+  bool CreateTable = true;  // "Creare la tabella di destinazione"
+  bool EmptyTable = false;  // "Se esiste già e contiene records, svuota la tabella ..."
+  TCopyMode Mode = cmExact;
+  // The code page of the source's character and memo text.
+  int SourceCodePage = kUtf8CodePage;
+  std::size_t BatchSize = 1000;
+  // Columns of each field's own type; values in their canonical forms
+  // (data/canonical_value.h), an absent value sent as NULL.
+  bool Typed = false;
+  // Go on from what the table holds (see above); excludes EmptyTable.
+  bool Resume = false;
+};
+
+enum TStatementKind { skScript, skDelete, skInsert, skCopy };
+
+struct TCopyRunEvents {
+  // After records were executed: k so far (resumed records included), and N, the source's
+  // record count when the run started (records flagged deleted count in N
+  // but are never visited). Exact mode reports every record, the others
+  // every transaction or so.
+  std::function<void(std::int64_t done, std::int64_t total)> OnProgress;
+  // Every statement the run sends, in order, before it is sent: the script,
+  // the delete, then each record's INSERT (or the COPY statement once). The
+  // wizard shows the INSERTs in Memo1.
+  std::function<void(TStatementKind kind, const std::string& statement)> OnStatement;
+  // Asked before each record; true ends the run there: what is committed
+  // stays (in the copy mode, nothing), what was gathered and not sent goes.
+  std::function<bool()> ShouldStop;
+};
+
+struct TCopyRunResult {
+  bool TableCreated = false;
+  // Creation was asked for and skipped, the table being there already.
+  bool TableExisted = false;
+  bool TableEmptied = false;
+  // Records 1..Resumed of the source were in the table when the run resumed.
+  std::int64_t Resumed = 0;
+  // Records committed on the server by this run.
+  std::int64_t Records = 0;
+  // ShouldStop ended the run before the last record.
+  bool Stopped = false;
+  // The checks passed and the run began to send: from here on a failure
+  // may leave something committed.
+  bool Sending = false;
+  // Where a failed or stopped run ended: the record k (counted in record
+  // order as the progress counts, resumed records included; 0 when none was
+  // reached), its record number in the table (0 when unknown) and, for a
+  // value the run could not send, its field. For a failure, the record whose
+  // statement or value failed (the copy mode: the last record read); for a
+  // stop, the first record not stored.
+  std::int64_t EndRecord = 0;
+  std::int64_t EndRecNo = 0;
+  std::string EndField;
+  // Source records stored in the table: the resumed ones and this run's.
+  std::int64_t Stored() const { return Resumed + Records; }
+};
+
+// What refuses a run before anything is sent: a closed source table, no
+// table name, an unknown server kind (or the copy mode off PostgreSQL), a
+// field name the statements cannot carry, a code page that cannot be
+// converted. Raises ETransferError; RunCopy checks the same first.
+void CheckCopyRun(const TDataSet& source, const TSqlConnection& connection,
+                  const TCopyRunOptions& options);
+
+TCopyRunResult RunCopy(TDataSet& source, TSqlConnection& connection, const TCopyRunOptions& options,
+                       const TCopyRunEvents& events = {});
+// The same, with `result` kept current as the run goes (reset first).
+void RunCopy(TDataSet& source, TSqlConnection& connection, const TCopyRunOptions& options,
+             const TCopyRunEvents& events, TCopyRunResult& result);
+
+// The "Importati k su N" text of the status strip.
+std::string ProgressText(std::int64_t done, std::int64_t total);
+
+}  // namespace varkelo

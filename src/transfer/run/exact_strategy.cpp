@@ -1,0 +1,44 @@
+// The exact mode: one INSERT per record, each committed by itself, and each
+// told before it is sent; also the one-at-a-time sending the batch mode
+// replays a failed transaction with.
+#include "transfer/run/insert_statement.h"
+#include "transfer/run/record_strategy.h"
+
+namespace varkelo {
+
+void TRunTarget::ExecuteOne(const std::string& statement) const {
+  Connection.Execute(statement);
+  ++Result.Records;
+  Progress(Result.Records);
+}
+
+namespace {
+
+class TExactStrategy final : public TRecordStrategy {
+ public:
+  TExactStrategy(const TRunTarget& target, std::string_view table,
+                 const std::vector<std::string>& fieldNames)
+      : FTarget(target), FInsert(table, fieldNames) {}
+
+  bool QuotedValues() const override { return true; }
+  void Add(std::vector<std::string>& values, const std::vector<bool>&) override {
+    FInsert.Build(values, FStatement);
+    FTarget.Tell(skInsert, FStatement);
+    FTarget.ExecuteOne(FStatement);
+  }
+  void Flush() override {}
+
+ private:
+  const TRunTarget& FTarget;
+  const TInsertStatement FInsert;
+  std::string FStatement;
+};
+
+}  // namespace
+
+std::unique_ptr<TRecordStrategy> MakeExactStrategy(const TRunTarget& target, std::string_view table,
+                                                   const std::vector<std::string>& fieldNames) {
+  return std::make_unique<TExactStrategy>(target, table, fieldNames);
+}
+
+}  // namespace varkelo

@@ -1,0 +1,78 @@
+#include "transfer/values/value_rule.h"
+
+#include "data/canonical_value.h"
+#include "data/kinds/field_kind_traits.h"
+
+namespace varkelo {
+
+bool IsCodePageText(TFieldType type) {
+  return FieldKindTraits(type).CodePageText;
+}
+
+namespace {
+
+// Kinds whose text never holds a zero byte: character text ends at the first
+// one, and the number, date and boolean forms are made here.
+bool TextIsZeroFree(TFieldType type) {
+  switch (ValueLayout(type)) {
+    case vlNone:
+    case vlBytes:
+    case vlVarBytes:
+    case vlTextBlob:
+    case vlBinaryBlob:
+      return false;
+    default:
+      return true;
+  }
+}
+
+}  // namespace
+
+TValueProblem FieldValueText(const TField& field, TTableText& tableText, std::string& out) {
+  field.AsStringTo(out);
+  const TFieldType type = field.DataType();
+  if (type == ftInteger && out.empty()) {
+    out = "0";
+    return vpNone;
+  }
+  if (!TextIsZeroFree(type) && out.find('\0') != std::string::npos) return vpZeroByte;
+  if (IsCodePageText(type)) return tableText.ToUtf8(out) ? vpNone : vpNotRepresentable;
+  return IsValidUtf8(out) ? vpNone : vpNotRepresentable;
+}
+
+TFieldValue ReadFieldValue(const TField& field, bool typed, TTableText& tableText,
+                           std::string& out) {
+  const bool binary = IsBinaryLayout(ValueLayout(field.DataType()));
+  if (!typed) {
+    if (binary) {
+      field.AsStringTo(out);
+      return {vpNone, false, true};
+    }
+    return {FieldValueText(field, tableText, out), false, false};
+  }
+  out.clear();
+  switch (CanonicalValue(field, out)) {
+    case ckNull:
+      return {vpNone, true, false};
+    case ckBinary:
+      return {vpNone, false, true};
+    case ckText:
+      if (out.find('\0') != std::string::npos) return {vpZeroByte, false, false};
+      return {tableText.ToUtf8(out) ? vpNone : vpNotRepresentable, false, false};
+    default:
+      return {};
+  }
+}
+
+std::string ValueProblemMessage(TValueProblem problem, const TField& field, std::int64_t record,
+                                int codePage) {
+  std::string message = "Record " + std::to_string(record) + ", campo " + field.FieldName() + ": ";
+  if (problem == vpZeroByte)
+    return message + "il valore contiene un byte zero, che troncherebbe l'istruzione.";
+  if (!IsCodePageText(field.DataType()) || codePage == kUtf8CodePage)
+    return message + "il valore non è testo UTF-8 valido.";
+  return message + "il valore contiene byte che non sono caratteri della codepage " +
+         std::to_string(codePage) + ".";
+}
+
+}  // namespace varkelo

@@ -1,0 +1,311 @@
+// The expression compiler over a real table file: grouping, arithmetic,
+// STR and the other functions, string modes and comparisons, partial
+// matching, and every message a text that does not compile gives.
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "base/exceptions.h"
+#include "dbf/core/dbf_common.h"
+#include "dbf/expr/dbf_parser.h"
+#include "dbf/expr/expr_support.h"
+#include "dbf/file/dbf_file.h"
+#include "support/dbf_builder.h"
+#include "support/temp_folder.h"
+
+namespace varkelo {
+namespace {
+
+using test::TDbfBuilder;
+using test::TTempFolder;
+
+// NAME C(8), FIRST C(6), D date, QTY N(5) (integer), BIG N(12) (large
+// integer), AMT N(8,2) (float), OK L.
+class Expression : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TDbfBuilder builder(0x03);
+    builder.LanguageId(0x57)
+        .Field("NAME", 'C', 8)
+        .Field("FIRST", 'C', 6)
+        .Field("D", 'D', 8)
+        .Field("QTY", 'N', 5)
+        .Field("BIG", 'N', 12)
+        .Field("AMT", 'N', 8, 2)
+        .Field("OK", 'L', 1)
+        .Record({"Rossi", "Anna", "20240229", "   42", "  9876543210", "   -1.50", "T"})
+        .Record({"", "", "", "", "", "", ""})
+        .Record({"Caff\xe8", "b", "19991231", "-7", "1", "3", "F"});
+    FFile.SetFileName(builder.WriteTo(FFolder.Path() / "t.dbf"));
+    FFile.SetMode(pfReadOnly);
+    FFile.Open();
+    FRecord.resize(static_cast<std::size_t>(FFile.RecordSize()));
+  }
+
+  // The value of the expression on record n, as text: numbers in their
+  // shortest form, booleans as true/false, texts as they are.
+  std::string Eval(TDbfParser& parser, const std::string& text, int recNo = 1) {
+    parser.ParseExpression(text);
+    FFile.ReadRecord(recNo, FRecord.data());
+    const char* value = parser.ExtractFromBuffer(FRecord);
+    char number[64];
+    switch (parser.GetResultType()) {
+      case etInteger:
+        return std::to_string(LoadRaw<std::int32_t>(value));
+      case etLargeInt:
+        return std::to_string(LoadRaw<std::int64_t>(value));
+      case etFloat:
+      case etDateTime: {
+        const auto end = std::to_chars(number, number + sizeof number, LoadRaw<double>(value)).ptr;
+        return std::string(number, end);
+      }
+      case etBoolean:
+        return value[0] != 0 ? "true" : "false";
+      case etString:
+        return std::string(parser.ResultText());
+      default:
+        return "?";
+    }
+  }
+  std::string Eval(const std::string& text, int recNo = 1) {
+    TDbfParser parser(FFile);
+    return Eval(parser, text, recNo);
+  }
+
+  TTempFolder FFolder;
+  TDbfFile FFile;
+  std::vector<std::uint8_t> FRecord;
+};
+
+struct TValueCase {
+  const char* Text;
+  int RecNo;
+  TExpressionType Type;
+  const char* Value;
+};
+
+TEST_F(Expression, EvaluatesTheCasesOfTheLanguage) {
+  const TValueCase cases[] = {
+      // Equal precedence groups from the right.
+      {"10-4-3", 1, etInteger, "9"},
+      {"2*3+4", 1, etInteger, "14"},
+      {"(2*3)+4", 1, etInteger, "10"},
+      {"((10-4))-3", 1, etInteger, "3"},
+      {"7/2", 1, etInteger, "3"},
+      {"7.0/2", 1, etFloat, "3.5"},
+      {"1.5e2+1", 1, etFloat, "151"},
+      {"$ff+1", 1, etInteger, "256"},
+      {"QTY*2", 1, etInteger, "84"},
+      {"QTY+BIG", 1, etLargeInt, "9876543252"},
+      {"AMT*2", 1, etFloat, "-3"},
+      {"QTY+AMT", 1, etFloat, "40.5"},
+      {"QTY > 41", 1, etBoolean, "true"},
+      {"QTY = 42.0", 1, etBoolean, "true"},
+      {"AMT < QTY AND OK", 1, etBoolean, "true"},
+      {"NOT OK OR QTY = 0", 2, etBoolean, "true"},
+      {"NOT OK", 3, etBoolean, "true"},
+      {"BIG > 2147483647", 1, etBoolean, "true"},
+      // Integer overflow wraps; division by zero gives 0.
+      {"2147483647+1", 1, etInteger, "-2147483648"},
+      {"QTY/0", 1, etInteger, "0"},
+      {"1.0/0 > 1000000", 1, etBoolean, "true"},
+      // STR in its forms.
+      {"STR(5)", 1, etString, "5"},
+      {"STR(5,3)", 1, etString, "  5"},
+      {"STR(12345,3)", 1, etString, "345"},
+      {"STR(QTY,3)", 3, etString, " -7"},
+      {"STR(QTY,1)", 3, etString, "-"},
+      {"STR(QTY-100,3)", 3, etString, "-07"},
+      {"STR(QTY)", 3, etString, "-7"},
+      {"STR(5,3,2)", 1, etString, "  5.00"},
+      {"STR(5,0)", 1, etString, ""},
+      {"STR(1.5,6,2)", 1, etString, "  1.50"},
+      {"STR(AMT,8,2)", 1, etString, "   -1.50"},
+      {"STR(2.5)", 1, etString, "2"},
+      {"STR(BIG,5)", 1, etString, "43210"},
+      // Dates and texts.
+      {"DTOS(D)", 1, etString, "20240229"},
+      {"DTOS(D)", 2, etString, "18991230"},
+      {"NAME", 1, etString, "Rossi   "},
+      {"name+FIRST", 1, etString, "Rossi   Anna  "},
+      {"UPPER(name)", 3, etString, "CAFF\xc8   "},
+      {"lower(NAME)+'!'", 1, etString, "rossi   !"},
+      {"SUBS(NAME,1,3)", 1, etString, "Ros"},
+      {"SUBSTR(NAME,4,100)", 1, etString, "si   "},
+      {"SUBSTR(NAME,0,2)", 1, etString, ""},
+      {"'ab'+\"cd\"", 1, etString, "abcd"},
+      {"'unended", 1, etString, "'unended"},
+      {"NAME = 'ROSSI   '", 1, etBoolean, "true"},
+      {"NAME > 'Q'", 1, etBoolean, "true"},
+      {"NAME <> FIRST", 1, etBoolean, "true"},
+      {"QTY", 1, etInteger, "42"},
+      {"OK", 3, etBoolean, "false"},
+      {"D", 2, etDateTime, "0"},
+      {"AMT", 2, etFloat, "0"},
+  };
+  for (const TValueCase& c : cases) {
+    SCOPED_TRACE(c.Text);
+    TDbfParser parser(FFile);
+    EXPECT_EQ(Eval(parser, c.Text, c.RecNo), c.Value);
+    EXPECT_EQ(parser.GetResultType(), c.Type);
+  }
+}
+
+struct TErrorCase {
+  const char* Text;
+  const char* Message;
+};
+
+TEST_F(Expression, RefusesTextsThatDoNotCompileWithTheirMessages) {
+  const TErrorCase cases[] = {
+      {"(NAME", "Unequal brackets"},
+      {"NAME)", "Unequal brackets"},
+      {"NAME FIRST", "Missing operator between 'NAME' and 'FIRST'"},
+      {"UPPER(NAME)(FIRST)", "Missing operator between )("},
+      {"(NAME) FIRST", "Missing operator between ) and constant/variable"},
+      {"NAME (FIRST)", "Missing operator between constant/variable and ("},
+      {"SUBSTR(NAME,1)", "Function or operand has too few arguments"},
+      {"UPPER(NAME,1)", "Function or operand has too many arguments"},
+      {"STR(1,2,3,4,5,6,7)", "Function or operand has too many arguments"},
+      {"UPPER(QTY)", "Argument type mismatch"},
+      {"NAME+5", "Index based on unknown field \"+\"."},
+      {"-5", "Index based on unknown field \"-\"."},
+      {"QTY*-5", "Index based on unknown field \"-\"."},
+      {"UPPER", "Index based on unknown field \"UPPERCASE\"."},
+      {"NAME = 5", "Index based on unknown field \"=\"."},
+      {"D = D", "Index based on unknown field \"=\"."},
+      {"NAME + NOPE", "Index based on unknown field \"NOPE\"."},
+      {"NAME ! FIRST", "Index based on unknown field \"!\"."},
+      {"NAME == FIRST", "Index based on unknown field \"==\"."},
+      {"UPPER(NOTE)", "Index based on unknown field \"NOTE\"."},
+      {"1e5", "'1e5' is not a valid integer value"},
+      {"3000000000", "'3000000000' is not a valid integer value"},
+  };
+  for (const TErrorCase& c : cases) {
+    SCOPED_TRACE(c.Text);
+    TDbfParser parser(FFile);
+    try {
+      parser.ParseExpression(c.Text);
+      ADD_FAILURE() << "compiled";
+    } catch (const Exception& e) {
+      EXPECT_EQ(std::string(e.what()), c.Message);
+    }
+    EXPECT_TRUE(parser.CurrentExpression().empty());
+    EXPECT_EQ(parser.GetResultType(), etUnknown);
+  }
+}
+
+TEST_F(Expression, ErrorsComeAsTheirOwnClasses) {
+  TDbfParser parser(FFile);
+  EXPECT_THROW(parser.ParseExpression("(NAME"), EParserException);
+  EXPECT_THROW(parser.ParseExpression("NOPE"), EDbfError);
+  EXPECT_THROW(parser.ParseExpression("1e5"), EConvertError);
+}
+
+TEST(ExpressionFieldTypes, AFieldOfAnUnsuitableKindIsRefused) {
+  TTempFolder folder;
+  TDbfFile file;
+  file.SetFileName(TDbfBuilder(0x83).Field("NOTE", 'M', 10).WriteTo(folder.Path() / "m.dbf"));
+  file.SetMode(pfReadOnly);
+  file.Open();
+  TDbfParser parser(file);
+  try {
+    parser.ParseExpression("UPPER(NOTE)");
+    ADD_FAILURE() << "compiled";
+  } catch (const EDbfError& e) {
+    EXPECT_STREQ(e.what(), "Field \"NOTE\" is an invalid field type to base index on.");
+  }
+}
+
+TEST_F(Expression, ALoneFieldIsBoundWithoutCompiling) {
+  TDbfParser parser(FFile);
+  parser.ParseExpression(" NAME ");
+  EXPECT_FALSE(parser.IsExpression());
+  EXPECT_EQ(parser.GetResultType(), etString);
+  EXPECT_EQ(parser.GetResultLen(), 8);
+  parser.SetStringFieldMode(smAnsiTrim);
+  EXPECT_EQ(parser.GetResultLen(), -1);
+  EXPECT_EQ(Eval(parser, "NAME"), "Rossi");
+  parser.ParseExpression("UPPER(NAME)");
+  EXPECT_TRUE(parser.IsExpression());
+  EXPECT_EQ(parser.GetResultLen(), -1);
+  parser.ParseExpression("QTY+1");
+  EXPECT_EQ(parser.GetResultLen(), 4);
+}
+
+TEST_F(Expression, StringModesTranslateAndTrim) {
+  TDbfParser parser(FFile);
+  EXPECT_EQ(Eval(parser, "NAME+FIRST", 3), "Caff\xe8   b     ");
+  parser.SetStringFieldMode(smAnsi);
+  EXPECT_EQ(Eval(parser, "NAME+FIRST", 3), "Caff\xe8   b     ");
+  parser.SetStringFieldMode(smAnsiTrim);
+  EXPECT_EQ(Eval(parser, "NAME+FIRST", 3),
+            "Caff\xe8"
+            "b");
+}
+
+TEST_F(Expression, CaseSensitivityAndPartialMatchingChangeTheStringComparisons) {
+  TDbfParser parser(FFile);
+  parser.SetStringFieldMode(smAnsiTrim);
+  EXPECT_EQ(Eval(parser, "NAME = 'rossi'"), "true");
+  EXPECT_EQ(Eval(parser, "NAME = 'Ro*'"), "false");
+  parser.SetCaseInsensitive(false);
+  EXPECT_EQ(parser.CurrentExpression(), "NAME = 'Ro*'");
+  EXPECT_EQ(Eval(parser, "NAME = 'rossi'"), "false");
+  EXPECT_EQ(Eval(parser, "NAME < 'a'"), "true");
+
+  parser.SetCaseInsensitive(true);
+  parser.SetPartialMatch(true);
+  const struct {
+    const char* Text;
+    const char* Value;
+  } patterns[] = {{"NAME = 'ro*'", "true"},  {"NAME = '*SSI'", "true"},  {"NAME = '*OSS*'", "true"},
+                  {"NAME = '*x*'", "false"}, {"NAME = 'ross'", "false"}, {"NAME = 'rossi'", "true"},
+                  {"NAME = '*'", "true"},    {"NAME = 'i*'", "false"}};
+  for (const auto& p : patterns) {
+    SCOPED_TRACE(p.Text);
+    EXPECT_EQ(Eval(parser, p.Text), p.Value);
+  }
+  parser.SetCaseInsensitive(false);
+  EXPECT_EQ(Eval(parser, "NAME = 'ro*'"), "false");
+  EXPECT_EQ(Eval(parser, "NAME = 'Ro*'"), "true");
+}
+
+TEST_F(Expression, ConstantSubExpressionsAreFoldedAndVariablesReadEachRecord) {
+  TDbfParser parser(FFile);
+  parser.ParseExpression("UPPER('ab'+'c')+NAME");
+  FFile.ReadRecord(1, FRecord.data());
+  parser.ExtractFromBuffer(FRecord);
+  EXPECT_EQ(parser.ResultText(), "ABCRossi   ");
+  FFile.ReadRecord(2, FRecord.data());
+  parser.ExtractFromBuffer(FRecord);
+  EXPECT_EQ(parser.ResultText(), "ABC        ");
+}
+
+TEST(ExpressionSupport, WholeNumberArithmeticHasDefinedResults) {
+  constexpr auto kMin32 = std::numeric_limits<std::int32_t>::min();
+  constexpr auto kMin64 = std::numeric_limits<std::int64_t>::min();
+  EXPECT_EQ(SafeDiv(kMin32, -1), kMin32);
+  EXPECT_EQ(SafeDiv(kMin64, std::int64_t{-1}), kMin64);
+  EXPECT_EQ(SafeDiv(7, 0), 0);
+  EXPECT_EQ(SafeDiv(-7, 2), -3);
+  EXPECT_EQ(WrapMul(std::int64_t{1} << 62, std::int64_t{4}), 0);
+  EXPECT_EQ(WrapSub(kMin32, 1), std::numeric_limits<std::int32_t>::max());
+}
+
+TEST(ExpressionSupport, MixedComparisonsAreExact) {
+  const std::int64_t big = (std::int64_t{1} << 53) + 1;
+  EXPECT_EQ(CompareExact(big, static_cast<double>(big)), std::partial_ordering::greater);
+  EXPECT_EQ(CompareExact(3, 3.5), std::partial_ordering::less);
+  EXPECT_EQ(CompareExact(-3, -3.5), std::partial_ordering::greater);
+  EXPECT_EQ(CompareExact(1, std::numeric_limits<double>::quiet_NaN()),
+            std::partial_ordering::unordered);
+  EXPECT_EQ(CompareExact(std::numeric_limits<std::int64_t>::max(), 1e19),
+            std::partial_ordering::less);
+}
+
+}  // namespace
+}  // namespace varkelo

@@ -1,0 +1,166 @@
+// The values a reader takes from stored text agree with the field decoding:
+// over generated tables of every field kind and family, every field whose
+// stored form allows the shortcut is read both ways, record by record.
+#include "dbf/fields/stored_value.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "dbf/dbf_table.h"
+#include "support/dbf_builder.h"
+#include "support/temp_folder.h"
+
+namespace varkelo {
+namespace {
+
+using test::TDbfBuilder;
+using test::TTempFolder;
+
+// Stored texts a character, number or date field may hold, tricky ones included.
+std::string RandomStoredText(std::mt19937& random, char type, int length, int decimals) {
+  const auto pick = [&random](std::size_t count) {
+    return std::uniform_int_distribution<std::size_t>(0, count - 1)(random);
+  };
+  static const std::vector<std::string> kNumbers = {"0",
+                                                    "-0",
+                                                    "12.5",
+                                                    "  -012.500",
+                                                    "1e3",
+                                                    "*****",
+                                                    "12,5",
+                                                    "+7",
+                                                    ".5",
+                                                    "-.25",
+                                                    "5.",
+                                                    "99999999999999999",
+                                                    "0.0000001",
+                                                    "0.00000001",
+                                                    "1.2.3",
+                                                    "abc",
+                                                    "- 1",
+                                                    "123456789012345",
+                                                    "1234567890.12345",
+                                                    "--1",
+                                                    "",
+                                                    " ",
+                                                    "1 2"};
+  static const std::vector<std::string> kDates = {
+      "20240229", "20230229", "00000000", "ABCDEFGH", "2024  01", "19991231", "0001010",
+      "99991231", "20241301", "2024 1 1", "",         "        ", "00010101", "2024013A"};
+  static const std::vector<std::string> kTexts = {"",
+                                                  " ",
+                                                  "abc",
+                                                  "  lead",
+                                                  std::string("a\0b", 3),
+                                                  std::string("\0  ", 3),
+                                                  "caf\xE9",
+                                                  "x                                    y"};
+  std::string text;
+  switch (type) {
+    case 'N':
+    case 'F': {
+      if (pick(3) == 0) {
+        std::uniform_real_distribution<double> value(-1e6, 1e6);
+        text = std::to_string(value(random));
+        text = text.substr(0, text.find('.') + 1 + static_cast<std::size_t>(decimals));
+      } else {
+        text = kNumbers[pick(kNumbers.size())];
+      }
+      if (static_cast<int>(text.size()) < length)
+        text.insert(0, static_cast<std::size_t>(length) - text.size(), ' ');
+      break;
+    }
+    case 'D':
+      text = kDates[pick(kDates.size())];
+      break;
+    default:
+      text = kTexts[pick(kTexts.size())];
+      break;
+  }
+  return text;
+}
+
+struct TFamily {
+  std::uint8_t Version;
+  std::vector<test::TDbfField> Fields;
+};
+
+TEST(StoredValue, AgreesWithTheDecodingOverEveryFieldKind) {
+  const TFamily families[] = {
+      {0x03,
+       {{"NAME", 'C', 20},
+        {"SMALL", 'N', 4},
+        {"WHOLE", 'N', 9},
+        {"BIG", 'N', 18},
+        {"AMOUNT", 'N', 12, 2},
+        {"RATIO", 'F', 20, 6},
+        {"BORN", 'D', 8},
+        {"OK", 'L', 1}}},
+      {0x8B, {{"NAME", 'C', 30}, {"PRICE", 'N', 10, 3}, {"WHEN", 'D', 8}, {"NOTE", 'M', 10}}},
+      {0x30,
+       {{"NAME", 'C', 10},
+        {"COUNT", 'I', 4},
+        {"PRICE", 'Y', 8},
+        {"RATE", 'B', 8},
+        {"STAMP", 'T', 8},
+        {"WIDE", 'N', 20, 4},
+        {"DAY", 'D', 8},
+        {"FLAG", 'L', 1}}},
+      {0x04,
+       {{"NAME", 'C', 12},
+        {"NUMBER", 'N', 14, 5},
+        {"DOUBLE", 'O', 8},
+        {"STAMP", '@', 8},
+        {"AUTO", '+', 4},
+        {"DAY", 'D', 8}}},
+  };
+  std::mt19937 random(20240229);
+  TTempFolder folder;
+  int checked = 0;
+  for (const TFamily& family : families) {
+    TDbfBuilder builder(family.Version);
+    builder.LanguageId(0x57);
+    for (const auto& field : family.Fields) builder.Field(field);
+    for (int record = 0; record < 300; ++record) {
+      std::vector<std::string> values;
+      for (const auto& field : family.Fields)
+        values.push_back(RandomStoredText(random, field.Type, field.Length, field.Decimals));
+      builder.Record(values);
+    }
+    const std::string path = builder.WriteTo(folder.File("kinds.dbf"));
+    TDbfTable table;
+    table.SetTableName(path);
+    table.SetReadOnly(true);
+    table.Open();
+    std::vector<char> buffer(128);
+    for (table.First(); !table.Eof(); table.Next()) {
+      const std::span<const std::uint8_t> image = table.CurrentRecordImage();
+      for (int i = 0; i < table.FieldCount(); ++i) {
+        const TDbfFieldDef& def = *table.DbfFieldDef(i);
+        const TFieldType kind = table.Fields()[i].DataType();
+        const TStoredForm form = StoredFormOf(def, kind);
+        if (form == sfNone) continue;
+        const std::string_view stored(reinterpret_cast<const char*>(image.data()) + def.Offset(),
+                                      static_cast<std::size_t>(def.ReadWidth()));
+        std::string scratch;
+        const auto shortcut = ReadStoredValue(form, stored, def.Size(), scratch);
+        if (!shortcut) continue;
+        std::string decoded;
+        TCanonicalKind decodedKind = ckNull;
+        if (table.DbfFile()->GetFieldDataFromDef(def, kind, image, buffer.data()))
+          decodedKind = AppendCanonicalValue(ValueLayout(kind), buffer.data(), def.Size(), decoded);
+        EXPECT_EQ(shortcut->Kind, decodedKind) << def.FieldName() << " [" << stored << "]";
+        EXPECT_EQ(shortcut->Text, decoded) << def.FieldName() << " [" << stored << "]";
+        ++checked;
+      }
+    }
+    table.Close();
+  }
+  EXPECT_GT(checked, 1000);
+}
+
+}  // namespace
+}  // namespace varkelo

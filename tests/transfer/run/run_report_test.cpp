@@ -1,0 +1,43 @@
+// The text of a run's report: where the run ended, the field where it
+// applies, and what each mode leaves stored.
+#include "transfer/run/run_report.h"
+
+#include <gtest/gtest.h>
+
+namespace varkelo {
+namespace {
+
+TEST(RunReport, SaysWhereTheRunEndedAndWhatIsStored) {
+  const struct {
+    TRunReport Report;
+    std::string Text;
+  } cases[] = {
+      {{cmExact, false, 4, 11, 5, "", 3, "server closed the connection unexpectedly"},
+       "server closed the connection unexpectedly\n"
+       "Import interrotto al record 4 di 11 (record n. 5 del file).\n"
+       "Record salvati sul server: 3 (modalità exact: tutti quelli prima del record 4)."},
+      {{cmBatch, false, 7, 9, 8, "NOTE", 6,
+        "Record 8, campo NOTE: il valore contiene un byte zero."},
+       "Record 8, campo NOTE: il valore contiene un byte zero.\n"
+       "Import interrotto al record 7 di 9 (record n. 8 del file, campo NOTE).\n"
+       "Record salvati sul server: 6 (modalità batch: tutti quelli prima del record 7)."},
+      // Resumed after 100 records, the copy mode stores nothing of its own.
+      {{cmCopy, false, 250, 300, 0, "", 100, "errore"},
+       "errore\nImport interrotto al record 250 di 300.\n"
+       "Record salvati sul server: 100 (modalità copy: tutto o niente, nulla di questa "
+       "esecuzione)."},
+      {{cmExact, false, 0, 5, 0, "", 0, "relation \"t\" already exists"},
+       "relation \"t\" already exists\nImport interrotto prima del primo record da copiare.\n"
+       "Record salvati sul server: 0."},
+      {{cmBatch, true, 1001, 5000, 1003, "", 1000, ""},
+       "Import interrotto su richiesta prima del record 1001 di 5000 (record n. 1003 del file).\n"
+       "Record salvati sul server: 1000 (modalità batch: tutti quelli prima del record 1001)."},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(RunReportText(c.Report), c.Text);
+    EXPECT_EQ(ERunInterrupted(c.Report).Message(), c.Text);
+  }
+}
+
+}  // namespace
+}  // namespace varkelo

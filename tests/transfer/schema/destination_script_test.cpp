@@ -1,0 +1,134 @@
+// The destination script of both dialects, line for line.
+#include "transfer/schema/destination_script.h"
+
+#include <gtest/gtest.h>
+
+namespace varkelo {
+namespace {
+
+using TLines = std::vector<std::string>;
+
+std::vector<std::string> Script(const std::string& kind, const std::vector<TSourceField>& fields,
+                                const std::string& table = "T") {
+  const auto script = BuildDestinationScript(kind, table, fields, TFormatSettings::Italian());
+  EXPECT_TRUE(script) << kind;
+  return script.value_or(TLines{});
+}
+
+const std::vector<TSourceField> kCharIntDate = {
+    {"NOME", ftString, 30}, {"QTA", ftInteger, 0}, {"NATO", ftDate, 0}};
+
+TEST(DestinationScript, PostgreSqlFamily) {
+  struct TCase {
+    std::vector<TSourceField> Fields;
+    TLines Expected;
+  };
+  const TCase cases[] = {
+      // The integer line loses its comma; the date gets a text column.
+      {kCharIntDate,
+       {"-- POSTGRESQL", "CREATE TABLE T (", "idkey serial primary key,", "NOME varchar(30),",
+        "QTA int,", "NATO text", ")"}},
+      {{}, {"-- POSTGRESQL", "CREATE TABLE T (", "idkey serial primary key", ")"}},
+      {{{"DESCR", ftString, 254}},
+       {"-- POSTGRESQL", "CREATE TABLE T (", "idkey serial primary key,", "DESCR varchar(254)",
+        ")"}},
+      // Every other kind gets a column that takes any text form.
+      {{{"A", ftSmallint, 0},
+        {"B", ftLargeint, 0},
+        {"C", ftFloat, 0},
+        {"D", ftBoolean, 0},
+        {"E", ftMemo, 0},
+        {"F", ftBytes, 4},
+        {"G", ftDateTime, 0}},
+       {"-- POSTGRESQL", "CREATE TABLE T (", "idkey serial primary key,", "A text,", "B text,",
+        "C text,", "D text,", "E text,", "F bytea,", "G text", ")"}},
+  };
+  for (const auto& kind : {"postgresql", "postgresql-7", "postgresql-8"})
+    for (const auto& c : cases) EXPECT_EQ(Script(kind, c.Fields), c.Expected) << kind;
+}
+
+TEST(DestinationScript, MsSql) {
+  struct TCase {
+    std::vector<TSourceField> Fields;
+    TLines Expected;
+  };
+  const TCase cases[] = {
+      {kCharIntDate,
+       {"-- MSSQL", "CREATE TABLE T (", "idkey int IDENTITY(1,1),", "NOME varchar(30),",
+        "QTA varchar(11),", "NATO varchar(30),", "PRIMARY KEY (idkey)", ")"}},
+      {{},
+       {"-- MSSQL", "CREATE TABLE T (", "idkey int IDENTITY(1,1),", "PRIMARY KEY (idkey)", ")"}},
+      {{{"DESCR", ftString, 254}, {"RAW", ftBytes, 8}, {"VAR", ftVarBytes, 12}},
+       {"-- MSSQL", "CREATE TABLE T (", "idkey int IDENTITY(1,1),", "DESCR varchar(254),",
+        "RAW varbinary(max),", "VAR varbinary(max),", "PRIMARY KEY (idkey)", ")"}},
+      // No size 0: each kind is as wide as its longest text form, memo and
+      // blob kinds and undeclarable lengths unlimited.
+      {{{"A", ftSmallint, 0},
+        {"B", ftLargeint, 0},
+        {"C", ftFloat, 0},
+        {"D", ftBoolean, 0},
+        {"E", ftMemo, 0},
+        {"F", ftBlob, 0},
+        {"G", ftDateTime, 0},
+        {"H", ftBCD, 0},
+        {"I", ftString, 9000},
+        {"J", ftDBaseOle, 0}},
+       {"-- MSSQL", "CREATE TABLE T (", "idkey int IDENTITY(1,1),", "A varchar(6),",
+        "B varchar(20),", "C varchar(24),", "D varchar(5),", "E varchar(max),", "F varbinary(max),",
+        "G varchar(57),", "H varchar(24),", "I varchar(max),", "J varbinary(max),",
+        "PRIMARY KEY (idkey)", ")"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Script("mssql", c.Fields), c.Expected);
+}
+
+// Names a server reserves, or that are no plain identifier, are quoted;
+// the others keep their lines.
+TEST(DestinationScript, ColumnNamesQuotedWhereTheServerNeedsIt) {
+  const std::vector<TSourceField> fields = {{"ORDER", ftString, 5},
+                                            {"KEY", ftString, 5},
+                                            {"LENGTH CM", ftString, 5},
+                                            {"CITT\xC3\x80", ftString, 5},
+                                            {"NOME", ftString, 5}};
+  EXPECT_EQ(Script("postgresql", fields),
+            (TLines{"-- POSTGRESQL", "CREATE TABLE T (", "idkey serial primary key,",
+                    "\"order\" varchar(5),", "KEY varchar(5),", "\"length cm\" varchar(5),",
+                    "\"citt\xC3\x80\" varchar(5),", "NOME varchar(5)", ")"}));
+  EXPECT_EQ(Script("mssql", fields),
+            (TLines{"-- MSSQL", "CREATE TABLE T (", "idkey int IDENTITY(1,1),",
+                    "[ORDER] varchar(5),", "[KEY] varchar(5),", "[LENGTH CM] varchar(5),",
+                    "[CITT\xC3\x80] varchar(5),", "NOME varchar(5),", "PRIMARY KEY (idkey)", ")"}));
+}
+
+TEST(DestinationScript, TypedColumnsOfEachKind) {
+  const std::vector<TSourceField> fields = {
+      {"S", ftString, 12},  {"A", ftSmallint, 0}, {"B", ftInteger, 0},  {"C", ftLargeint, 0},
+      {"D", ftFloat, 0},    {"E", ftBCD, 0},      {"F", ftBoolean, 0},  {"G", ftDate, 0},
+      {"H", ftDateTime, 0}, {"I", ftMemo, 0},     {"J", ftDBaseOle, 0}, {"K", ftVarBytes, 8},
+      {"L", ftAutoInc, 0}};
+  const auto typed = [&fields](const std::string& kind) {
+    return BuildDestinationScript(kind, "T", fields, TFormatSettings::Italian(), ctTyped)
+        .value_or(TLines{});
+  };
+  EXPECT_EQ(typed("postgresql"),
+            (TLines{"-- POSTGRESQL", "CREATE TABLE T (", "idkey serial primary key,",
+                    "S varchar(12),", "A smallint,", "B integer,", "C bigint,",
+                    "D double precision,", "E numeric(19,4),", "F boolean,", "G date,",
+                    "H timestamp,", "I text,", "J bytea,", "K bytea,", "L integer", ")"}));
+  EXPECT_EQ(typed("mssql"),
+            (TLines{"-- MSSQL", "CREATE TABLE T (", "idkey int IDENTITY(1,1),", "S varchar(12),",
+                    "A smallint,", "B int,", "C bigint,", "D float,", "E decimal(19,4),", "F bit,",
+                    "G date,", "H datetime2,", "I varchar(max),", "J varbinary(max),",
+                    "K varbinary(max),", "L int,", "PRIMARY KEY (idkey)", ")"}));
+}
+
+TEST(DestinationScript, TableNameGoesInUnchangedAndUnknownKindsGiveNone) {
+  EXPECT_EQ(Script("postgresql", {}, "dbo.O'Brien x")[1], "CREATE TABLE dbo.O'Brien x (");
+  EXPECT_EQ(Script("mssql", {}, "[a b]")[1], "CREATE TABLE [a b] (");
+  for (const auto& kind : {"", "PostgreSQL", "MSSQL", "postgresql-9", "mysql", " mssql"})
+    EXPECT_FALSE(
+        BuildDestinationScript(kind, "T", kCharIntDate, TFormatSettings::Italian()).has_value())
+        << kind;
+}
+
+}  // namespace
+}  // namespace varkelo
