@@ -1,6 +1,6 @@
 // `varkelo-cli import` ended part-way, as a black box against the test
 // PostgreSQL server: Ctrl-C and SIGTERM stop it with exit 130 and its report,
-// a session the server ends gives exit 1 with the same report, and --resume
+// a connection the server ends gives exit 1 with the same report, and --resume
 // completes the table as one uninterrupted run fills it, or refuses a table
 // that holds something else.
 #include <gtest/gtest.h>
