@@ -8,6 +8,7 @@
 
 #include "support/dbf_builder.h"
 #include "support/pg_rows.h"
+#include "support/servers_file.h"
 #include "support/temp_folder.h"
 #include "transfer/import_session.h"
 
@@ -18,8 +19,6 @@ using test::QueryRows;
 using test::TDbfBuilder;
 using test::TRow;
 using test::TTempFolder;
-
-const std::string kColumns = "descr,host,port,user,pass,database,dbtype\r\n";
 
 // Ends the program's connections whose last statement names the table, and
 // waits until they are gone.
@@ -48,9 +47,7 @@ class RunInterruption : public ::testing::Test {
     const auto server = test::TestPgServer();
     if (!server) return;
     FSession.OpenProfiles(FFolder.Write(
-        "servers.csv", kColumns + "Prova," + server->Host + "," + std::to_string(server->Port) +
-                           "," + server->User + "," + server->Password + "," + server->Database +
-                           ",postgresql\r\n"));
+        "servers.csv", test::ServersFile({test::ProfileLine("Prova", *server, server->Password)})));
   }
 
   // Eleven records, the third flagged deleted: ten are copied.
