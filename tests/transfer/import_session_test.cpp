@@ -8,7 +8,7 @@
 
 #include <filesystem>
 
-#include "sql/sql_dialect.h"
+#include "sql/server_family.h"
 #include "support/dbf_builder.h"
 #include "support/pg_rows.h"
 #include "support/temp_folder.h"
@@ -305,7 +305,7 @@ TEST_F(ImportSession, StopEndsTheRunWhereNothingIsHalfSent) {
                     "drop table if exists session_stop; create table session_stop (nome "
                     "text, qta int)");
     FSession.OpenSource(path, saReadOnly);
-    TImportRequest request{"session_stop", false, false, c.Mode};
+    TRunOptions request{"session_stop", false, false, c.Mode};
     request.BatchSize = 2;
     FSession.PrepareImport(request);
     int asked = 0;
