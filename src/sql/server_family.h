@@ -69,6 +69,7 @@ struct TServerFamily {
   bool PrimaryKeyOwnLine;
   // One row per field kind, in the kinds' order.
   std::span<const TKindColumns> Columns;
+  // A "#" column's type where no width is declared.
   std::string_view UnboundedText;
   TDeclaredWidth DeclaredWidth;
   // The widest column the family declares with a width.
@@ -93,11 +94,6 @@ struct TServerFamily {
 const TServerFamily* ServerFamilyOf(std::string_view kindName);
 const TServerFamily& ServerFamily(TSqlDialect dialect);
 
-inline std::optional<TSqlDialect> DialectOfProtocol(std::string_view kindName) {
-  const TServerFamily* family = ServerFamilyOf(kindName);
-  return family != nullptr ? std::optional(family->Dialect) : std::nullopt;
-}
-
 // Every family's kind names, in alphabetical order.
 std::vector<std::string_view> ServerKindNames();
 
@@ -111,9 +107,6 @@ std::string UnknownServerKindMessage(std::string_view kindName);
 // "name" with its ASCII letters in lower case, the name the server gives an
 // unquoted column, SQL Server [NAME]. The name is UTF-8.
 std::string ColumnName(const TServerFamily& family, std::string_view name);
-inline std::string ColumnName(TSqlDialect dialect, std::string_view name) {
-  return ColumnName(ServerFamily(dialect), name);
-}
 
 // The column type of a field of `kind`: the "#" of the family's type replaced
 // by `width`, or the family's unbounded text when there is no width or the

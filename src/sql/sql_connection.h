@@ -78,7 +78,6 @@ class TSqlConnection {
 
   // The family of the protocol name; none for an unknown name.
   const TServerFamily* Family() const { return ServerFamilyOf(FSettings.Protocol); }
-  std::optional<TSqlDialect> Dialect() const { return DialectOfProtocol(FSettings.Protocol); }
   // Needs no session; raises for an unknown protocol name.
   std::string QuoteLiteral(std::string_view value) const;
 

@@ -29,7 +29,6 @@ TEST(ServerFamily, KindNamesAreExactAndCaseSensitive) {
       {"mysql", std::nullopt},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(DialectOfProtocol(c.Name), c.Dialect) << c.Name;
     EXPECT_EQ(ServerFamilyOf(c.Name), c.Dialect ? &ServerFamily(*c.Dialect) : nullptr) << c.Name;
   }
   EXPECT_EQ(ServerKindNames(),

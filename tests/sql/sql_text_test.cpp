@@ -77,8 +77,8 @@ TEST(ColumnName, QuotedOnlyWhereTheServerNeedsIt) {
       {"CITT\xC3\x80", "\"citt\xC3\x80\"", "[CITT\xC3\x80]"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(ColumnName(sdPostgreSql, c.Name), c.PostgreSql) << c.Name;
-    EXPECT_EQ(ColumnName(sdMsSql, c.Name), c.MsSql) << c.Name;
+    EXPECT_EQ(ColumnName(ServerFamily(sdPostgreSql), c.Name), c.PostgreSql) << c.Name;
+    EXPECT_EQ(ColumnName(ServerFamily(sdMsSql), c.Name), c.MsSql) << c.Name;
   }
 }
 

@@ -222,7 +222,9 @@ TEST_F(ImportSession, ExactRunAndTheStateItLeaves) {
   VARKELO_REQUIRE_PG(server);
   test::ExecuteOn(server, "drop table if exists session_run");
   OpenProfiles(server);
+  EXPECT_FALSE(FSession.SourceChosen());
   FSession.OpenSource(WriteSource(kFour), saShared);
+  EXPECT_TRUE(FSession.SourceChosen());
   FSession.PrepareImport({"session_run", true, true});
   const TRunOutcome& outcome = FSession.Run(Recording());
   EXPECT_EQ(outcome.State, rsCompleted);
@@ -250,6 +252,7 @@ TEST_F(ImportSession, ExactRunAndTheStateItLeaves) {
   EXPECT_TRUE(FSession.Source().Eof());
   EXPECT_TRUE(FSession.Connection().Connected());
   EXPECT_FALSE(FSession.CanRun());
+  EXPECT_FALSE(FSession.SourceChosen());
   FStatements.clear();
   EXPECT_THROW(FSession.Run(Recording()), ETransferError);
   EXPECT_TRUE(FStatements.empty());
@@ -277,6 +280,8 @@ TEST_F(ImportSession, FailedRunKeepsWhatWasCommittedAndCannotBeRepeated) {
   EXPECT_EQ(FSession.Outcome().Done, 2);
   EXPECT_EQ(FProgress.back(), "Importati 2 su 4");
   EXPECT_FALSE(FSession.CanRun());
+  // Indexes follow a completed run only.
+  EXPECT_THROW(FSession.CreateIndexes(), ETransferError);
   EXPECT_NE(message.find("invalid input syntax for type integer"), std::string::npos) << message;
   EXPECT_EQ(QueryRows(server, "select nome from session_fail order by nome"),
             (std::vector<TRow>{{"1"}, {"2"}}));

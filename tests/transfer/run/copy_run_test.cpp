@@ -116,6 +116,10 @@ TEST_F(CopyRun, CopyModeSendsTheSameValuesAndLeavesTheSameTable) {
   const auto result = Run(server, {"RunCopy", true, true, cmCopy});
   EXPECT_EQ(result.Records, 3);
   EXPECT_EQ(SentKinds(), (std::vector<TStatementKind>{skScript, skDelete, skCopy}));
+  // The table goes in without its primary key, added after the load.
+  EXPECT_EQ(FSent[0].Text,
+            "-- POSTGRESQL\r\nCREATE TABLE RunCopy (\r\nidkey serial,\r\nNOME varchar(38),\r\n"
+            "CITTA varchar(38)\r\n)");
   EXPECT_EQ(FSent[2].Text, "copy RunCopy (idkey, NOME, CITTA) from stdin with (freeze)");
   EXPECT_EQ(
       QueryRows(server, "select idkey, nome, citta from runcopy order by idkey"),
