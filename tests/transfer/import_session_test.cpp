@@ -8,7 +8,7 @@
 
 #include <filesystem>
 
-#include "sql/sql_dialect.h"
+#include "sql/server_family.h"
 #include "support/dbf_builder.h"
 #include "support/pg_rows.h"
 #include "support/servers_file.h"
@@ -217,7 +217,9 @@ TEST_F(ImportSession, ExactRunAndTheStateItLeaves) {
   VARKELO_REQUIRE_PG(server);
   test::ExecuteOn(server, "drop table if exists session_run");
   OpenProfiles(server);
+  EXPECT_FALSE(FSession.SourceChosen());
   FSession.OpenSource(WriteSource(kFour), saShared);
+  EXPECT_TRUE(FSession.SourceChosen());
   FSession.PrepareImport({"session_run", true, true});
   const TRunOutcome& outcome = FSession.Run(Recording());
   EXPECT_EQ(outcome.State, rsCompleted);
@@ -245,6 +247,7 @@ TEST_F(ImportSession, ExactRunAndTheStateItLeaves) {
   EXPECT_TRUE(FSession.Source().Eof());
   EXPECT_TRUE(FSession.Connection().Connected());
   EXPECT_FALSE(FSession.CanRun());
+  EXPECT_FALSE(FSession.SourceChosen());
   FStatements.clear();
   EXPECT_THROW(FSession.Run(Recording()), ETransferError);
   EXPECT_TRUE(FStatements.empty());
@@ -272,6 +275,8 @@ TEST_F(ImportSession, FailedRunKeepsWhatWasCommittedAndCannotBeRepeated) {
   EXPECT_EQ(FSession.Outcome().Done, 2);
   EXPECT_EQ(FProgress.back(), "Importati 2 su 4");
   EXPECT_FALSE(FSession.CanRun());
+  // Indexes follow a completed run only.
+  EXPECT_THROW(FSession.CreateIndexes(), ETransferError);
   EXPECT_NE(message.find("invalid input syntax for type integer"), std::string::npos) << message;
   EXPECT_EQ(QueryRows(server, "select nome from session_fail order by nome"),
             (std::vector<TRow>{{"1"}, {"2"}}));
@@ -300,7 +305,7 @@ TEST_F(ImportSession, StopEndsTheRunWhereNothingIsHalfSent) {
                     "drop table if exists session_stop; create table session_stop (nome "
                     "text, qta int)");
     FSession.OpenSource(path, saReadOnly);
-    TImportRequest request{"session_stop", false, false, c.Mode};
+    TRunOptions request{"session_stop", false, false, c.Mode};
     request.BatchSize = 2;
     FSession.PrepareImport(request);
     int asked = 0;

@@ -65,7 +65,7 @@ class RunInterruption : public ::testing::Test {
   const TRunOutcome& Run(const std::string& path, const std::string& table, TCopyMode mode,
                          bool resume, const TImportRunEvents& events = {}) {
     FSession.OpenSource(path, saReadOnly);
-    TImportRequest request{table, true, false, mode};
+    TRunOptions request{table, true, false, mode};
     request.BatchSize = 3;
     request.Resume = resume;
     FSession.PrepareImport(request);
@@ -254,7 +254,7 @@ TEST_F(RunInterruption, ResumeRefusesATableThatDoesNotHoldTheSourcesFirstRecords
   }
   // Resuming and emptying the table contradict each other.
   FSession.OpenSource(path, saReadOnly);
-  TImportRequest request{"resume_check", true, true, cmExact};
+  TRunOptions request{"resume_check", true, true, cmExact};
   request.Resume = true;
   FSession.PrepareImport(request);
   EXPECT_THROW(FSession.CheckRun(), ETransferError);
