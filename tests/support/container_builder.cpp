@@ -1,6 +1,7 @@
 // Database container fixtures: the .dbc rows and their .dct property memos.
 #include "support/container_builder.h"
 
+#include <algorithm>
 #include <fstream>
 
 #include "support/dbf_builder.h"
@@ -68,6 +69,13 @@ std::int32_t TContainerBuilder::Object(const std::string& type, const std::strin
   return FNextId++;
 }
 
+std::int32_t TContainerBuilder::ObjectSharingProperty(const std::string& type,
+                                                      const std::string& name, std::int32_t parent,
+                                                      std::int32_t withObject) {
+  FRows.push_back({FNextId, parent, type, name, "", false, withObject});
+  return FNextId++;
+}
+
 void TContainerBuilder::ObjectWithId(std::int32_t id, const std::string& type,
                                      const std::string& name, std::int32_t parent,
                                      const std::string& property) {
@@ -87,6 +95,13 @@ std::vector<std::uint32_t> TContainerBuilder::PropertyBlocks() const {
   std::vector<std::uint32_t> blocks;
   std::uint32_t next = kFirstBlock;
   for (const TRow& row : FRows) {
+    if (row.SharesPropertyOf != 0) {
+      const auto shared = std::find_if(FRows.begin(), FRows.end(), [&row](const TRow& other) {
+        return other.Id == row.SharesPropertyOf;
+      });
+      blocks.push_back(blocks.at(static_cast<std::size_t>(shared - FRows.begin())));
+      continue;
+    }
     if (row.Property.empty()) {
       blocks.push_back(0);
       continue;
@@ -126,7 +141,7 @@ std::string TContainerBuilder::DctBytes() const {
   const std::vector<std::uint32_t> blocks = PropertyBlocks();
   TMemoBuilder memo = TMemoBuilder::FoxPro(blocks.back(), kBlockLength);
   for (std::size_t i = 0; i < FRows.size(); ++i)
-    if (blocks[i] != 0) memo.Fox(blocks[i], FRows[i].Property);
+    if (blocks[i] != 0 && FRows[i].SharesPropertyOf == 0) memo.Fox(blocks[i], FRows[i].Property);
   return memo.Bytes();
 }
 

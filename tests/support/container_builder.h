@@ -29,6 +29,9 @@ class TContainerBuilder {
   // Any row, with the property memo as given (empty: no memo).
   std::int32_t Object(const std::string& type, const std::string& name, std::int32_t parent,
                       const std::string& property, bool deleted = false);
+  // A row whose PROPERTY points at the memo of an earlier object.
+  std::int32_t ObjectSharingProperty(const std::string& type, const std::string& name,
+                                     std::int32_t parent, std::int32_t withObject);
   // The same, with the object id chosen.
   void ObjectWithId(std::int32_t id, const std::string& type, const std::string& name,
                     std::int32_t parent, const std::string& property);
@@ -52,6 +55,8 @@ class TContainerBuilder {
     std::string Name;
     std::string Property;
     bool Deleted;
+    // The object whose memo block this row points at; 0: its own.
+    std::int32_t SharesPropertyOf = 0;
   };
   // The memo block of each row's property (0 for none), the blocks laid out
   // one memo after another behind the memo header.

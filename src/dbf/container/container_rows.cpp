@@ -1,6 +1,7 @@
 // Walking the records of a .dbc through the table file and its memo file.
 #include "dbf/container/container_rows.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <vector>
 
@@ -13,6 +14,10 @@ namespace {
 
 constexpr std::string_view kMemoFileMissing =
     "The container's memo file %s is missing: its objects are read without properties.";
+
+constexpr std::string_view kPropertiesExceedMemo =
+    "The container's property lists add up to more than its memo file holds: the rest are read "
+    "without properties.";
 
 constexpr std::uint8_t kDeletedFlag = '*';
 
@@ -52,13 +57,22 @@ std::string TextOf(const TDbfFile& file, const TDbfFieldDef& def,
   return std::string(buffer.data());
 }
 
+// The property memo of a record, charged to the bytes the memo file still
+// has to give: in a sound container no two objects share memo blocks, so
+// their memos together fit in the file. Rows pointing at the same large memo
+// again and again get nothing once it is spent, rather than a copy each.
 std::string MemoOf(const TDbfFile& file, const TDbfFieldDef& def,
-                   std::span<const std::uint8_t> record) {
+                   std::span<const std::uint8_t> record, std::int64_t& budget, bool& spent) {
   std::string contents;
   std::int32_t block = 0;
   TMemoFile* memo = file.MemoFile();
   if (memo != nullptr && file.GetFieldDataFromDef(def, ftInteger, record, &block, false))
     memo->ReadMemo(block, contents);
+  if (static_cast<std::int64_t>(contents.size()) > budget) {
+    spent = true;
+    return {};
+  }
+  budget -= static_cast<std::int64_t>(contents.size());
   return contents;
 }
 
@@ -85,6 +99,9 @@ TContainerRows ReadContainerRows(const std::string& fileName) {
                                              .filename()
                                              .string()}));
 
+  std::int64_t budget =
+      file.MemoFile() != nullptr ? std::max<std::int64_t>(file.MemoFile()->FileSize(), 0) : 0;
+  bool spent = false;
   std::vector<std::uint8_t> record(static_cast<std::size_t>(file.RecordSize()));
   const std::int32_t count = file.RecordCount();
   for (std::int32_t recNo = 1; recNo <= count; ++recNo) {
@@ -92,8 +109,9 @@ TContainerRows ReadContainerRows(const std::string& fileName) {
     if (record[0] == kDeletedFlag) continue;
     rows.Rows.push_back({IntegerOf(file, objectId, record), IntegerOf(file, parentId, record),
                          TextOf(file, objectType, record), TextOf(file, objectName, record),
-                         MemoOf(file, property, record)});
+                         MemoOf(file, property, record, budget, spent)});
   }
+  if (spent) rows.Warnings.push_back(std::string(kPropertiesExceedMemo));
   return rows;
 }
 

@@ -278,6 +278,26 @@ TEST(DatabaseContainer, MoreLongNamesThanFieldsPairNothing) {
   EXPECT_EQ(names.DescriptorName("second_lon"), "SECOND_LON");
 }
 
+TEST(DatabaseContainer, RowsSharingOneLargeMemoAreNotCopiedEach) {
+  // Together the property lists of a container cannot exceed its memo file.
+  TTempFolder folder;
+  TContainerBuilder dbc;
+  const auto table = dbc.Table("t", "t.dbf");
+  const auto big =
+      dbc.Object("Field", "big", table, TContainerBuilder::TextEntry(0x0B, std::string(4000, 'x')));
+  for (int i = 0; i < 20; ++i)
+    dbc.ObjectSharingProperty("Field", "copy" + std::to_string(i), table, big);
+  const TDatabaseContainer container = ReadDatabaseContainer(dbc.WriteTo(folder.Path(), "app"));
+  EXPECT_EQ(container.Warnings,
+            std::vector<std::string>{"The container's property lists add up to more than its "
+                                     "memo file holds: the rest are read without properties."});
+  const TContainerTable& t = container.Tables.at(0);
+  ASSERT_EQ(t.Fields.size(), 21u);
+  EXPECT_EQ(t.Fields[0].DefaultExpression, std::string(4000, 'x'));
+  EXPECT_EQ(t.Fields[1].DefaultExpression, "");
+  EXPECT_EQ(t.Fields[20].Name, "copy19");
+}
+
 TEST(DatabaseContainer, MissingMemoFileLeavesEveryTableWithoutPath) {
   TTempFolder folder;
   TContainerBuilder dbc;
