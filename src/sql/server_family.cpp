@@ -103,6 +103,55 @@ constexpr std::array<TKindColumns, kFieldKindCount> kMsSqlColumns = {{
 }};
 // clang-format on
 
+// What PostgreSQL gives back for each column type, in the canonical forms
+// (data/canonical_value.h) the runs send. A double prints its shortest
+// digits, with an exponent below 1e-4 and from 1e15, where the canonical
+// form has one below 1e-7 and from 1e21 only, and with at least two
+// exponent digits; and where the canonical form's whole part is longer than
+// the shortest digits it spells the double's exact whole value, which
+// PostgreSQL reaches through bigint (a double from 2^63 on is a multiple of
+// 2048, so a 256th of it is whole and fits). Amounts keep their scale's
+// zeros, which the canonical form drops; times and date-times show
+// milliseconds only when there are some.
+constexpr TColumnText kPostgreSqlColumnTexts[] = {
+    {kText, "#"},
+    {kVarchar, "#"},
+    {kBytea, "encode(#, 'hex')"},
+    {kSmallint, "(#)::text"},
+    {kInt, "(#)::text"},
+    {kInteger, "(#)::text"},
+    {kBigint, "(#)::text"},
+    {kBoolean, "(#)::text"},
+    {kDoublePrecision,
+     "case when (#)::text ~ 'e\\+(1[5-9]|20)$' and # = trunc(#) and abs(#) < 9.2e18 "
+     "then (#)::bigint::text "
+     "when (#)::text ~ 'e\\+(1[5-9]|20)$' and # = trunc(#) "
+     "then ((# / 256)::bigint::numeric * 256)::text "
+     "when (#)::text ~ 'e(-0[5-7]|\\+(1[5-9]|20))$' then (#)::text::numeric::text "
+     "else regexp_replace((#)::text, 'e([+-])0*([0-9])', 'e\\1\\2') end"},
+    {kNumeric,
+     "regexp_replace(regexp_replace((#)::text, '(\\.[0-9]*[1-9])0+$', '\\1'), "
+     "'\\.0+$', '')"},
+    {kDate, "to_char(#, 'YYYY-MM-DD')"},
+    {kTime, "regexp_replace(to_char((#)::interval, 'HH24:MI:SS.MS'), '\\.000$', '')"},
+    {kTimestamp, "regexp_replace(to_char(#, 'YYYY-MM-DD\"T\"HH24:MI:SS.MS'), '\\.000$', '')"},
+};
+
+constexpr TMigrationForms kPostgreSqlMigration = {
+    .ColumnTexts = kPostgreSqlColumnTexts,
+    .CurrentTimestamp = "now()",
+    .LongestName = 63,
+    .ObjectCountStatement = PgObjectCountStatement,
+    .ColumnDefaultStatement = PgColumnDefaultStatement,
+    .BlockSumsStatement = PgBlockSumsStatement,
+    .RowHashesStatement = PgRowHashesStatement,
+    .ColumnHashesStatement = PgColumnHashesStatement,
+    .CreateStateTable = kPgCreateStateTable,
+    .MarkVerifiedStatement = PgMarkVerifiedStatement,
+    .VerifiedStatement = PgVerifiedStatement,
+    .ForgetStatement = PgForgetStatement,
+};
+
 constexpr std::string_view kPostgreSqlKinds[] = {"postgresql", "postgresql-7", "postgresql-8"};
 constexpr std::string_view kMsSqlKinds[] = {"mssql"};
 
@@ -127,6 +176,7 @@ constexpr TServerFamily kFamilies[] = {
         .ReservedWords = kPostgreSqlReserved,
         .UpperCaseKey = "upper(#)",
         .KeySequenceStatement = SetSerialStatement,
+        .Migration = &kPostgreSqlMigration,
     },
     {
         .Dialect = sdMsSql,
@@ -150,6 +200,9 @@ constexpr TServerFamily kFamilies[] = {
         // SQL Server compares without regard to case under its usual collations.
         .UpperCaseKey = "#",
         .KeySequenceStatement = nullptr,
+        // No form of SQL Server's gives back a double in its shortest digits,
+        // which the verification compares.
+        .Migration = nullptr,
     },
 };
 
@@ -248,6 +301,24 @@ std::string ColumnType(const TServerFamily& family, TFieldType kind, TColumnTypi
 
 std::string UpperCaseKey(const TServerFamily& family, std::string_view column) {
   return ReplaceMark(family.UpperCaseKey, column);
+}
+
+std::optional<std::string> ColumnTextExpression(const TServerFamily& family, TFieldType kind,
+                                                TColumnTyping typing, std::string_view column) {
+  if (family.Migration == nullptr) return std::nullopt;
+  const TKindColumns& columns = family.Columns[kind < family.Columns.size() ? kind : ftUnknown];
+  const std::string_view type = typing == ctTyped ? columns.Typed : columns.Plain;
+  for (const TColumnText& text : family.Migration->ColumnTexts) {
+    if (text.ColumnType != type) continue;
+    std::string expression;
+    std::string_view rest = text.Expression;
+    for (std::size_t mark = rest.find('#'); mark != std::string_view::npos; mark = rest.find('#')) {
+      expression.append(rest.substr(0, mark)).append(column);
+      rest.remove_prefix(mark + 1);
+    }
+    return expression.append(rest);
+  }
+  return std::nullopt;
 }
 
 std::vector<std::string> CreateTableScript(const TServerFamily& family, std::string_view table,

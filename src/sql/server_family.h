@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "data/kinds/field_type.h"
+#include "sql/migration_statements.h"
 #include "sql/sql_dialect.h"
 #include "sql/sql_driver.h"
 
@@ -88,6 +89,9 @@ struct TServerFamily {
   // The key's sequence set to go on after `last`; none where the server
   // numbers the key by itself.
   std::string (*KeySequenceStatement)(std::string_view table, std::int64_t last);
+
+  // --- A migration's own statements; none where the family cannot take one.
+  const TMigrationForms* Migration;
 };
 
 // The family of a server kind name; none for a name no family has.
@@ -116,6 +120,12 @@ std::string ColumnType(const TServerFamily& family, TFieldType kind, TColumnTypi
 
 // An index key on a column's upper-case text, in the family's form.
 std::string UpperCaseKey(const TServerFamily& family, std::string_view column);
+
+// The canonical text of a column of `kind` (migration_statements.h): the
+// expression of its column type with "#" replaced by the column; none when
+// the family cannot take a migration or has no text for the type.
+std::optional<std::string> ColumnTextExpression(const TServerFamily& family, TFieldType kind,
+                                                TColumnTyping typing, std::string_view column);
 
 // The CREATE TABLE script as lines: the family's heading, "CREATE TABLE " +
 // table + " (", the key column, one line per column definition ("name

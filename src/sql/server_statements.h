@@ -54,4 +54,21 @@ std::string SortMemoryStatement(std::int64_t kibibytes);
 std::string CreateIndexStatement(std::string_view name, std::string_view table,
                                  std::string_view keys, bool unique);
 
+// The columns (quoted, joined by ", ") made the table's primary key, under
+// the constraint name given.
+std::string AddPrimaryKeyConstraintStatement(std::string_view table, std::string_view name,
+                                             std::string_view columns);
+// The child's columns made to refer to the parent's, under the name given.
+std::string AddForeignKeyStatement(std::string_view child, std::string_view name,
+                                   const std::vector<std::string>& childColumns,
+                                   std::string_view parent,
+                                   const std::vector<std::string>& parentColumns);
+std::string DropConstraintStatement(std::string_view table, std::string_view name);
+// The child's rows with a value in every key column and no parent row with
+// the same values: the rows a foreign key would refuse.
+std::string OrphanCountStatement(std::string_view child,
+                                 const std::vector<std::string>& childColumns,
+                                 std::string_view parent,
+                                 const std::vector<std::string>& parentColumns);
+
 }  // namespace varkelo

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "dbf/dbf_table.h"
 #include "sql/server_family.h"
 #include "sql/server_statements.h"
 #include "sql/sql_dialect.h"
@@ -30,18 +31,25 @@ constexpr std::int64_t kSortBytesPerKey = 100;
 constexpr std::int64_t kMinSortKiB = 64 * 1024;
 constexpr std::int64_t kMaxSortKiB = 1024 * 1024;
 
-// The conversion of the source's text; a code page that cannot be converted
-// refuses the run only when there is text to convert: records with
-// character or memo fields. Without, text is never met, and UTF-8 stands in.
-std::unique_ptr<TTableText> OpenTableText(const TDataSet& source, int codePage) {
-  const bool hasText =
-      std::any_of(source.Fields().begin(), source.Fields().end(),
-                  [](const auto& field) { return IsCodePageText(field->DataType()); });
-  if (hasText && !source.IsEmpty()) return std::make_unique<TTableText>(codePage);
-  return std::make_unique<TTableText>(CodePageAvailable(codePage) ? codePage : kUtf8CodePage);
+constexpr std::string_view kResumeRefused = "Impossibile riprendere l'import nella tabella ";
+
+// The fields as the run names their columns: the options' names where given.
+std::vector<TSourceField> RunFields(const TDataSet& source, int codePage,
+                                    const TRunOptions& options) {
+  std::vector<TSourceField> fields = SourceFields(source, codePage);
+  if (options.ColumnNames.empty()) return fields;
+  if (options.ColumnNames.size() != fields.size())
+    throw ETransferError("I nomi delle colonne sono " + std::to_string(options.ColumnNames.size()) +
+                         ", i campi della tabella " + std::to_string(fields.size()) + ".");
+  for (std::size_t i = 0; i < fields.size(); ++i) fields[i].Name = options.ColumnNames[i];
+  return fields;
 }
 
-constexpr std::string_view kResumeRefused = "Impossibile riprendere l'import nella tabella ";
+// The table whose deletion flags a run that includes deleted records sends
+// (CheckCopyRun refuses any other source for such a run).
+TDbfTable* DeletionSource(TDataSet& source, const TRunOptions& options) {
+  return options.IncludeDeleted ? dynamic_cast<TDbfTable*>(&source) : nullptr;
+}
 
 // A record read in this run: k in record order and its number in the table.
 struct TReadRecord {
@@ -74,6 +82,8 @@ class TCopyRunner {
   void NoteEnd();
 
   TDataSet& FSource;
+  // The source when its deleted records go too, with their flags.
+  TDbfTable* FDeletionSource = nullptr;
   const int FSourceCodePage;
   TSqlConnection& FConnection;
   const TRunOptions& FOptions;
@@ -116,10 +126,15 @@ TCopyRunner::TCopyRunner(TDataSet& source, int sourceCodePage, TSqlConnection& c
 void TCopyRunner::Run() {
   FResult = {};
   CheckCopyRun(FSource, FSourceCodePage, FConnection, FOptions);
+  FDeletionSource = DeletionSource(FSource, FOptions);
   FConnection.ReconnectIfLost();
+  const bool showedDeleted = FDeletionSource != nullptr && FDeletionSource->ShowDeleted();
+  if (FDeletionSource != nullptr) FDeletionSource->SetShowDeleted(true);
   try {
     Copy();
+    if (FDeletionSource != nullptr) FDeletionSource->SetShowDeleted(showedDeleted);
   } catch (...) {
+    if (FDeletionSource != nullptr) FDeletionSource->SetShowDeleted(showedDeleted);
     if (FOptions.Mode == cmCopy) {
       // Rolled back: nothing of this run stays.
       FResult.TableCreated = FResult.TableEmptied = false;
@@ -133,13 +148,14 @@ void TCopyRunner::Run() {
 void TCopyRunner::Copy() {
   FFamily = FConnection.Family();
   FDialect = FFamily->Dialect;
-  FFieldList = SourceFields(FSource, FSourceCodePage);
+  FFieldList = RunFields(FSource, FSourceCodePage, FOptions);
   FTableText = OpenTableText(FSource, FSourceCodePage);
   for (const auto& field : FSource.Fields()) FFields.push_back(field.get());
   // Names in UTF-8, quoted where the server needs it.
   for (const auto& field : FFieldList) FFieldNames.push_back(ColumnName(*FFamily, field.Name));
-  FValues.resize(FFields.size());
-  FAbsent.assign(FFields.size(), false);
+  if (FDeletionSource != nullptr) FFieldNames.push_back(ColumnName(*FFamily, kDeletedColumn));
+  FValues.resize(FFieldNames.size());
+  FAbsent.assign(FFieldNames.size(), false);
   FTotal = FSource.RecordCount();
 
   FConnection.SetDateOrder(DateOrderOf(FSource.FormatSettings()));
@@ -237,9 +253,10 @@ void TCopyRunner::PrepareTable(bool bulkLoad) {
       // added after the load: building an index at once is far cheaper than
       // row by row.
       FKeyDeferred = bulkLoad;
-      const auto script = BuildDestinationScript(
-          FConnection.Protocol(), FOptions.TableName, FFieldList, FSource.FormatSettings(),
-          FOptions.Typed ? ctTyped : ctPlain, bulkLoad ? pkAfterLoad : pkWithTable);
+      const auto script =
+          BuildDestinationScript(FConnection.Protocol(), FOptions.TableName, FFieldList,
+                                 FSource.FormatSettings(), FOptions.Typed ? ctTyped : ctPlain,
+                                 bulkLoad ? pkAfterLoad : pkWithTable, FDeletionSource != nullptr);
       const std::string text = StatementText(*script);
       Target().Tell(skScript, text);
       FConnection.Execute(text);
@@ -376,6 +393,10 @@ void TCopyRunner::ReadValues(bool quote) {
     else if (value.Binary)
       text = ByteaText(text);
   }
+  if (FDeletionSource == nullptr) return;
+  const std::string_view flag = FDeletionSource->IsDeleted() ? "true" : "false";
+  std::string& last = FValues.back();
+  last = quote ? QuoteLiteral(FDialect, flag) : std::string(flag);
 }
 
 }  // namespace
@@ -394,7 +415,9 @@ void CheckCopyRun(const TDataSet& source, int sourceCodePage, const TSqlConnecti
         "Riprendere un import e svuotare la tabella prima di copiare si escludono.");
   if (options.Mode == cmCopy && !connection.SupportsCopy())
     throw ETransferError("La modalità copy è disponibile solo per PostgreSQL.");
-  CheckFieldNames(SourceFields(source, sourceCodePage));
+  if (options.IncludeDeleted && dynamic_cast<const TDbfTable*>(&source) == nullptr)
+    throw ETransferError("Solo le tabelle DBF hanno record cancellati da copiare.");
+  CheckFieldNames(RunFields(source, sourceCodePage, options));
   // Opening the conversion is the test of the code page.
   [[maybe_unused]] const auto conversion = OpenTableText(source, sourceCodePage);
 }

@@ -49,7 +49,8 @@ std::optional<std::int32_t> DeclaredWidth(const TServerFamily& family, const TSo
 
 std::optional<std::vector<std::string>> BuildDestinationScript(
     std::string_view serverKind, std::string_view table, const std::vector<TSourceField>& fields,
-    const TFormatSettings& settings, TColumnTyping typing, TPrimaryKeyTiming timing) {
+    const TFormatSettings& settings, TColumnTyping typing, TPrimaryKeyTiming timing,
+    bool deletedColumn) {
   const TServerFamily* family = ServerFamilyOf(serverKind);
   if (family == nullptr) return std::nullopt;
   std::vector<std::string> columns;
@@ -58,6 +59,9 @@ std::optional<std::vector<std::string>> BuildDestinationScript(
     columns.push_back(
         ColumnName(*family, field.Name) + " " +
         ColumnType(*family, field.DataType, typing, DeclaredWidth(*family, field, settings)));
+  if (deletedColumn)
+    columns.push_back(ColumnName(*family, kDeletedColumn) + " " +
+                      ColumnType(*family, ftBoolean, ctTyped, std::nullopt));
   return CreateTableScript(*family, table, columns, timing);
 }
 

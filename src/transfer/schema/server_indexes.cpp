@@ -1,3 +1,4 @@
+// Index tags mapped onto destination columns, and the statements that make them.
 #include "transfer/schema/server_indexes.h"
 
 #include <optional>
@@ -16,50 +17,49 @@ std::string_view Trim(std::string_view text) {
   return text;
 }
 
-// The destination column of a field name, quoted as the script quotes it;
-// empty when no column has it.
+// The destination column of a name in a key, quoted as the script quotes
+// it: a column's name first, then a field's; none when no field has it.
 std::optional<std::string> ColumnOf(const TServerFamily& family, std::string_view name,
-                                    const TDbfTable& source) {
-  for (int i = 0; i < source.FieldDefs().Count(); ++i)
-    if (SameFieldName(source.FieldDefs()[i].Name(), name))
-      return ColumnName(family, source.FieldDefs()[i].Name());
+                                    const TDbfTable& source,
+                                    const std::vector<std::string>& columnNames) {
+  const int count = source.FieldDefs().Count();
+  const auto column = [&](int i) -> std::string {
+    const auto at = static_cast<std::size_t>(i);
+    return at < columnNames.size() ? columnNames[at] : source.FieldDefs()[i].Name();
+  };
+  for (int i = 0; i < count; ++i)
+    if (SameFieldName(column(i), name)) return ColumnName(family, column(i));
+  for (int i = 0; i < count; ++i)
+    if (SameFieldName(source.FieldDefs()[i].Name(), name)) return ColumnName(family, column(i));
   return std::nullopt;
 }
 
 // One term of a key joined by "+": a field, or one of the functions whose
-// order follows the field's; empty when it maps onto no column.
-std::optional<std::string> TermColumn(const TServerFamily& family, std::string_view term,
-                                      const TDbfTable& source) {
+// order follows the field's; none when it maps onto no column.
+std::optional<TKeyTerm> TermOf(const TServerFamily& family, std::string_view term,
+                               const TDbfTable& source,
+                               const std::vector<std::string>& columnNames) {
   term = Trim(term);
   const std::size_t open = term.find('(');
-  if (open == std::string_view::npos) return ColumnOf(family, term, source);
+  if (open == std::string_view::npos) {
+    std::optional<std::string> column = ColumnOf(family, term, source, columnNames);
+    if (!column) return std::nullopt;
+    return TKeyTerm{std::move(*column), false};
+  }
   if (term.back() != ')') return std::nullopt;
   const std::string_view function = Trim(term.substr(0, open));
   std::string_view inside = term.substr(open + 1, term.size() - open - 2);
   const std::size_t comma = inside.find(',');
   const bool withArguments = comma != std::string_view::npos;
   if (withArguments) inside = inside.substr(0, comma);
-  const std::optional<std::string> column = ColumnOf(family, Trim(inside), source);
+  std::optional<std::string> column = ColumnOf(family, Trim(inside), source, columnNames);
   if (!column) return std::nullopt;
-  if (SameText(function, "STR")) return column;
+  if (SameText(function, "STR")) return TKeyTerm{std::move(*column), false};
   if (withArguments) return std::nullopt;
-  if (SameText(function, "DTOS")) return column;
+  if (SameText(function, "DTOS")) return TKeyTerm{std::move(*column), false};
   if (SameText(function, "UPPER") || SameText(function, "UPPERCASE"))
-    return UpperCaseKey(family, *column);
+    return TKeyTerm{std::move(*column), true};
   return std::nullopt;
-}
-
-std::optional<std::vector<std::string>> KeyColumns(const TServerFamily& family,
-                                                   std::string_view key, const TDbfTable& source) {
-  std::vector<std::string> columns;
-  while (true) {
-    const std::size_t plus = key.find('+');
-    const std::optional<std::string> column = TermColumn(family, key.substr(0, plus), source);
-    if (!column) return std::nullopt;
-    columns.push_back(*column);
-    if (plus == std::string_view::npos) return columns;
-    key.remove_prefix(plus + 1);
-  }
 }
 
 std::string SafeName(std::string_view text) {
@@ -78,26 +78,42 @@ std::string OneLine(std::string_view text) {
 
 }  // namespace
 
+std::optional<std::vector<TKeyTerm>> MapKeyExpression(const TServerFamily& family,
+                                                      std::string_view key, const TDbfTable& source,
+                                                      const std::vector<std::string>& columnNames) {
+  std::vector<TKeyTerm> terms;
+  while (true) {
+    const std::size_t plus = key.find('+');
+    std::optional<TKeyTerm> term = TermOf(family, key.substr(0, plus), source, columnNames);
+    if (!term) return std::nullopt;
+    terms.push_back(std::move(*term));
+    if (plus == std::string_view::npos) return terms;
+    key.remove_prefix(plus + 1);
+  }
+}
+
 TServerIndexPlan PlanServerIndexes(const TServerFamily& family, std::string_view table,
-                                   const TDbfTable& source) {
+                                   const TDbfTable& source,
+                                   const std::vector<std::string>& columnNames) {
   TServerIndexPlan plan;
   for (const TDbfIndexDef& def : source.IndexDefs()) {
     if (!def.Temporary) continue;
-    const std::optional<std::vector<std::string>> columns =
-        KeyColumns(family, def.SortField, source);
-    if (!columns) {
+    const std::optional<std::vector<TKeyTerm>> terms =
+        MapKeyExpression(family, def.SortField, source, columnNames);
+    if (!terms) {
       plan.Skipped.push_back({def.IndexFile, OneLine(def.SortField)});
       continue;
     }
     std::string list;
-    for (const std::string& column : *columns) {
+    for (const TKeyTerm& term : *terms) {
       if (!list.empty()) list += ", ";
-      list += column;
+      list += term.UpperCase ? UpperCaseKey(family, term.Column) : term.Column;
       if (def.Has(ixDescending)) list += " DESC";
     }
     TServerIndex index;
     index.Tag = def.IndexFile;
     index.Name = SafeName(std::string(table) + "_" + def.IndexFile);
+    index.Keys = list;
     index.Statement = CreateIndexStatement(index.Name, table, list, false);
     if (def.Has(ixUnique) || def.Has(ixPrimary))
       index.UniqueStatement = CreateIndexStatement(index.Name, table, list, true);

@@ -5,8 +5,13 @@
 // expression. Index names are the table name and the tag name joined by "_",
 // with every character other than a letter, digit or "_" made "_", so a name
 // read from an index file cannot change what the statement does.
+//
+// Fields are named in keys by their names, or, in the tables of a database
+// container, by the long names that the columns take (`columnNames`, one per
+// field definition in order; empty: the fields' own names).
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +25,8 @@ namespace varkelo {
 struct TServerIndex {
   std::string Tag;
   std::string Name;
+  // The key list between the statements' parentheses.
+  std::string Keys;
   // CREATE INDEX ...; and, for a unique tag, CREATE UNIQUE INDEX ... (else empty).
   std::string Statement;
   std::string UniqueStatement;
@@ -36,9 +43,24 @@ struct TServerIndexPlan {
   std::vector<TSkippedTag> Skipped;
 };
 
+// One term of a key joined by "+", mapped onto its column.
+struct TKeyTerm {
+  // Quoted as the script quotes it.
+  std::string Column;
+  // UPPER(field): the key orders by the column's upper-case text.
+  bool UpperCase = false;
+};
+
+// The terms of a key expression (a field, UPPER, DTOS or STR of a field,
+// joined by "+"); none when a term maps onto no column.
+std::optional<std::vector<TKeyTerm>> MapKeyExpression(const TServerFamily& family,
+                                                      std::string_view key, const TDbfTable& source,
+                                                      const std::vector<std::string>& columnNames);
+
 // For the open source table's production index tags, in tag order.
 TServerIndexPlan PlanServerIndexes(const TServerFamily& family, std::string_view table,
-                                   const TDbfTable& source);
+                                   const TDbfTable& source,
+                                   const std::vector<std::string>& columnNames = {});
 
 // Runs the plan's statements, each committed by itself. A unique index the
 // data does not allow (duplicate keys) is created as a plain index instead;

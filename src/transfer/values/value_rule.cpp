@@ -1,4 +1,7 @@
+// The text the run sends for a value, and the conversion it goes through.
 #include "transfer/values/value_rule.h"
+
+#include <algorithm>
 
 #include "data/canonical_value.h"
 #include "data/kinds/field_kind_traits.h"
@@ -7,6 +10,14 @@ namespace varkelo {
 
 bool IsCodePageText(TFieldType type) {
   return FieldKindTraits(type).CodePageText;
+}
+
+std::unique_ptr<TTableText> OpenTableText(const TDataSet& source, int codePage) {
+  const bool hasText =
+      std::any_of(source.Fields().begin(), source.Fields().end(),
+                  [](const auto& field) { return IsCodePageText(field->DataType()); });
+  if (hasText && !source.IsEmpty()) return std::make_unique<TTableText>(codePage);
+  return std::make_unique<TTableText>(CodePageAvailable(codePage) ? codePage : kUtf8CodePage);
 }
 
 namespace {

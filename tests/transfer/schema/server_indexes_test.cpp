@@ -18,16 +18,20 @@ using test::TDbfBuilder;
 using test::TMdxBuilder;
 using test::TTempFolder;
 
+std::string WriteTable(const TTempFolder& folder) {
+  return TDbfBuilder(0x03)
+      .LanguageId(0x57)
+      .ProductionIndex(1)
+      .Field("NAME", 'C', 10)
+      .Field("QTY", 'N', 5)
+      .Field("BORN", 'D', 8)
+      .Record({"Rossi", "5", "20240101"})
+      .WriteTo(folder.Path() / "t.dbf");
+}
+
 TEST(ServerIndexes, TagsThatMapOntoColumnsBecomeIndexesAndTheOthersAreSkipped) {
   TTempFolder folder;
-  const std::string path = TDbfBuilder(0x03)
-                               .LanguageId(0x57)
-                               .ProductionIndex(1)
-                               .Field("NAME", 'C', 10)
-                               .Field("QTY", 'N', 5)
-                               .Field("BORN", 'D', 8)
-                               .Record({"Rossi", "5", "20240101"})
-                               .WriteTo(folder.Path() / "t.dbf");
+  const std::string path = WriteTable(folder);
   TMdxBuilder()
       .LanguageId(0x57)
       .Tag({"NAME", "NAME"})
@@ -57,6 +61,37 @@ TEST(ServerIndexes, TagsThatMapOntoColumnsBecomeIndexesAndTheOthersAreSkipped) {
   const TServerIndexPlan ms = PlanServerIndexes(ServerFamily(sdMsSql), "dbo.clienti", table);
   EXPECT_EQ(ms.Indexes[1].Statement,
             "CREATE INDEX dbo_clienti_KEY ON dbo.clienti (NAME DESC, QTY DESC, BORN DESC)");
+}
+
+TEST(ServerIndexes, ColumnsMayTakeLongNamesThatKeysMayUseToo) {
+  TTempFolder folder;
+  const std::string path = WriteTable(folder);
+  TMdxBuilder()
+      .LanguageId(0x57)
+      .Tag({"BYNAME", "UPPER(NAME)+DTOS(BORN)"})
+      .Tag({"LONGQTY", "QTY"})
+      .WriteTo(folder.File("t.mdx"));
+  TDbfTable table;
+  table.SetTableName(path);
+  table.SetReadOnly(true);
+  table.Open();
+  const std::vector<std::string> columns = {"customer_name", "quantity", "born on"};
+  const TServerFamily& family = ServerFamily(sdPostgreSql);
+
+  const TServerIndexPlan plan = PlanServerIndexes(family, "c", table, columns);
+  ASSERT_EQ(plan.Indexes.size(), 2u);
+  EXPECT_EQ(plan.Indexes[0].Statement,
+            "CREATE INDEX c_BYNAME ON c (upper(customer_name), \"born on\")");
+  EXPECT_EQ(plan.Indexes[1].Statement, "CREATE INDEX c_LONGQTY ON c (quantity)");
+
+  const auto terms = MapKeyExpression(family, "upper(Customer_Name) + QTY", table, columns);
+  ASSERT_TRUE(terms.has_value());
+  ASSERT_EQ(terms->size(), 2u);
+  EXPECT_EQ((*terms)[0].Column, "customer_name");
+  EXPECT_TRUE((*terms)[0].UpperCase);
+  EXPECT_EQ((*terms)[1].Column, "quantity");
+  EXPECT_FALSE((*terms)[1].UpperCase);
+  EXPECT_FALSE(MapKeyExpression(family, "NAME+SUBSTR(QTY,1)", table, columns).has_value());
 }
 
 }  // namespace
