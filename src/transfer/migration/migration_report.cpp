@@ -69,6 +69,8 @@ void WriteTable(TJsonObject& object, const TTableReport& table) {
   object.Number("rows", table.Rows);
   object.Text("checksum", table.Checksum);
   object.Seconds("seconds", table.Seconds);
+  object.Seconds("load_seconds", table.LoadSeconds);
+  object.Seconds("verify_seconds", table.VerifySeconds);
   object.Text("primary_key", table.PrimaryKey);
   if (table.Difference) {
     std::string& out = object.Key("difference");

@@ -35,7 +35,10 @@ struct TTableReport {
   std::int64_t Records = -1;
   std::int64_t Rows = -1;
   std::string Checksum;
+  // The whole table's time, and the load's and the verification's shares of it.
   double Seconds = 0;
+  double LoadSeconds = 0;
+  double VerifySeconds = 0;
   // The primary key's columns, as the statement gave them.
   std::string PrimaryKey;
   std::vector<std::string> Errors;

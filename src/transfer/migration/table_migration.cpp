@@ -12,6 +12,11 @@ namespace varkelo {
 
 namespace {
 
+// Seconds since `start`.
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 class TTableMigration {
  public:
   TTableMigration(const TPlannedTable& table, TSqlConnection& connection, const TTableJob& job,
@@ -29,8 +34,7 @@ class TTableMigration {
     } catch (const std::exception& error) {
       Fail(error.what());
     }
-    FReport.Seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    FReport.Seconds = SecondsSince(start);
     return std::move(FReport);
   }
 
@@ -49,7 +53,10 @@ class TTableMigration {
 
   void Steps() {
     OpenMigrationTable(FTable, FPlanned.Source, FJob.Settings);
-    if (!Load()) return;
+    const auto loading = std::chrono::steady_clock::now();
+    const bool loaded = Load();
+    FReport.LoadSeconds = SecondsSince(loading);
+    if (!loaded) return;
     if (Stopping()) return Stop("Interrotta prima della chiave primaria.");
     FProgress.Step = tsKeys;
     const TKeyOutcome key = CreatePrimaryKey(FConnection, FPlanned, FReport.Warnings);
@@ -62,7 +69,9 @@ class TTableMigration {
     if (Stopping()) return Stop("Interrotta prima della verifica.");
     if (FJob.BeforeVerification) FJob.BeforeVerification(FPlanned.Name);
     FProgress.Step = tsVerify;
+    const auto verifying = std::chrono::steady_clock::now();
     Verify();
+    FReport.VerifySeconds = SecondsSince(verifying);
   }
 
   // The rows, going on from those on the server; false when the run did not
