@@ -1,8 +1,10 @@
 // `varkelo-cli info FILE.dbf`: what the table file says about itself, as one
 // JSON object: family, level, code pages, counts, lengths, memo file, the
-// production index's tags, fields.
+// production index's tags, fields. A damaged index file is reported as a
+// warning on the error output.
 #include <charconv>
 #include <filesystem>
+#include <iostream>
 #include <memory>
 #include <string>
 
@@ -115,6 +117,10 @@ void AddInfoCommand(CLI::App& app) {
   info->callback([file] {
     WithFileNamedInErrors(*file, [&file] {
       TDbfTable table;
+      // The table opens without a damaged index; the user learns why it lists none.
+      table.OnIndexDamaged = [](const std::string& message) {
+        std::cerr << "varkelo-cli: warning: " << message << '\n';
+      };
       OpenSourceTable(table, *file, saReadOnly);
       TOutputBuffer output;
       output.Text() = TableInfo(table);

@@ -134,6 +134,7 @@ void TDbfTable::InternalOpen() {
   FDbfFile->SetDateTimeHandling(FDateTimeHandling);
   if (OnIndexMissing) FDbfFile->SetOnIndexMissing(OnIndexMissing);
   if (OnLocaleError) FDbfFile->SetOnLocaleError(OnLocaleError);
+  if (OnIndexDamaged) FDbfFile->SetOnIndexDamaged(OnIndexDamaged);
   FDbfFile->SetReadAhead(FReadAhead);
   FDbfFile->Open();
 
