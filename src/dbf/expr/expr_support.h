@@ -13,6 +13,10 @@
 
 namespace varkelo {
 
+// The widest text a width argument (PADL, PADR) asks for: keys are at most
+// 240 bytes, and a width read from a damaged file must not claim gigabytes.
+inline constexpr int kMaxTextWidth = 65535;
+
 // Overflow wraps around (two's complement). Division truncates toward zero;
 // a division by zero gives 0, and the smallest value divided by -1 gives the
 // smallest value (the wrapped quotient).

@@ -27,8 +27,8 @@ struct TDbfIndexDef {
   bool Temporary = false;
   // Only the records this holds for are in the index; empty when all are.
   std::string ForExpression;
-  // False for a tag whose key or FOR clause the expression compiler could not
-  // compile (a FoxPro tag naming a field the table does not have).
+  // False for a tag whose key the expression compiler could not compile (a
+  // FoxPro tag naming a field the table does not have).
   bool KeyCompiled = true;
 
   bool Has(TIndexOption option) const;

@@ -1,6 +1,5 @@
 #include "dbf/index/index_file.h"
 
-#include "base/exceptions.h"
 #include "base/same_text.h"
 
 namespace varkelo {
@@ -46,15 +45,7 @@ void TIndexFile::MarkDamaged(std::string what) {
 void TIndexFile::CompileTag(TIndexTagInfo& tag, std::int32_t maxKeyLength) const {
   auto parser = std::make_unique<TDbfIndexParser>(FTable, maxKeyLength);
   parser->ParseExpression(tag.Expression);
-  std::unique_ptr<TDbfParser> forParser;
-  if (!tag.ForExpression.empty()) {
-    forParser = std::make_unique<TDbfParser>(FTable);
-    forParser->ParseExpression(tag.ForExpression);
-    // A FOR clause decides which records are in the index.
-    if (forParser->GetResultType() != etBoolean) throw EParserException(kFilterNotBoolean);
-  }
   tag.Parser = std::move(parser);
-  tag.ForParser = std::move(forParser);
 }
 
 void TIndexFile::GetIndexNames(TIndexNames& names) {

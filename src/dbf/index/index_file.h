@@ -1,6 +1,6 @@
 // One index file of a table (TIndexFile), whatever its layout: the tags it
 // holds, each with its key expression compiled over the table's fields and
-// its FOR clause where the layout has one, the selection of a tag, and the
+// its FOR clause (as text: nothing here walks or keeps the keys), the selection of a tag, and the
 // definitions the dataset lists. The layouts read their files in subclasses:
 // TDbaseIndexFile (dBase's .mdx and .ndx) and TCdxFile (FoxPro's .cdx).
 //
@@ -42,9 +42,8 @@ struct TIndexTagInfo {
   // 0 normal, 1 unique, 2 distinct.
   int UniqueMode = 0;
   std::int32_t KeyLength = 0;
-  // Null while the key (or its FOR clause) is not compiled.
+  // Null while the key is not compiled.
   std::unique_ptr<TDbfIndexParser> Parser;
-  std::unique_ptr<TDbfParser> ForParser;
 };
 
 class TIndexFile : public TPagedFile {
@@ -93,8 +92,8 @@ class TIndexFile : public TPagedFile {
   // Reads the layout's tags into Tags(); marks the file damaged, or asks for
   // it to be closed, when it cannot be used.
   virtual void ReadIndexes() = 0;
-  // Compiles the tag's key and FOR clause, raising the compiler's errors;
-  // the tag stays uncompiled after a failure.
+  // Compiles the tag's key, raising the compiler's errors; the tag stays
+  // uncompiled after a failure.
   void CompileTag(TIndexTagInfo& tag, std::int32_t maxKeyLength) const;
   void MarkDamaged(std::string what);
   void SetForceClose() { FForceClose = true; }

@@ -44,8 +44,8 @@ TCdxBuilder SixTags() {
       .Tag(TCdxTag("CONTACT", "UPPER(contact_type_id)"))
       .Tag(TCdxTag("NAME", "UPPER(NAME)").WithKeys({{"ROSSI", 1}, {"ROSSINI", 3}, {"VERDI", 2}}, 2))
       .Tag(TCdxTag("NAME_ID", "NAME").AsCandidate())
-      .Tag(TCdxTag("POSITIVE", "STR(QTY,5)").WithFor("QTY > 0").WithKeyLength(5))
-      .Tag(TCdxTag("UNIQUE", "LOWER(NAME)").AsUnique());
+      .Tag(TCdxTag("POSITIVE", "STR(QTY,5)").WithFor("!DELETED() AND QTY > 0").WithKeyLength(5))
+      .Tag(TCdxTag("UNIQUE", "ALLTRIM(NAME)").AsUnique());
   return cdx;
 }
 
@@ -102,12 +102,13 @@ TEST_F(CdxFiles, TheTagsOfTheStructuralIndexBecomeIndexDefinitions) {
     SixTags().WriteTo(folder.File(c.Index));
     Open(path);
     EXPECT_EQ(Tags(FTable),
-              (std::vector<TTagInfo>{{"BORN", "DTOS(BORN)", "", true, false, true},
-                                     {"CONTACT", "UPPER(contact_type_id)", "", false, false, false},
-                                     {"NAME", "UPPER(NAME)", "", false, false, true},
-                                     {"NAME_ID", "NAME", "", false, true, true},
-                                     {"POSITIVE", "STR(QTY,5)", "QTY > 0", false, false, true},
-                                     {"UNIQUE", "LOWER(NAME)", "", false, true, true}}));
+              (std::vector<TTagInfo>{
+                  {"BORN", "DTOS(BORN)", "", true, false, true},
+                  {"CONTACT", "UPPER(contact_type_id)", "", false, false, false},
+                  {"NAME", "UPPER(NAME)", "", false, false, true},
+                  {"NAME_ID", "NAME", "", false, true, true},
+                  {"POSITIVE", "STR(QTY,5)", "!DELETED() AND QTY > 0", false, false, true},
+                  {"UNIQUE", "ALLTRIM(NAME)", "", false, true, true}}));
     EXPECT_TRUE(FWarnings.empty());
     const TIndexFile* cdx = FTable.DbfFile()->MdxFile();
     ASSERT_NE(cdx, nullptr);
@@ -138,7 +139,7 @@ TEST_F(CdxFiles, LeafKeysAreRebuiltFromTheirSharedAndTrailingBytes) {
   EXPECT_FALSE(cdx->KeyCompiled());
   EXPECT_EQ(cdx->Expression(), "UPPER(contact_type_id)");
   cdx->SetIndexName("POSITIVE");
-  EXPECT_EQ(cdx->ForExpression(), "QTY > 0");
+  EXPECT_EQ(cdx->ForExpression(), "!DELETED() AND QTY > 0");
   EXPECT_TRUE(cdx->FirstLeaf()->empty());
 }
 
@@ -148,14 +149,16 @@ TEST_F(CdxFiles, KeysTheCompilerCannotBuildLeaveTheirTagsUncompiled) {
   for (const char* key :
        {"contact_type_id", "NOSUCH(NAME)", "(NAME", "NAME+QTY", "NAME", "DTOS(NAME)"})
     cdx.Tag(TCdxTag(key, key));
-  cdx.Tag(TCdxTag("BADFOR", "NAME").WithFor("UPPER(NAME)"));
+  cdx.Tag(TCdxTag("PADDED", "PADL(ALLTRIM(STR(QTY)),10,'0')+BINTOC(QTY)").WithKeyLength(14));
   cdx.Tag(TCdxTag("LONG", "NAME+NAME+NAME+NAME+NAME+NAME+NAME+NAME+NAME+NAME+NAME"));
+  cdx.Tag(TCdxTag("TOO_LONG", "PADR(NAME,241)"));
   cdx.WriteTo(FFolder.File("t.cdx"));
   Open(path);
   std::vector<bool> compiled;
   for (const TTagInfo& tag : Tags(FTable)) compiled.push_back(tag.Compiled);
-  // A FoxPro key may be 240 bytes long.
-  EXPECT_EQ(compiled, (std::vector<bool>{false, false, false, false, true, false, false, true}));
+  // A FoxPro key may be 240 bytes long, not more.
+  EXPECT_EQ(compiled,
+            (std::vector<bool>{false, false, false, false, true, false, true, true, false}));
   EXPECT_TRUE(FWarnings.empty());
 }
 
