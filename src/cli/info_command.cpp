@@ -41,7 +41,8 @@ void AppendMemo(std::string& out, const TDbfFile& file) {
   AppendJsonString(out, std::filesystem::path(memo->FileName()).filename().string());
 }
 
-// The production index's tags: name, key expression, descending, unique.
+// The production index's tags: name, key expression, FOR clause (null when
+// none), descending, unique, and whether the key compiled.
 void AppendIndexes(std::string& out, const TDbfTable& table) {
   out += '[';
   bool first = true;
@@ -53,10 +54,17 @@ void AppendIndexes(std::string& out, const TDbfTable& table) {
     AppendJsonString(out, def.IndexFile);
     out += ",\"expression\":";
     AppendJsonString(out, def.SortField);
+    out += ",\"for\":";
+    if (def.ForExpression.empty())
+      out += "null";
+    else
+      AppendJsonString(out, def.ForExpression);
     out += ",\"descending\":";
     out += def.Has(ixDescending) ? "true" : "false";
     out += ",\"unique\":";
     out += def.Has(ixUnique) || def.Has(ixPrimary) ? "true" : "false";
+    out += ",\"compiled\":";
+    out += def.KeyCompiled ? "true" : "false";
     out += '}';
   }
   out += ']';
