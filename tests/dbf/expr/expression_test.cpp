@@ -211,6 +211,14 @@ TEST_F(Expression, EvaluatesTheFoxProFunctionsOfRealKeys) {
   }
 }
 
+TEST_F(Expression, WidthsAreCappedSoADamagedKeyCannotClaimGigabytes) {
+  for (const char* text : {"STR(5,2000000000)", "STR(1.5,2000000000,2)", "PADL(NAME,2000000000)",
+                           "PADR(NAME,2000000000,'x')"}) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(Eval(text).size(), 65535u);
+  }
+}
+
 TEST_F(Expression, BintocGivesBytesThatSortAsTheNumbers) {
   const struct {
     const char* Text;
