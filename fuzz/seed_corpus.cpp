@@ -1,14 +1,15 @@
 // Writes the seed inputs of the fuzz targets into <folder>/<target>/: small
 // valid tables of every family with their memo files, a few damaged ones, memo
-// files of every layout, delimited files, index files of the three layouts
-// (whole and damaged) and expressions. Run once by hand when the input
-// layout of a target changes; the seeds are kept with the corpus.
+// files of every layout, database containers, delimited files, index files of
+// the three layouts (whole and damaged) and expressions. Run once by hand when
+// the input layout of a target changes; the seeds are kept with the corpus.
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
 #include "fuzz_support.h"
 #include "support/cdx_builder.h"
+#include "support/container_builder.h"
 #include "support/dbf_builder.h"
 #include "support/mdx_builder.h"
 #include "support/memo_builder.h"
@@ -26,6 +27,7 @@ using varkelo::test::Le64;
 using varkelo::test::NullFlags;
 using varkelo::test::TCdxBuilder;
 using varkelo::test::TCdxTag;
+using varkelo::test::TContainerBuilder;
 using varkelo::test::TDbfBuilder;
 using varkelo::test::TMdxBuilder;
 using varkelo::test::TMemoBuilder;
@@ -183,6 +185,33 @@ void MemoSeeds(TSeedWriter& out) {
   out.Seed("memo_fuzz", "foxpro-cut-header", 3, TMemoBuilder::FoxPro(12, 1).Size(100).Bytes());
 }
 
+void ContainerSeeds(TSeedWriter& out) {
+  const auto seed = [&out](const std::string& name, std::uint8_t options,
+                           const TContainerBuilder& dbc) {
+    out.Seed("container_fuzz", name, options, dbc.DbcBytes() + kMemoMarker + dbc.DctBytes());
+  };
+  TContainerBuilder sample;
+  const auto contacts = sample.Table("contacts", "t.dbf", "pk");
+  sample.Field(contacts, "contact_id");
+  sample.Field(contacts, "contact_type_id", "1");
+  sample.Index(contacts, "pk", true);
+  sample.Index(contacts, "by_type", false);
+  const auto types = sample.Table("types", "DATA\\U.DBF");
+  sample.Field(types, "contact_type_id");
+  sample.Relation(contacts, "by_type", "types", "pk_type");
+  seed("sample", 0, sample);
+  seed("sample-memo-other-case", 0x01, sample);
+
+  TContainerBuilder hostile;
+  hostile.Table("up", "..\\secret.dbf");
+  hostile.Table("absolute", "/etc/passwd");
+  hostile.Table("drive", "C:\\t.dbf");
+  hostile.Table("sub-up", "data\\..\\..\\secret.dbf");
+  hostile.Field(99, "orphan");
+  hostile.Object("Table", "cut", 1, TContainerBuilder::TextEntry(0x01, "t.dbf") + Le32(500));
+  seed("hostile", 0, hostile);
+}
+
 void DelimitedSeeds(TSeedWriter& out) {
   out.Seed("delimited_fuzz", "servers", 0x04,
            "name,host,port,user\r\nlocal,127.0.0.1,5432,\"a \"\"quoted\"\", name\"\r\n,,,\r\n");
@@ -277,6 +306,7 @@ int main(int argc, char** argv) {
   TSeedWriter out{std::filesystem::path(argv[1])};
   TableSeeds(out);
   MemoSeeds(out);
+  ContainerSeeds(out);
   DelimitedSeeds(out);
   IndexSeeds(out);
   CdxSeeds(out);

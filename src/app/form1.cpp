@@ -112,7 +112,7 @@ void TForm1::TabSheet2Show() {
 }
 
 bool TForm1::TabSheet3Show() {
-  if (BitBtn3->isEnabled()) return false;
+  if (FSession.SourceChosen()) return false;
   ShowPage(TabSheet2);
   FDialogs.ErrorDialog("Errore", Text(kNoSourceMessage));
   return true;
@@ -135,11 +135,6 @@ void TForm1::BitBtn1Click() {
 
 void TForm1::BitBtn5Click() {
   BitBtn9->setEnabled(false);
-  if (Edit1->text().isEmpty()) {
-    FDialogs.ErrorDialog("Errore", Text(kNoTableNameMessage));
-    ShowPage(TabSheet3);
-    return;
-  }
   TImportPreparation preparation;
   try {
     preparation = FSession.PrepareImport({.TableName = Bytes(Edit1->text()),
@@ -186,14 +181,10 @@ void TForm1::Button1Click() {
   if (!chosen) return;
   FOpenDialog1FileName = *chosen;
   const std::int64_t records = FSession.OpenSource(Bytes(*chosen), saShared);
-  FProgressMax = records;
   ProgressBar1->setRange(0, static_cast<int>(std::clamp<std::int64_t>(records, 1, INT32_MAX)));
   ProgressBar1->setValue(0);
-  if (records != 0) {
-    BitBtn3->setEnabled(true);
-  } else {
-    FDialogs.ShowMessage(Text(kEmptySourceMessage));
-  }
+  BitBtn3->setEnabled(FSession.SourceChosen());
+  if (records == 0) FDialogs.ShowMessage(Text(kEmptySourceMessage));
   SetCaption(Label12, *chosen);
 }
 
@@ -228,7 +219,7 @@ void TForm1::AfterRunState() {
   PageControl1->setEnabled(true);
   BitBtn7->setEnabled(false);
   BitBtn6->setEnabled(false);
-  BitBtn3->setEnabled(false);
+  BitBtn3->setEnabled(FSession.SourceChosen());
   BitBtn9->setEnabled(true);
 }
 
@@ -258,9 +249,9 @@ void TForm1::Button3Click() {
     if (kind != skInsert) return;
     Memo1->setPlainText(Text(statement));
   };
-  events.OnProgress = [this](std::int64_t done, std::int64_t /*total*/) {
+  events.OnProgress = [this](std::int64_t done, std::int64_t total) {
     ProgressBar1->setValue(static_cast<int>(std::min<std::int64_t>(done, ProgressBar1->maximum())));
-    SetStatus(Text(ProgressText(done, FProgressMax)));
+    SetStatus(Text(ProgressText(done, total)));
     QCoreApplication::processEvents();
   };
   FSession.Run(events);

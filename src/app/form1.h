@@ -161,9 +161,6 @@ class TForm1 : public QMainWindow {
   QLabel* FMsgCaption = nullptr;
   std::unique_ptr<TForm2> FForm2;
   QString FOpenDialog1FileName;
-  // The progress bar's maximum as the file selection set it (the bar itself
-  // never shows an empty range, which Qt draws as a busy indicator).
-  std::int64_t FProgressMax = 0;
   bool FRunning = false;
   bool FQuitRequested = false;
   bool FClosed = false;

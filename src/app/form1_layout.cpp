@@ -13,6 +13,7 @@
 
 #include "app/control_names.h"
 #include "app/form1.h"
+#include "sql/server_family.h"
 
 namespace varkelo {
 
@@ -109,9 +110,10 @@ QWidget* TForm1::CreateServerPage() {
     return control;
   };
   DBEdit1 = edit("DBEdit1", "Label3", "Descrizione connessione", "descr");
-  DBComboBox1 = Named(
-      new TDBComboBox(FDialogs, {"postgresql-8", "postgresql-7", "postgresql", "mssql"}, GroupBox1),
-      "DBComboBox1", "Tipo DB");
+  QStringList serverKinds;
+  for (const std::string_view name : ServerKindNames())
+    serverKinds.push_back(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
+  DBComboBox1 = Named(new TDBComboBox(FDialogs, serverKinds, GroupBox1), "DBComboBox1", "Tipo DB");
   DBComboBox1->SetDataSource(&Datasource2);
   DBComboBox1->SetDataField("dbtype");
   fields->addRow(Caption(GroupBox1, "Label4", "Tipo DB"), DBComboBox1);

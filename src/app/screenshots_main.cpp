@@ -14,6 +14,7 @@
 #include "app/dialogs/dialog_service.h"
 #include "app/form1.h"
 #include "app/form2.h"
+#include "sql/server_family.h"
 
 namespace varkelo {
 namespace {
@@ -71,9 +72,12 @@ int main(int argc, char* argv[]) {
   }
   QTemporaryDir scratch;
   const std::string servers = scratch.filePath("servers.csv").toStdString();
+  // One profile of each family, with the family's first kind name.
   std::ofstream(servers) << "descr,host,port,user,pass,database,dbtype\n"
-                            "Varkelo locale,127.0.0.1,5432,varkelo,segreto,varkelo,postgresql\n"
-                            "Gestionale,srv-dati\\SQLEXPRESS,0,sa,segreto,gestione,mssql\n";
+                         << "Varkelo locale,127.0.0.1,5432,varkelo,segreto,varkelo,"
+                         << ServerFamily(sdPostgreSql).KindNames.front() << "\n"
+                         << "Gestionale,srv-dati\\SQLEXPRESS,0,sa,segreto,gestione,"
+                         << ServerFamily(sdMsSql).KindNames.front() << "\n";
   TScriptedDialogs dialogs(QFileInfo(QString::fromLocal8Bit(argv[2])).absoluteFilePath());
   TForm1 form(dialogs, {servers});
   form.show();

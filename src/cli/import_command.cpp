@@ -17,9 +17,9 @@
 
 #include "cli/commands.h"
 #include "cli/progress_bar.h"
+#include "sql/server_family.h"
 #include "transfer/import_session.h"
 #include "transfer/run_summary.h"
-#include "transfer/schema/server_indexes.h"
 
 namespace varkelo::cli {
 
@@ -83,15 +83,13 @@ void PrintReport(const TRunReport& report) {
             << std::flush;
 }
 
-void CreateIndexes(TImportSession& session, const std::string& table) {
-  const TServerIndexPlan plan =
-      PlanServerIndexes(DialectOfProtocol(session.Connection().Protocol()).value_or(sdPostgreSql),
-                        table, session.Source());
-  for (const TSkippedTag& tag : plan.Skipped)
+void CreateIndexes(TImportSession& session) {
+  const TIndexCreation creation = session.CreateIndexes();
+  for (const TSkippedTag& tag : creation.Plan.Skipped)
     std::cout << "tag " << tag.Tag << " skipped: " << tag.Expression << '\n';
-  for (const std::string& warning : CreateServerIndexes(session.Connection(), plan))
+  for (const std::string& warning : creation.Warnings)
     std::cerr << "varkelo-cli: warning: " << warning << '\n';
-  for (const TServerIndex& index : plan.Indexes)
+  for (const TServerIndex& index : creation.Plan.Indexes)
     std::cout << "index " << index.Name << " created\n";
 }
 
@@ -100,14 +98,13 @@ void Import(const TImportArguments& arguments) {
   session.Profiles().Open(arguments.Servers);
   session.ChooseProfile(arguments.Profile);
   session.OpenSource(arguments.File, saReadOnly);
-  TImportRequest request;
-  request.TableName = arguments.Table;
-  request.CreateTable = arguments.Create;
-  request.EmptyTable = arguments.Empty;
-  request.Mode = CopyModeOfName(arguments.Mode).value_or(cmBatch);
-  request.Typed = arguments.Typed;
-  request.Resume = arguments.Resume;
-  const TImportPreparation preparation = session.PrepareImport(request);
+  const TImportPreparation preparation =
+      session.PrepareImport({.TableName = arguments.Table,
+                             .CreateTable = arguments.Create,
+                             .EmptyTable = arguments.Empty,
+                             .Mode = CopyModeOfName(arguments.Mode).value_or(cmBatch),
+                             .Typed = arguments.Typed,
+                             .Resume = arguments.Resume});
   session.CheckRun();
 
   for (const auto& line : preparation.Summary) std::cout << line << '\n';
@@ -132,7 +129,7 @@ void Import(const TImportArguments& arguments) {
     PrintReport(*session.Outcome().Report);
     throw CLI::RuntimeError(kInterruptedExitCode);
   }
-  if (arguments.Indexes) CreateIndexes(session, arguments.Table);
+  if (arguments.Indexes) CreateIndexes(session);
   std::cout << kImportFinished << '\n' << std::flush;
   session.Close();
 }
@@ -159,8 +156,10 @@ void AddImportCommand(CLI::App& app) {
   command
       ->add_flag("--resume", arguments->Resume,
                  "Go on after the rows an interrupted run stored: checks that the row with the "
-                 "highest idkey equals the source record at that position, then copies the "
-                 "records after it")
+                 "highest " +
+                     std::string(kKeyColumn) +
+                     " equals the source record at that position, then copies the records "
+                     "after it")
       ->excludes(empty);
   command
       ->add_option("--mode", arguments->Mode,

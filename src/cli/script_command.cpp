@@ -5,12 +5,13 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "base/exceptions.h"
 #include "cli/commands.h"
-#include "sql/sql_dialect.h"
+#include "sql/server_family.h"
 #include "transfer/import_session.h"
-#include "transfer/schema/server_indexes.h"
 
 namespace varkelo::cli {
 
@@ -24,6 +25,17 @@ struct TScriptArguments {
   bool Indexes = false;
 };
 
+// "Server kind: a, b or c", the kinds of the family table.
+std::string ServerKindHelp() {
+  const std::vector<std::string_view> names = ServerKindNames();
+  std::string help = "Server kind: ";
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) help += i + 1 < names.size() ? ", " : " or ";
+    help += names[i];
+  }
+  return help;
+}
+
 void PrintScript(const TScriptArguments& arguments) {
   TImportSession session;
   session.OpenSource(arguments.File, saReadOnly);
@@ -32,8 +44,7 @@ void PrintScript(const TScriptArguments& arguments) {
   if (!script) throw Exception(UnknownServerKindMessage(arguments.ServerKind));
   for (const auto& line : *script) std::cout << line << '\n';
   if (arguments.Indexes) {
-    const TServerIndexPlan plan = PlanServerIndexes(*DialectOfProtocol(arguments.ServerKind),
-                                                    arguments.Table, session.Source());
+    const TServerIndexPlan plan = session.IndexPlan(arguments.Table);
     for (const TServerIndex& index : plan.Indexes)
       std::cout << (index.UniqueStatement.empty() ? index.Statement : index.UniqueStatement)
                 << '\n';
@@ -51,10 +62,7 @@ void AddScriptCommand(CLI::App& app) {
       app.add_subcommand("script", "Prints the script that creates the destination table");
   script->add_option("FILE", arguments->File, "The .dbf table")->required();
   script->add_option("--table", arguments->Table, "Destination table name, as typed")->required();
-  script
-      ->add_option("--dbtype", arguments->ServerKind,
-                   "Server kind: mssql, postgresql, postgresql-7 or postgresql-8")
-      ->required();
+  script->add_option("--dbtype", arguments->ServerKind, ServerKindHelp())->required();
   script->add_flag("--typed", arguments->Typed,
                    "Columns of each field's own type (numbers, dates, booleans, bytea) instead "
                    "of the wizard's text columns");

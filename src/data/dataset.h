@@ -122,7 +122,7 @@ class TDataSet {
   TDataSet& operator=(const TDataSet&) = delete;
   virtual ~TDataSet();
 
-  // Component name, the prefix of named errors ("dbsrv : Field not found : ...").
+  // Component name, the prefix of named errors ("<name> : Field not found : ...").
   const std::string& Name() const { return FName; }
   void SetName(std::string name) { FName = std::move(name); }
 

@@ -1,9 +1,6 @@
 // Driver choice, auto-connect and the session settings re-applied on connect.
 #include "sql/sql_connection.h"
 
-#include "sql/mssql_driver.h"
-#include "sql/pg_driver.h"
-
 namespace varkelo {
 
 namespace {
@@ -15,17 +12,17 @@ constexpr int kHighestPort = 65535;
 TSqlConnection::TSqlConnection() = default;
 TSqlConnection::~TSqlConnection() = default;
 
-TSqlDialect TSqlConnection::KnownDialect() const {
-  if (const auto dialect = Dialect()) return *dialect;
+const TServerFamily& TSqlConnection::KnownFamily() const {
+  if (const TServerFamily* family = Family()) return *family;
   throw ESqlError(UnknownServerKindMessage(FSettings.Protocol));
 }
 
 void TSqlConnection::Connect() {
   if (FDriver) return;
-  const TSqlDialect dialect = KnownDialect();
+  const TServerFamily& family = KnownFamily();
   if (FSettings.Port < 0 || FSettings.Port > kHighestPort)
     throw ESqlError("Invalid port number " + std::to_string(FSettings.Port));
-  auto driver = dialect == sdPostgreSql ? OpenPgDriver(FSettings) : OpenMsSqlDriver(FSettings);
+  auto driver = family.OpenDriver(FSettings);
   if (FDateOrder) driver->SetDateOrder(*FDateOrder);
   FDriver = std::move(driver);
 }
@@ -54,7 +51,7 @@ TSqlDriver& TSqlConnection::Driver() {
 }
 
 std::string TSqlConnection::QuoteLiteral(std::string_view value) const {
-  return varkelo::QuoteLiteral(KnownDialect(), value);
+  return varkelo::QuoteLiteral(KnownFamily().Dialect, value);
 }
 
 void TSqlConnection::SetDateOrder(std::optional<TDateOrder> order) {

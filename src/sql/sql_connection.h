@@ -1,8 +1,9 @@
 // The program's database connection: the six settings a profile gives it,
 // Connect and Disconnect, and what the copy engine needs beyond single
-// statements. The protocol name picks the driver when connecting:
-// "postgresql", "postgresql-7" and "postgresql-8" use libpq, "mssql" FreeTDS
-// DB-Library, and any other name fails to connect with a message naming it.
+// statements. The protocol name is a server kind name: it picks the server
+// family (server_family.h) and so the driver when connecting, libpq for the
+// PostgreSQL family and FreeTDS DB-Library for SQL Server; a name no family
+// has fails to connect with a message naming it.
 //
 // The session is in auto-commit mode with UTF-8 as the client encoding.
 // Settings changed while connected take effect at the next Connect. Every
@@ -40,6 +41,7 @@
 #include <string_view>
 #include <vector>
 
+#include "sql/server_family.h"
 #include "sql/sql_dialect.h"
 #include "sql/sql_driver.h"
 #include "sql/sql_error.h"
@@ -75,7 +77,7 @@ class TSqlConnection {
   void ReconnectIfLost();
 
   // The family of the protocol name; none for an unknown name.
-  std::optional<TSqlDialect> Dialect() const { return DialectOfProtocol(FSettings.Protocol); }
+  const TServerFamily* Family() const { return ServerFamilyOf(FSettings.Protocol); }
   // Needs no session; raises for an unknown protocol name.
   std::string QuoteLiteral(std::string_view value) const;
 
@@ -87,18 +89,18 @@ class TSqlConnection {
   std::string SelectValue(const std::string& statement);
   void ExecuteBatch(const std::vector<std::string>& statements);
   // Whether ExecutePrepared is available for the protocol name; needs no session.
-  bool SupportsPrepared() const { return Dialect() == sdPostgreSql; }
+  bool SupportsPrepared() const { return Family() != nullptr && Family()->PreparedStatements; }
   void ExecutePrepared(std::span<const TPreparedExecution> executions);
   void StartTransaction();
   void Commit();
   void Rollback();
   // Whether BeginCopy is available for the protocol name; needs no session.
-  bool SupportsCopy() const { return Dialect() == sdPostgreSql; }
+  bool SupportsCopy() const { return Family() != nullptr && Family()->BulkCopy; }
   // The copy must be finished or dropped before the next statement.
   std::unique_ptr<TSqlCopyIn> BeginCopy(const std::string& statement);
 
  private:
-  TSqlDialect KnownDialect() const;
+  const TServerFamily& KnownFamily() const;
   TSqlDriver& Driver();
 
   TSqlSettings FSettings;

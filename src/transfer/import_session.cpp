@@ -1,7 +1,9 @@
+// The import session's steps, in the order a user takes them.
 #include "transfer/import_session.h"
 
 #include <exception>
 
+#include "codepage/code_page.h"
 #include "sql/sql_lines.h"
 #include "transfer/profile_application.h"
 #include "transfer/run_summary.h"
@@ -87,6 +89,7 @@ std::int64_t TImportSession::OpenSource(const std::string& path, TSourceAccess a
   OpenSourceTable(FSource, path, access);
   FSourcePath = varkelo::SourcePath(path);
   FSourceRecordCount = FSource.RecordCount();
+  if (FSourceRecordCount != 0) FSourceChosen = true;
   return FSourceRecordCount;
 }
 
@@ -101,26 +104,28 @@ void TImportSession::CloseSource() {
 
 std::optional<std::vector<std::string>> TImportSession::DestinationScript(
     std::string_view tableName, bool typed) {
-  const auto fields = SourceFields(FSource, FSource.Active() ? FSource.CodePage() : kUtf8CodePage);
+  const auto fields = SourceFields(FSource, SourceCodePage());
   CheckFieldNames(fields);
   return BuildDestinationScript(FConnection.Protocol(), tableName, fields, FSource.FormatSettings(),
                                 typed ? ctTyped : ctPlain);
 }
 
-TImportPreparation TImportSession::PrepareImport(const TImportRequest& request) {
+TImportPreparation TImportSession::PrepareImport(const TRunOptions& options) {
   FOutcome = {};
   try {
+    // The table name first, as the window's preparation asks for it before
+    // anything else.
+    if (options.TableName.empty()) throw EPreparationError(std::string(kNoTableNameMessage));
     if (!FSource.Active()) throw EPreparationError(std::string(kNoSourceMessage));
-    if (request.TableName.empty()) throw EPreparationError(std::string(kNoTableNameMessage));
     try {
       TImportPreparation preparation;
-      preparation.Script = DestinationScript(request.TableName, request.Typed);
+      preparation.Script = DestinationScript(options.TableName, options.Typed);
       FStatementText =
           preparation.Script ? varkelo::StatementText(*preparation.Script) : std::string();
       preparation.Summary =
           BuildRunSummary({FProfiles.Description(), FProfiles.Database(), FSourcePath,
-                           request.TableName, request.CreateTable, request.EmptyTable});
-      FRequest = request;
+                           options.TableName, options.CreateTable, options.EmptyTable});
+      FOptions = options;
       FOutcome.State = rsPrepared;
       return preparation;
     } catch (const ETransferError& error) {
@@ -133,20 +138,11 @@ TImportPreparation TImportSession::PrepareImport(const TImportRequest& request) 
 }
 
 void TImportSession::CheckRun() const {
-  CheckCopyRun(FSource, FConnection, RunOptions());
+  CheckCopyRun(FSource, SourceCodePage(), FConnection, FOptions);
 }
 
-TCopyRunOptions TImportSession::RunOptions() const {
-  TCopyRunOptions options;
-  options.TableName = FRequest.TableName;
-  options.CreateTable = FRequest.CreateTable;
-  options.EmptyTable = FRequest.EmptyTable;
-  options.Mode = FRequest.Mode;
-  options.SourceCodePage = FSource.Active() ? FSource.CodePage() : kUtf8CodePage;
-  options.BatchSize = FRequest.BatchSize;
-  options.Typed = FRequest.Typed;
-  options.Resume = FRequest.Resume;
-  return options;
+int TImportSession::SourceCodePage() const {
+  return FSource.Active() ? FSource.CodePage() : kUtf8CodePage;
 }
 
 // --- The run.
@@ -158,6 +154,8 @@ const TRunOutcome& TImportSession::Run(const TImportRunEvents& events) {
         "preparazione.");
   FOutcome.State = rsRunning;
   FOutcome.Total = FSourceRecordCount;
+  // Whatever its end, a new run needs a new source.
+  FSourceChosen = false;
   TImportRunEvents told = events;
   told.OnProgress = [this, &events](std::int64_t done, std::int64_t) {
     FOutcome.Done = done;
@@ -170,22 +168,39 @@ const TRunOutcome& TImportSession::Run(const TImportRunEvents& events) {
     };
   }
   try {
-    RunCopy(FSource, FConnection, RunOptions(), told, FOutcome.Result);
+    RunCopy(FSource, SourceCodePage(), FConnection, FOptions, told, FOutcome.Result);
   } catch (const std::exception& error) {
     FOutcome.State = rsFailed;
     FOutcome.Error = error.what();
     if (!FOutcome.Result.Sending) throw;
-    FOutcome.Report = RunReportOf(FOutcome.Result, FRequest.Mode, FOutcome.Total, error.what());
+    FOutcome.Report = RunReportOf(FOutcome.Result, FOptions.Mode, FOutcome.Total, error.what());
     FOutcome.Error = RunReportText(*FOutcome.Report);
     throw ERunInterrupted(*FOutcome.Report);
   }
   if (FOutcome.Result.Stopped) {
     FOutcome.State = rsStopped;
-    FOutcome.Report = RunReportOf(FOutcome.Result, FRequest.Mode, FOutcome.Total, {});
+    FOutcome.Report = RunReportOf(FOutcome.Result, FOptions.Mode, FOutcome.Total, {});
   } else {
     FOutcome.State = rsCompleted;
   }
   return FOutcome;
+}
+
+// --- The server indexes.
+
+TServerIndexPlan TImportSession::IndexPlan(std::string_view tableName) const {
+  const TServerFamily* family = FConnection.Family();
+  if (family == nullptr) throw ETransferError(UnknownServerKindMessage(FConnection.Protocol()));
+  return PlanServerIndexes(*family, tableName, FSource);
+}
+
+TIndexCreation TImportSession::CreateIndexes() {
+  if (FOutcome.State != rsCompleted)
+    throw ETransferError("Gli indici si creano dopo un import completato.");
+  TIndexCreation creation;
+  creation.Plan = IndexPlan(FOptions.TableName);
+  creation.Warnings = CreateServerIndexes(FConnection, creation.Plan);
+  return creation;
 }
 
 }  // namespace varkelo

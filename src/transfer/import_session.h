@@ -1,10 +1,11 @@
 // The import session: everything the wizard window and varkelo-cli do between
 // a click (or an argument) and the server, so that both faces are thin shells
-// over one engine. It owns the connection list (`dbsrv`), the source table
-// (`sdfdataset1`) and the program's single connection (`ZConnection1`), and
-// offers the steps of an import in the order a user takes them: choose and
-// test a profile, open the source table, prepare the import (check, script,
-// summary), run it, and read the state the run left.
+// over one engine. It owns the connection list, the source table and the
+// program's single connection, and offers the steps of an import in the order
+// a user takes them: choose and test a profile, open the source table, prepare
+// the import (check, script, summary), run it, create the server indexes, and
+// read the state the run left. The faces ask it for that state and keep no
+// copy of it.
 //
 // Failures raise: ETransferError (EPreparationError for the refusals of the
 // preparation, which the wizard shows as "Errore" dialogs), ESqlError with the
@@ -29,6 +30,7 @@
 #include "transfer/profile_store.h"
 #include "transfer/run/copy_run.h"
 #include "transfer/run/run_report.h"
+#include "transfer/schema/server_indexes.h"
 #include "transfer/source_table.h"
 #include "transfer/values/transfer_error.h"
 
@@ -52,18 +54,6 @@ class EPreparationError : public ETransferError {
   using ETransferError::ETransferError;
 };
 
-struct TImportRequest {
-  std::string TableName;    // as typed: no trimming, quoting or case change
-  bool CreateTable = true;  // "Creare la tabella di destinazione"
-  bool EmptyTable = false;  // "Se esiste già e contiene records, svuota ..."
-  TCopyMode Mode = cmExact;
-  std::size_t BatchSize = 1000;
-  // Columns of each field's own type, absent values as NULL (not the wizard's).
-  bool Typed = false;
-  // Go on from what the table holds (copy_run.h); excludes EmptyTable.
-  bool Resume = false;
-};
-
 struct TImportPreparation {
   // The destination script; none for a server kind the builder does not know
   // (the run then refuses with the unknown-server-kind message).
@@ -82,6 +72,13 @@ struct TConnectionTestResult {
 using TImportRunEvents = TCopyRunEvents;
 
 enum TRunState { rsNone, rsPrepared, rsRunning, rsCompleted, rsStopped, rsFailed };
+
+// What CreateIndexes did: the plan it followed (the indexes, the tags it
+// skipped) and a warning for each unique index made plain.
+struct TIndexCreation {
+  TServerIndexPlan Plan;
+  std::vector<std::string> Warnings;
+};
 
 // What the last run left.
 struct TRunOutcome {
@@ -114,9 +111,9 @@ class TImportSession {
   // The wizard's opening: the list at `path`, a missing file created empty;
   // with at least one profile the first is applied to the connection.
   void OpenProfiles(const std::string& path);
-  // What a move in the list does (`dbsrvAfterScroll`): the current profile's
-  // host, user, pass, database, port and dbtype become the connection's
-  // settings, the connection closed first. The window makes every move do it
+  // What a move in the list does: the current profile's host, user, pass,
+  // database, port and dbtype become the connection's settings, the
+  // connection closed first. The window makes every move do it
   // by setting the list's AfterScroll to call this (and its AfterInsert to
   // call Profiles().InitNewProfile()); the session sets no events itself.
   void ApplyCurrentProfile();
@@ -126,8 +123,9 @@ class TImportSession {
 
   // --- The connection.
   TSqlConnection& Connection() { return FConnection; }
-  // `BitBtn8Click`: applies the current profile and connects. On failure the
-  // connection stays closed and the result carries the error dialog's text.
+  // The window's connection test: applies the current profile and connects.
+  // On failure the connection stays closed and the result carries the error
+  // dialog's text.
   TConnectionTestResult TestConnection();
 
   // --- The source table.
@@ -139,26 +137,33 @@ class TImportSession {
   void CloseSource();
   // The full path of the open source file; empty when none.
   const std::string& SourcePath() const { return FSourcePath; }
+  // The open source's record count as OpenSource returned it; 0 when none.
   std::int64_t SourceRecordCount() const { return FSourceRecordCount; }
+  // A source holding at least one record was opened since the session began
+  // or since the last run: the way to the destination is open. Opening an
+  // empty table, a failed opening and CloseSource leave it as it was; a run
+  // ends it, so a new run needs a new source.
+  bool SourceChosen() const { return FSourceChosen; }
 
   // --- The preparation.
   // The destination script for the source's fields and the connection's
   // server kind, after the field-name check; none for an unknown kind.
   std::optional<std::vector<std::string>> DestinationScript(std::string_view tableName,
                                                             bool typed = false);
-  // `BitBtn5Click` without the window: source open, table name given, field
-  // names checked, script built, summary written. A refusal raises
-  // EPreparationError and empties the statement text.
-  TImportPreparation PrepareImport(const TImportRequest& request);
-  // The refusals of the run itself for the prepared request (unknown server
+  // The window's import preparation without the window: table name given,
+  // source open, field names checked, script built, summary written; the
+  // options are kept for the run. A refusal raises EPreparationError and
+  // empties the statement text.
+  TImportPreparation PrepareImport(const TRunOptions& options);
+  // The refusals of the run itself for the prepared options (unknown server
   // kind, the copy mode off PostgreSQL, a code page that cannot be
   // converted), checked before anything is sent.
   void CheckRun() const;
   // Prepared since the last run.
   bool CanRun() const { return FOutcome.State == rsPrepared; }
-  // The statement text (`ZQuery1`): the script after a preparation, empty
-  // after a refused one, the last statement sent after a run; lines joined
-  // with CR LF.
+  // The statement text: the script after a preparation, empty after a
+  // refused one, the last statement sent after a run; lines joined with
+  // CR LF.
   const std::string& StatementText() const { return FStatementText; }
 
   // --- The run.
@@ -169,15 +174,28 @@ class TImportSession {
   const TRunOutcome& Run(const TImportRunEvents& events = {});
   const TRunOutcome& Outcome() const { return FOutcome; }
 
+  // --- The server indexes.
+  // The indexes CreateIndexes would make on `tableName` for the source's
+  // production index tags, in the connection's server family; raises
+  // ETransferError for an unknown server kind.
+  TServerIndexPlan IndexPlan(std::string_view tableName) const;
+  // After a completed run: the plan's indexes on the run's table, each
+  // committed by itself, a unique index the data does not allow made plain
+  // (server_indexes.h). Raises ETransferError when the last run did not
+  // complete, and the server's error for any other failure.
+  TIndexCreation CreateIndexes();
+
  private:
-  TCopyRunOptions RunOptions() const;
+  // The code page of the source's character and memo text.
+  int SourceCodePage() const;
 
   TProfileStore FProfiles;
   TDbfTable FSource;
   TSqlConnection FConnection;
   std::string FSourcePath;
   std::int64_t FSourceRecordCount = 0;
-  TImportRequest FRequest;
+  bool FSourceChosen = false;
+  TRunOptions FOptions;
   std::string FStatementText;
   TRunOutcome FOutcome;
 };

@@ -35,7 +35,7 @@ class TProfileStore {
   bool Active() const { return FTable.Active(); }
   const std::string& Path() const { return FTable.FileName(); }
 
-  // The list itself, `dbsrv`: data-aware controls bind to it.
+  // The connection list itself: data-aware controls bind to it.
   TDelimitedTable& Table() { return FTable; }
   const TDelimitedTable& Table() const { return FTable; }
 

@@ -25,9 +25,8 @@ TDbfBuilder Clienti() {
 }
 
 TEST_F(TFormTest, StartsOnServerWithTheFirstProfileApplied) {
-  TForm1& form = Start(std::string(kProfileColumns) +
-                       "uno,h1,5432,u1,segreto,db1,postgresql\n"
-                       "due,h2,1433,u2,pw,db2,mssql\n");
+  TForm1& form =
+      Start(ServersFile({"uno,h1,5432,u1,segreto,db1,postgresql", "due,h2,1433,u2,pw,db2,mssql"}));
   EXPECT_EQ(form.windowTitle(), "Varkelo");
   EXPECT_EQ(form.PageControl1->currentWidget(), form.TabSheet1);
   const TSqlConnection& connection = form.Session().Connection();
@@ -84,7 +83,7 @@ TEST_F(TFormTest, WithoutProfilesTheForwardButtonAndTheSourcePageSayThereIsNoCon
 }
 
 TEST_F(TFormTest, ImportazioneBeforeAFileShowsSorgenteAndOneErrorOnly) {
-  TForm1& form = Start(std::string(kProfileColumns) + "uno,h1,5432,u1,p,db1,postgresql\n");
+  TForm1& form = Start(ServersFile({"uno,h1,5432,u1,p,db1,postgresql"}));
   form.PageControl1->setCurrentWidget(form.TabSheet4);
   EXPECT_EQ(form.PageControl1->currentWidget(), form.TabSheet2);
   EXPECT_EQ(FDialogs.Take(), (std::vector<TDialogRecord>{{dkError, "Errore", kNoFile}}));
@@ -93,7 +92,7 @@ TEST_F(TFormTest, ImportazioneBeforeAFileShowsSorgenteAndOneErrorOnly) {
 }
 
 TEST_F(TFormTest, FileSelectionOpensThePreviewAndUnlocksDestinazione) {
-  TForm1& form = Start(std::string(kProfileColumns) + "uno,h1,5432,u1,p,db1,postgresql\n");
+  TForm1& form = Start(ServersFile({"uno,h1,5432,u1,p,db1,postgresql"}));
   const std::string path = WriteTable("clienti.dbf", Clienti());
   ChooseFile(path);
   EXPECT_EQ(FDialogs.LastRequest.Title, "Apri file .dbf");
@@ -133,7 +132,7 @@ TEST_F(TFormTest, FileSelectionOpensThePreviewAndUnlocksDestinazione) {
 }
 
 TEST_F(TFormTest, ForwardOnDestinazioneWithoutATableNameStaysThere) {
-  TForm1& form = Start(std::string(kProfileColumns) + "uno,h1,5432,u1,p,db1,postgresql\n");
+  TForm1& form = Start(ServersFile({"uno,h1,5432,u1,p,db1,postgresql"}));
   ChooseFile(WriteTable("clienti.dbf", Clienti()));
   form.BitBtn3->click();
   ASSERT_EQ(form.PageControl1->currentWidget(), form.TabSheet3);
@@ -152,8 +151,8 @@ struct TDialectCase {
 class TPreparationTest : public TFormTest, public ::testing::WithParamInterface<TDialectCase> {};
 
 TEST_P(TPreparationTest, BuildsScriptAndSummaryAndShowsImportazione) {
-  TForm1& form = Start(std::string(kProfileColumns) + "Mio server,h1,0,u1,p,gestione," +
-                       GetParam().Kind + "\n");
+  TForm1& form =
+      Start(ServersFile({std::string("Mio server,h1,0,u1,p,gestione,") + GetParam().Kind}));
   const std::string path = WriteTable("clienti.dbf", Clienti());
   ChooseFile(path);
   form.BitBtn3->click();
@@ -195,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(
                                     "idkey int IDENTITY(1,1),", "NOME varchar(30),"}}));
 
 TEST_F(TFormTest, AFieldNameThatNeedsQuotingIsQuotedNotRefused) {
-  TForm1& form = Start(std::string(kProfileColumns) + "uno,h1,0,u1,p,db1,postgresql\n");
+  TForm1& form = Start(ServersFile({"uno,h1,0,u1,p,db1,postgresql"}));
   ChooseFile(WriteTable("t.dbf", TDbfBuilder(0x03).Field("A-B", 'C', 3).Record({"x"})));
   form.BitBtn3->click();
   form.Edit1->setText("t");
@@ -208,7 +207,7 @@ TEST_F(TFormTest, AFieldNameThatNeedsQuotingIsQuotedNotRefused) {
 }
 
 TEST_F(TFormTest, NuovoResetsTheWizard) {
-  TForm1& form = Start(std::string(kProfileColumns) + "uno,h1,0,u1,p,db1,postgresql\n");
+  TForm1& form = Start(ServersFile({"uno,h1,0,u1,p,db1,postgresql"}));
   ChooseFile(WriteTable("clienti.dbf", Clienti()));
   form.BitBtn3->click();
   form.Edit1->setText("clienti");
@@ -230,7 +229,7 @@ TEST_F(TFormTest, NuovoResetsTheWizard) {
 }
 
 TEST_F(TFormTest, AFailedTestEmptiesTheTableName) {
-  TForm1& form = Start(std::string(kProfileColumns) + "uno,h1,0,u1,segreto,db1,nessuno\n");
+  TForm1& form = Start(ServersFile({"uno,h1,0,u1,segreto,db1,nessuno"}));
   form.Edit1->setText("clienti");
   form.BitBtn8->click();
   const std::vector<TDialogRecord> shown = FDialogs.Take();
@@ -244,7 +243,7 @@ TEST_F(TFormTest, AFailedTestEmptiesTheTableName) {
 }
 
 TEST_F(TFormTest, InsertingAProfileSetsPortZeroAndFocusesTheDescription) {
-  TForm1& form = Start(std::string(kProfileColumns) + "uno,h1,5432,u1,p,db1,postgresql\n");
+  TForm1& form = Start(ServersFile({"uno,h1,5432,u1,p,db1,postgresql"}));
   form.show();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
   form.DBNavigator1->Button(nbInsert)->click();
@@ -260,7 +259,7 @@ TEST_F(TFormTest, InsertingAProfileSetsPortZeroAndFocusesTheDescription) {
 }
 
 TEST_F(TFormTest, DeletingTheLastProfileReportsTheEmptyPort) {
-  TForm1& form = Start(std::string(kProfileColumns) + "uno,h1,5432,u1,p,db1,postgresql\n");
+  TForm1& form = Start(ServersFile({"uno,h1,5432,u1,p,db1,postgresql"}));
   form.DBNavigator1->Button(nbDelete)->click();
   const std::vector<TDialogRecord> shown = FDialogs.Take();
   ASSERT_EQ(shown.size(), 2U);

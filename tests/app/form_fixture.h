@@ -10,11 +10,10 @@
 #include "app/form1.h"
 #include "recording_dialogs.h"
 #include "support/dbf_builder.h"
+#include "support/servers_file.h"
 #include "support/temp_folder.h"
 
 namespace varkelo::test {
-
-inline constexpr const char* kProfileColumns = "descr,host,port,user,pass,database,dbtype\n";
 
 class TFormTest : public ::testing::Test {
  protected:

@@ -6,14 +6,10 @@
 #include "form_fixture.h"
 #include "support/pg_rows.h"
 #include "support/pg_server.h"
+#include "support/servers_file.h"
 
 namespace varkelo::test {
 namespace {
-
-std::string ProfileOf(const TPgServer& server) {
-  return std::string(kProfileColumns) + "Prova," + server.Host + "," + std::to_string(server.Port) +
-         "," + server.User + "," + server.Password + "," + server.Database + ",postgresql\n";
-}
 
 TDbfBuilder ThreeRecords() {
   return std::move(TDbfBuilder(0x03)
@@ -43,7 +39,7 @@ class TFormRunTest : public TFormTest {
 TEST_F(TFormRunTest, ImportsEveryRecordThroughThePages) {
   VARKELO_REQUIRE_PG(server);
   ExecuteOn(server, "drop table if exists app_e2e");
-  TForm1& form = Start(ProfileOf(server));
+  TForm1& form = Start(ServersFile({ProfileLine("Prova", server, server.Password)}));
   PrepareImport("app_e2e", true);
   form.BitBtn7->click();
   EXPECT_EQ(FDialogs.Take(),
@@ -73,7 +69,7 @@ TEST_F(TFormRunTest, AFailedRunLeavesTheWindowUsableAndTheProgressText) {
             "drop table if exists app_fail;"
             "create table app_fail (idkey serial primary key, nome varchar(20), num int "
             "check (num < 3))");
-  TForm1& form = Start(ProfileOf(server));
+  TForm1& form = Start(ServersFile({ProfileLine("Prova", server, server.Password)}));
   PrepareImport("app_fail", false);
   form.BitBtn7->click();
   const std::vector<TDialogRecord> shown = FDialogs.Take();
@@ -91,7 +87,7 @@ TEST_F(TFormRunTest, AFailedRunLeavesTheWindowUsableAndTheProgressText) {
 TEST_F(TFormRunTest, EsciOrTheCloseBoxDuringARunEndTheApplicationAfterTheRun) {
   VARKELO_REQUIRE_PG(server);
   ExecuteOn(server, "drop table if exists app_quit");
-  TForm1& form = Start(ProfileOf(server));
+  TForm1& form = Start(ServersFile({ProfileLine("Prova", server, server.Password)}));
   form.show();
   PrepareImport("app_quit", true);
   QTimer::singleShot(0, &form, [&form] {

@@ -12,6 +12,7 @@
 #include "support/memo_builder.h"
 #include "support/pg_rows.h"
 #include "support/pg_server.h"
+#include "support/servers_file.h"
 
 namespace varkelo {
 namespace {
@@ -30,10 +31,8 @@ constexpr const char* kModes[] = {"exact", "batch", "copy"};
 class FidelityImport : public ::testing::Test {
  protected:
   void UseServer(const TPgServer& server) {
-    FServers = FFolder.Write("servers.csv", "descr,host,port,user,pass,database,dbtype\nProva," +
-                                                server.Host + "," + std::to_string(server.Port) +
-                                                "," + server.User + "," + server.Password + "," +
-                                                server.Database + ",postgresql\n");
+    FServers = FFolder.Write(
+        "servers.csv", test::ServersFile({test::ProfileLine("Prova", server, server.Password)}));
   }
   TCliRun Import(const std::string& table, const std::string& destination, const char* mode,
                  bool typed = false) {

@@ -6,25 +6,20 @@
 #include "support/dbf_builder.h"
 #include "support/pg_rows.h"
 #include "support/pg_server.h"
+#include "support/servers_file.h"
 
 namespace varkelo {
 namespace {
 
+using test::ProfileLine;
 using test::QueryRows;
 using test::RunVarkeloCli;
+using test::ServersFile;
 using test::TCliRun;
 using test::TDbfBuilder;
 using test::TPgServer;
 using test::TRow;
 using test::TTempFolder;
-
-const std::string kColumns = "descr,host,port,user,pass,database,dbtype\n";
-
-std::string ProfileLine(const std::string& descr, const TPgServer& server,
-                        const std::string& password, int port = 0) {
-  return descr + "," + server.Host + "," + std::to_string(port ? port : server.Port) + "," +
-         server.User + "," + password + "," + server.Database + ",postgresql\n";
-}
 
 class ImportCommand : public ::testing::Test {
  protected:
@@ -50,7 +45,8 @@ class ImportCommand : public ::testing::Test {
 TEST_F(ImportCommand, PrintsTheSummaryAndCopiesEveryRecord) {
   VARKELO_REQUIRE_PG(server);
   FTable = WriteTable({"A1", "B'2", "C\\3"});
-  FServers = FFolder.Write("servers.csv", kColumns + ProfileLine("Prova", server, server.Password));
+  FServers =
+      FFolder.Write("servers.csv", ServersFile({ProfileLine("Prova", server, server.Password)}));
   for (const char* mode : {"exact", "batch", "copy"}) {
     test::ExecuteOn(server, "drop table if exists cli_import");
     const TCliRun run = Import({"--table", "cli_import", "--empty", "--mode", mode});
@@ -77,8 +73,11 @@ TEST_F(ImportCommand, PrintsTheSummaryAndCopiesEveryRecord) {
 TEST_F(ImportCommand, ChoosesTheProfileByDescription) {
   VARKELO_REQUIRE_PG(server);
   FTable = WriteTable({"A1"});
-  FServers = FFolder.Write("servers.csv", kColumns + ProfileLine("Altro", server, "wrong", 1) +
-                                              ProfileLine("Giusto", server, server.Password));
+  TPgServer unreachable = server;
+  unreachable.Port = 1;
+  FServers =
+      FFolder.Write("servers.csv", ServersFile({ProfileLine("Altro", unreachable, "wrong"),
+                                                ProfileLine("Giusto", server, server.Password)}));
   test::ExecuteOn(server, "drop table if exists cli_profile");
   TCliRun run = Import({"--table", "cli_profile", "--profile", "Giusto"});
   ASSERT_EQ(run.ExitCode, 0) << run.Err;
@@ -97,7 +96,8 @@ TEST_F(ImportCommand, ChoosesTheProfileByDescription) {
 TEST_F(ImportCommand, FailureReportsTheServersMessageAndKeepsWhatWasCommitted) {
   VARKELO_REQUIRE_PG(server);
   FTable = WriteTable({"1", "2", "x", "4"});
-  FServers = FFolder.Write("servers.csv", kColumns + ProfileLine("Prova", server, server.Password));
+  FServers =
+      FFolder.Write("servers.csv", ServersFile({ProfileLine("Prova", server, server.Password)}));
   for (const char* mode : {"exact", "batch"}) {
     test::ExecuteOn(server,
                     "drop table if exists cli_fail; create table cli_fail (codice int, nome text)");
@@ -117,12 +117,12 @@ TEST_F(ImportCommand, PasswordComesFromTheProfileOrLibpqAndIsNeverShown) {
   VARKELO_REQUIRE_PG(server);
   FTable = WriteTable({"A1"});
   // An empty password in the profile leaves libpq to take PGPASSWORD.
-  FServers = FFolder.Write("servers.csv", kColumns + ProfileLine("Prova", server, ""));
+  FServers = FFolder.Write("servers.csv", ServersFile({ProfileLine("Prova", server, "")}));
   test::ExecuteOn(server, "drop table if exists cli_secret");
   TCliRun run = Import({"--table", "cli_secret"}, {"PGPASSWORD=" + server.Password});
   EXPECT_EQ(run.ExitCode, 0) << run.Err;
 
-  FServers = FFolder.Write("servers.csv", kColumns + ProfileLine("Prova", server, "s3cr3t-pw"));
+  FServers = FFolder.Write("servers.csv", ServersFile({ProfileLine("Prova", server, "s3cr3t-pw")}));
   run = Import({"--table", "cli_secret"});
   EXPECT_EQ(run.ExitCode, 1);
   EXPECT_NE(run.Err.find("password authentication failed"), std::string::npos) << run.Err;
@@ -131,7 +131,7 @@ TEST_F(ImportCommand, PasswordComesFromTheProfileOrLibpqAndIsNeverShown) {
 
 TEST_F(ImportCommand, NoProfileNoRun) {
   FTable = WriteTable({"A1"});
-  for (const std::string& content : {std::string(), kColumns}) {
+  for (const std::string& content : {std::string(), ServersFile()}) {
     FServers = FFolder.Write("servers.csv", content);
     const TCliRun run = Import({"--table", "t"});
     EXPECT_EQ(run.ExitCode, 1);

@@ -8,6 +8,7 @@
 #include "support/mdx_builder.h"
 #include "support/pg_rows.h"
 #include "support/pg_server.h"
+#include "support/servers_file.h"
 
 namespace varkelo {
 namespace {
@@ -56,9 +57,7 @@ TEST(ImportIndexes, ImportCreatesTheIndexesOnceTheRowsAreIn) {
   TTempFolder folder;
   const std::string table = WriteIndexedTable(folder);
   const std::string servers = folder.Write(
-      "servers.csv", "descr,host,port,user,pass,database,dbtype\nProva," + server.Host + "," +
-                         std::to_string(server.Port) + "," + server.User + "," + server.Password +
-                         "," + server.Database + ",postgresql\n");
+      "servers.csv", test::ServersFile({test::ProfileLine("Prova", server, server.Password)}));
   test::ExecuteOn(server, "drop table if exists cli_ix");
   const TCliRun run = RunVarkeloCli(
       folder, {"import", table, "--servers", servers, "--table", "cli_ix", "--indexes"});

@@ -1,6 +1,6 @@
 // `varkelo-cli import` ended part-way, as a black box against the test
 // PostgreSQL server: Ctrl-C and SIGTERM stop it with exit 130 and its report,
-// a session the server ends gives exit 1 with the same report, and --resume
+// a connection the server ends gives exit 1 with the same report, and --resume
 // completes the table as one uninterrupted run fills it, or refuses a table
 // that holds something else.
 #include <gtest/gtest.h>
@@ -14,6 +14,7 @@
 #include "support/dbf_builder.h"
 #include "support/pg_rows.h"
 #include "support/pg_server.h"
+#include "support/servers_file.h"
 
 namespace varkelo {
 namespace {
@@ -48,12 +49,8 @@ std::int64_t NumberAfter(const std::string& text, const std::string& label) {
 class ImportResume : public ::testing::Test {
  protected:
   void Prepare(const TPgServer& server, const std::string& table) {
-    FServers =
-        FFolder.Write("servers.csv",
-                      "descr,host,port,user,pass,database,dbtype\n"
-                      "Prova," +
-                          server.Host + "," + std::to_string(server.Port) + "," + server.User +
-                          "," + server.Password + "," + server.Database + ",postgresql\n");
+    FServers = FFolder.Write(
+        "servers.csv", test::ServersFile({test::ProfileLine("Prova", server, server.Password)}));
     FTable = table;
     test::ExecuteOn(server, "drop table if exists " + table);
   }

@@ -7,11 +7,13 @@
 #include <vector>
 
 #include "run_cli.h"
+#include "support/servers_file.h"
 #include "support/temp_folder.h"
 
 namespace varkelo {
 namespace {
 
+using test::ServersFile;
 using test::TCliRun;
 using test::TTempFolder;
 
@@ -57,16 +59,14 @@ TEST(ProfilesCommand, AddAndDeleteOnAMissingList) {
                                       "host=127.0.0.1", "pass=p\"w,=1", "dbtype=postgresql"});
   ASSERT_EQ(add.ExitCode, 0) << add.Err;
   EXPECT_EQ(TTempFolder::Read(servers),
-            "descr,host,port,user,pass,database,dbtype\r\n"
-            "Local PG,127.0.0.1,0,,\"p\"\"w,=1\",,postgresql\r\n");
+            ServersFile({"Local PG,127.0.0.1,0,,\"p\"\"w,=1\",,postgresql"}));
   struct stat info {};
   ::stat(servers.c_str(), &info);
   EXPECT_EQ(info.st_mode & 0777, 0600u);
 
   ASSERT_EQ(RunCli(folder, {"profiles", "add", "descr=Second", "--servers", servers}).ExitCode, 0);
   ASSERT_EQ(RunCli(folder, {"profiles", "delete", "1", "--servers", servers}).ExitCode, 0);
-  EXPECT_EQ(TTempFolder::Read(servers),
-            "descr,host,port,user,pass,database,dbtype\r\nSecond,,0\r\n");
+  EXPECT_EQ(TTempFolder::Read(servers), ServersFile({"Second,,0"}));
   EXPECT_EQ(RunCli(folder, {"profiles", "list", "--servers", servers}).Out,
             "[\n  {\"descr\": \"Second\", \"host\": \"\", \"port\": \"0\", \"user\": \"\", "
             "\"pass\": \"\", \"database\": \"\", \"dbtype\": \"\"}\n]\n");

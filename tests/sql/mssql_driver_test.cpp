@@ -2,8 +2,8 @@
 // come back as the driver's own message, never as silence or a crash.
 #include <gtest/gtest.h>
 
-#include "pg_reader.h"
 #include "sql/sql_query.h"
+#include "support/loopback_port.h"
 
 namespace varkelo {
 namespace {

@@ -4,20 +4,20 @@
 
 #include <span>
 
-#include "pg_reader.h"
+#include "support/pg_rows.h"
 
 namespace varkelo {
 namespace {
 
-using test::ApplyServer;
-using test::ReadColumn;
+using test::QueryColumn;
+using test::UseServer;
 using TColumn = std::vector<std::optional<std::string>>;
 
 class PgBulk : public ::testing::Test {
  protected:
   // A fresh table named after the test, so parallel tests never meet.
   void Prepare(const test::TPgServer& server, const std::string& columns) {
-    ApplyServer(FConnection, server);
+    UseServer(FConnection, server);
     FTable =
         std::string("sqltest_") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
     FConnection.Execute("drop table if exists " + FTable);
@@ -53,7 +53,7 @@ TEST_F(PgBulk, BatchReportsTheFailingStatementAndKeepsNoneOfIt) {
       EXPECT_EQ(error.Message().rfind("ERROR:  invalid input syntax for type integer", 0), 0u)
           << error.what();
     }
-    EXPECT_TRUE(ReadColumn(server, "select k from " + FTable).empty());
+    EXPECT_TRUE(QueryColumn(server, "select k from " + FTable).empty());
   }
 
   // Two statements in one text fail like any other statement of the batch.
@@ -68,7 +68,7 @@ TEST_F(PgBulk, BatchReportsTheFailingStatementAndKeepsNoneOfIt) {
   FConnection.ExecuteBatch({});
   FConnection.ExecuteBatch({Insert(1), "select k from " + FTable, Insert(2)});
   FConnection.Execute(Insert(3));
-  EXPECT_EQ(ReadColumn(server, "select k from " + FTable + " order by k"),
+  EXPECT_EQ(QueryColumn(server, "select k from " + FTable + " order by k"),
             (TColumn{"1", "2", "3"}));
 }
 
@@ -90,7 +90,7 @@ TEST_F(PgBulk, PreparedExecutionsFillParametersAsTypedByTheirColumns) {
   const std::string two = one + ", ($4, $5, $6)";
   const std::vector<std::string> first = {"1", "a'b\\", "05/03/2024", "2", "", "31/12/1999"};
   FConnection.ExecutePrepared(Executions(two, first, 6));
-  EXPECT_EQ(ReadColumn(server, "select v || ' ' || d from " + FTable + " order by k"),
+  EXPECT_EQ(QueryColumn(server, "select v || ' ' || d from " + FTable + " order by k"),
             (TColumn{"a'b\\ 2024-03-05", " 1999-12-31"}));
 
   const struct {
@@ -117,7 +117,7 @@ TEST_F(PgBulk, PreparedExecutionsFillParametersAsTypedByTheirColumns) {
   const std::vector<std::string> duplicate = {"3", "y", "01/01/2000"};
   const std::vector<TPreparedExecution> mixed = {{&two, group}, {&one, duplicate}};
   EXPECT_THROW(FConnection.ExecutePrepared(mixed), ESqlBatchError);
-  EXPECT_EQ(ReadColumn(server, "select count(*) from " + FTable), (TColumn{"2"}));
+  EXPECT_EQ(QueryColumn(server, "select count(*) from " + FTable), (TColumn{"2"}));
 
   // A text the server cannot prepare fails at its first execution; texts
   // come and go, more of them than the session keeps prepared.
@@ -135,9 +135,9 @@ TEST_F(PgBulk, PreparedExecutionsFillParametersAsTypedByTheirColumns) {
     FConnection.ExecutePrepared(Executions(text, {std::to_string(k)}, 1));
   }
   FConnection.ExecutePrepared(Executions(one, {"9", "ok", "01/02/2003"}, 3));
-  EXPECT_EQ(ReadColumn(server, "select count(*), sum(k) from " + FTable + " where v = k::text"),
+  EXPECT_EQ(QueryColumn(server, "select count(*), sum(k) from " + FTable + " where v = k::text"),
             (TColumn{"20"}));
-  EXPECT_EQ(ReadColumn(server, "select d from " + FTable + " where k = 9"),
+  EXPECT_EQ(QueryColumn(server, "select d from " + FTable + " where k = 9"),
             (TColumn{"2003-02-01"}));
 }
 
@@ -152,7 +152,7 @@ TEST_F(PgBulk, LargeBatchesDoNotStall) {
     statements.push_back("insert into " + FTable + " values (" + std::to_string(k) + ", " + filler +
                          ") returning filler");
   FConnection.ExecuteBatch(statements);
-  EXPECT_EQ(ReadColumn(server, "select count(*) from " + FTable), (TColumn{"10000"}));
+  EXPECT_EQ(QueryColumn(server, "select count(*) from " + FTable), (TColumn{"10000"}));
 }
 
 TEST_F(PgBulk, TransactionsCommitRollBackAndReportAFailedCommit) {
@@ -161,9 +161,9 @@ TEST_F(PgBulk, TransactionsCommitRollBackAndReportAFailedCommit) {
   FConnection.StartTransaction();
   FConnection.ExecuteBatch({Insert(1), Insert(2)});
   FConnection.Execute(Insert(3));
-  EXPECT_TRUE(ReadColumn(server, "select k from " + FTable).empty());
+  EXPECT_TRUE(QueryColumn(server, "select k from " + FTable).empty());
   FConnection.Commit();
-  EXPECT_EQ(ReadColumn(server, "select count(*) from " + FTable), (TColumn{"3"}));
+  EXPECT_EQ(QueryColumn(server, "select count(*) from " + FTable), (TColumn{"3"}));
 
   FConnection.StartTransaction();
   FConnection.Execute(Insert(4));
@@ -181,7 +181,7 @@ TEST_F(PgBulk, TransactionsCommitRollBackAndReportAFailedCommit) {
     EXPECT_NE(error.Message().find("rolled back"), std::string::npos);
   }
   FConnection.Execute(Insert(8));
-  EXPECT_EQ(ReadColumn(server, "select k from " + FTable + " order by k"),
+  EXPECT_EQ(QueryColumn(server, "select k from " + FTable + " order by k"),
             (TColumn{"1", "2", "3", "8"}));
 }
 
@@ -214,7 +214,7 @@ TEST_F(PgBulk, CopyKeepsAwkwardValuesExactly) {
     copy->EndRow();
   }
   EXPECT_EQ(copy->Finish(), values.size());
-  EXPECT_EQ(ReadColumn(server, "select v from " + FTable + " order by k"), values);
+  EXPECT_EQ(QueryColumn(server, "select v from " + FTable + " order by k"), values);
   FConnection.Execute("select 1");
 }
 
@@ -229,8 +229,8 @@ TEST_F(PgBulk, CopySendsManyChunks) {
     copy->EndRow();
   }
   EXPECT_EQ(copy->Finish(), 50000u);
-  EXPECT_EQ(ReadColumn(server, "select count(*) from " + FTable +
-                                   " where v = " + QuoteLiteral(sdPostgreSql, value)),
+  EXPECT_EQ(QueryColumn(server, "select count(*) from " + FTable +
+                                    " where v = " + QuoteLiteral(sdPostgreSql, value)),
             (TColumn{"50000"}));
 }
 
@@ -269,7 +269,7 @@ TEST_F(PgBulk, FailedOrAbandonedCopiesKeepNothing) {
   EXPECT_THROW(FConnection.BeginCopy("select 1"), ESqlError);
   EXPECT_THROW(FConnection.BeginCopy("copy nowhere_at_all from stdin"), ESqlError);
   FConnection.Execute(Insert(9));
-  EXPECT_EQ(ReadColumn(server, "select k from " + FTable), (TColumn{"9"}));
+  EXPECT_EQ(QueryColumn(server, "select k from " + FTable), (TColumn{"9"}));
 }
 
 }  // namespace

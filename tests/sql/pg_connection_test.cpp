@@ -12,14 +12,15 @@
 #include <cstdlib>
 #include <functional>
 
-#include "pg_reader.h"
 #include "sql/sql_query.h"
+#include "support/loopback_port.h"
+#include "support/pg_rows.h"
 
 namespace varkelo {
 namespace {
 
-using test::ApplyServer;
-using test::ReadColumn;
+using test::QueryColumn;
+using test::UseServer;
 
 std::string ErrorOf(const std::function<void()>& action) {
   try {
@@ -61,7 +62,7 @@ TEST(PgConnection, ConnectsUnderEveryPostgreSqlNameAndDisconnects) {
   VARKELO_REQUIRE_PG(server);
   for (const char* protocol : {"postgresql", "postgresql-7", "postgresql-8"}) {
     TSqlConnection connection;
-    ApplyServer(connection, server, protocol);
+    UseServer(connection, server, protocol);
     EXPECT_FALSE(connection.Connected());
     connection.Connect();
     EXPECT_TRUE(connection.Connected()) << protocol;
@@ -74,7 +75,7 @@ TEST(PgConnection, ConnectsUnderEveryPostgreSqlNameAndDisconnects) {
 
   // An empty password leaves libpq to find one (PGPASSWORD, ~/.pgpass).
   TSqlConnection connection;
-  ApplyServer(connection, server);
+  UseServer(connection, server);
   connection.SetPassword("");
   setenv("PGPASSWORD", server.Password.c_str(), 1);
   EXPECT_NO_THROW(connection.Connect());
@@ -97,7 +98,7 @@ TEST(PgConnection, RefusedLoginsGiveTheServersMessageWithoutThePassword) {
   };
   for (const auto& c : cases) {
     TSqlConnection connection;
-    ApplyServer(connection, server);
+    UseServer(connection, server);
     c.Spoil(connection);
     const std::string message = ErrorOf([&] { connection.Connect(); });
     EXPECT_NE(message.find(c.Expected), std::string::npos) << message;
@@ -112,7 +113,7 @@ TEST(PgConnection, UnknownProtocolFailsBeforeAnythingIsSent) {
   for (const char* protocol : {"PostgreSQL", "mysql", "", "postgresql "}) {
     const TListener listener;
     TSqlConnection connection;
-    ApplyServer(connection, server, protocol);
+    UseServer(connection, server, protocol);
     connection.SetPort(listener.Port());
     const std::string expected = std::string("Tipo di server sconosciuto: \"") + protocol + "\"";
     EXPECT_EQ(ErrorOf([&] { connection.Connect(); }).rfind(expected, 0), 0u) << protocol;
@@ -129,7 +130,7 @@ TEST(PgQuery, ExecSqlConnectsWithTheSettingsHeldAtThatMoment) {
   VARKELO_REQUIRE_PG(server);
   TSqlConnection connection;
   TSqlQuery query(connection);
-  ApplyServer(connection, server);
+  UseServer(connection, server);
   connection.SetDatabase("no_such_database");
   query.SQL().Add("select");
   query.SQL().Add("1");
@@ -151,7 +152,7 @@ TEST(PgQuery, ExecSqlConnectsWithTheSettingsHeldAtThatMoment) {
 TEST(PgQuery, RunsOneStatementPerExecution) {
   VARKELO_REQUIRE_PG(server);
   TSqlConnection connection;
-  ApplyServer(connection, server);
+  UseServer(connection, server);
   connection.Execute("drop table if exists sqltest_single");
   connection.Execute("create table sqltest_single (n integer)");
 
@@ -161,14 +162,14 @@ TEST(PgQuery, RunsOneStatementPerExecution) {
   EXPECT_NE(ErrorOf([&] { query.ExecSQL(); }).find("cannot insert multiple commands"),
             std::string::npos);
   EXPECT_TRUE(connection.TableExists("sqltest_single"));
-  EXPECT_TRUE(ReadColumn(server, "select n from sqltest_single").empty());
+  EXPECT_TRUE(QueryColumn(server, "select n from sqltest_single").empty());
 
   // Comments and a trailing semicolon are still one statement.
   query.SQL().Clear();
   query.SQL().Add("-- one row");
   query.SQL().Add("insert into sqltest_single values (2);");
   query.ExecSQL();
-  EXPECT_EQ(ReadColumn(server, "select n from sqltest_single"),
+  EXPECT_EQ(QueryColumn(server, "select n from sqltest_single"),
             (std::vector<std::optional<std::string>>{"2"}));
   connection.Execute("drop table sqltest_single");
 }
@@ -176,7 +177,7 @@ TEST(PgQuery, RunsOneStatementPerExecution) {
 TEST(PgQuery, RefusedStatementsRaiseTheServersMessage) {
   VARKELO_REQUIRE_PG(server);
   TSqlConnection connection;
-  ApplyServer(connection, server);
+  UseServer(connection, server);
   const std::pair<std::string, std::string> cases[] = {
       {"selec 1", "ERROR:  syntax error at or near \"selec\""},
       {"insert into sqltest_nowhere values (1)",
@@ -198,7 +199,7 @@ TEST(PgQuery, RefusedStatementsRaiseTheServersMessage) {
 TEST(PgQuery, LiteralsRoundTripExactly) {
   VARKELO_REQUIRE_PG(server);
   TSqlConnection connection;
-  ApplyServer(connection, server);
+  UseServer(connection, server);
   connection.Execute("drop table if exists sqltest_literals");
   connection.Execute("create table sqltest_literals (k integer, v text)");
   const std::vector<std::string> values = {
@@ -226,7 +227,7 @@ TEST(PgQuery, LiteralsRoundTripExactly) {
     query.SQL().Add(")");
     query.ExecSQL();
   }
-  const auto stored = ReadColumn(server, "select v from sqltest_literals order by k");
+  const auto stored = QueryColumn(server, "select v from sqltest_literals order by k");
   ASSERT_EQ(stored.size(), values.size());
   for (std::size_t i = 0; i < values.size(); ++i) EXPECT_EQ(stored[i], values[i]);
   connection.Execute("drop table sqltest_literals");
@@ -248,7 +249,7 @@ TEST(PgConnection, ReadsDatesInTheUsersOrder) {
   };
   for (const auto& c : cases) {
     TSqlConnection connection;
-    ApplyServer(connection, server);
+    UseServer(connection, server);
     connection.Execute("drop table if exists sqltest_dates");
     connection.Execute("create table sqltest_dates (d date)");
     // Set while connected, and again after a reconnect.
@@ -258,7 +259,7 @@ TEST(PgConnection, ReadsDatesInTheUsersOrder) {
     connection.Disconnect();
     connection.Execute("insert into sqltest_dates values (" + connection.QuoteLiteral(c.Text) +
                        ")");
-    EXPECT_EQ(ReadColumn(server, "select d::text from sqltest_dates"),
+    EXPECT_EQ(QueryColumn(server, "select d::text from sqltest_dates"),
               (std::vector<std::optional<std::string>>{c.Stored, c.Stored}))
         << c.Settings.ShortDateFormat;
   }
@@ -266,7 +267,7 @@ TEST(PgConnection, ReadsDatesInTheUsersOrder) {
   // No year, day, month order in PostgreSQL: the session falls back to ISO
   // instead of failing every run.
   TSqlConnection connection;
-  ApplyServer(connection, server);
+  UseServer(connection, server);
   connection.SetDateOrder(doYearDayMonth);
   EXPECT_NO_THROW(connection.Connect());
   EXPECT_TRUE(connection.Connected());
@@ -277,7 +278,7 @@ TEST(PgConnection, ReadsDatesInTheUsersOrder) {
 TEST(PgConnection, TableExistsResolvesTheNameLikeAStatement) {
   VARKELO_REQUIRE_PG(server);
   TSqlConnection connection;
-  ApplyServer(connection, server);
+  UseServer(connection, server);
   connection.Execute("drop table if exists sqltest_exists");
   connection.Execute("create table sqltest_exists (n integer)");
   const std::pair<std::string, bool> cases[] = {
@@ -307,7 +308,7 @@ TEST(PgConnection, TableExistsResolvesTheNameLikeAStatement) {
 TEST(PgConnection, ReconnectIfLostOpensAnEndedSessionAgain) {
   VARKELO_REQUIRE_PG(server);
   TSqlConnection connection;
-  ApplyServer(connection, server);
+  UseServer(connection, server);
   connection.SetDateOrder(doDayMonthYear);
   connection.ReconnectIfLost();
   ASSERT_TRUE(connection.Connected());
@@ -315,7 +316,7 @@ TEST(PgConnection, ReconnectIfLostOpensAnEndedSessionAgain) {
   connection.ReconnectIfLost();
   EXPECT_EQ(connection.SelectValue("select pg_backend_pid()"), pid);
 
-  EXPECT_EQ(ReadColumn(server, "select pg_terminate_backend(" + pid + ", 10000)"),
+  EXPECT_EQ(QueryColumn(server, "select pg_terminate_backend(" + pid + ", 10000)"),
             (std::vector<std::optional<std::string>>{"t"}));
   EXPECT_TRUE(connection.Connected());
   connection.ReconnectIfLost();

@@ -2,6 +2,7 @@
 // layer decides without a server.
 #include <gtest/gtest.h>
 
+#include "sql/server_family.h"
 #include "sql/sql_dialect.h"
 #include "sql/sql_error.h"
 #include "sql/sql_lines.h"
@@ -76,8 +77,8 @@ TEST(ColumnName, QuotedOnlyWhereTheServerNeedsIt) {
       {"CITT\xC3\x80", "\"citt\xC3\x80\"", "[CITT\xC3\x80]"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(ColumnName(sdPostgreSql, c.Name), c.PostgreSql) << c.Name;
-    EXPECT_EQ(ColumnName(sdMsSql, c.Name), c.MsSql) << c.Name;
+    EXPECT_EQ(ColumnName(ServerFamily(sdPostgreSql), c.Name), c.PostgreSql) << c.Name;
+    EXPECT_EQ(ColumnName(ServerFamily(sdMsSql), c.Name), c.MsSql) << c.Name;
   }
 }
 
@@ -99,15 +100,6 @@ TEST(CleanMessage, TrimsAndMasksTheSecret) {
   EXPECT_EQ(CleanMessage("db \"x-s3cret-s3cret\" is missing", "s3cret"),
             "db \"x-***-***\" is missing");
   EXPECT_EQ(CleanMessage("a short one: abc", "abc"), "a short one: abc");
-}
-
-TEST(DialectOfProtocol, NamesAreExactAndCaseSensitive) {
-  EXPECT_EQ(DialectOfProtocol("postgresql"), sdPostgreSql);
-  EXPECT_EQ(DialectOfProtocol("postgresql-7"), sdPostgreSql);
-  EXPECT_EQ(DialectOfProtocol("postgresql-8"), sdPostgreSql);
-  EXPECT_EQ(DialectOfProtocol("mssql"), sdMsSql);
-  for (const char* other : {"", "PostgreSQL", "postgresql ", "postgres", "MSSQL", "mysql"})
-    EXPECT_FALSE(DialectOfProtocol(other)) << other;
 }
 
 }  // namespace

@@ -128,6 +128,11 @@ TDbfBuilder& TDbfBuilder::HeaderTail(const std::string& bytes) {
   return *this;
 }
 
+TDbfBuilder& TDbfBuilder::Backlink(const std::string& path) {
+  FBacklink = path.substr(0, kVfpBacklinkSize);
+  return *this;
+}
+
 bool TDbfBuilder::IsDBase7() const {
   return (FVersion & 0x07) == 4;
 }
@@ -215,7 +220,10 @@ std::string TDbfBuilder::Build() const {
   for (const TDbfField& field : FFields) bytes += Descriptor(field);
   if (FTerminator) bytes.push_back('\x0D');
   bytes += FHeaderTail;
-  if (IsVisualFoxPro()) bytes.append(kVfpBacklinkSize, '\0');
+  if (IsVisualFoxPro()) {
+    bytes += FBacklink;
+    bytes.append(kVfpBacklinkSize - FBacklink.size(), '\0');
+  }
   // A header length that differs from the computed one cuts or pads the header.
   bytes.resize(static_cast<std::size_t>(headerLength), '\0');
   for (const std::string& record : FRecords) bytes += record;

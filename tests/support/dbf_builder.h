@@ -57,6 +57,9 @@ class TDbfBuilder {
   // Bytes right after the descriptor terminator and inside the header length
   // (dBase 7 field properties); the Visual FoxPro backlink follows them.
   TDbfBuilder& HeaderTail(const std::string& bytes);
+  // Visual FoxPro: the path of the table's database container, stored in the
+  // 263-byte backlink area behind the descriptors (zeros by default).
+  TDbfBuilder& Backlink(const std::string& path);
 
   // Offsets of the fields in a record, as a reader computes them.
   std::vector<int> FieldOffsets() const;
@@ -87,6 +90,7 @@ class TDbfBuilder {
   bool FTerminator = true;
   bool FEofMarker = true;
   std::string FHeaderTail;
+  std::string FBacklink;
 };
 
 // Value encodings of the binary field types.

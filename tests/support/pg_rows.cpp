@@ -1,3 +1,4 @@
+// The test server read and changed over libpq, UTF-8 as the client encoding.
 #include "support/pg_rows.h"
 
 #include <gtest/gtest.h>
@@ -18,10 +19,15 @@ struct TResultClearer {
 
 std::unique_ptr<PGconn, TConnCloser> Open(const TPgServer& server) {
   const std::string port = std::to_string(server.Port);
-  const char* const keys[] = {"host", "port", "user", "password", "dbname", nullptr};
-  const char* const values[] = {server.Host.c_str(),     port.c_str(),
-                                server.User.c_str(),     server.Password.c_str(),
-                                server.Database.c_str(), nullptr};
+  const char* const keys[] = {"host", "port", "user", "password", "dbname", "client_encoding",
+                              nullptr};
+  const char* const values[] = {server.Host.c_str(),
+                                port.c_str(),
+                                server.User.c_str(),
+                                server.Password.c_str(),
+                                server.Database.c_str(),
+                                "UTF8",
+                                nullptr};
   std::unique_ptr<PGconn, TConnCloser> conn(PQconnectdbParams(keys, values, 0));
   if (PQstatus(conn.get()) != CONNECTION_OK)
     ADD_FAILURE() << "cannot reach the test server: " << PQerrorMessage(conn.get());
@@ -52,6 +58,14 @@ std::vector<TRow> QueryRows(const TPgServer& server, const std::string& query) {
     }
   }
   return rows;
+}
+
+std::vector<std::optional<std::string>> QueryColumn(const TPgServer& server,
+                                                    const std::string& query) {
+  std::vector<std::optional<std::string>> column;
+  for (TRow& row : QueryRows(server, query))
+    column.push_back(row.empty() ? std::nullopt : std::move(row.front()));
+  return column;
 }
 
 void ExecuteOn(const TPgServer& server, const std::string& statements) {

@@ -8,26 +8,21 @@
 
 #include <filesystem>
 
-#include "sql/sql_dialect.h"
+#include "sql/server_family.h"
 #include "support/dbf_builder.h"
 #include "support/pg_rows.h"
+#include "support/servers_file.h"
 #include "support/temp_folder.h"
 
 namespace varkelo {
 namespace {
 
+using test::ProfileLine;
 using test::QueryRows;
+using test::ServersFile;
 using test::TDbfBuilder;
 using test::TRow;
 using test::TTempFolder;
-
-const std::string kColumns = "descr,host,port,user,pass,database,dbtype\r\n";
-
-std::string ProfileLine(const std::string& description, const test::TPgServer& server,
-                        const std::string& password, const std::string& kind = "postgresql") {
-  return description + "," + server.Host + "," + std::to_string(server.Port) + "," + server.User +
-         "," + password + "," + server.Database + "," + kind + "\r\n";
-}
 
 std::string MessageOf(const std::function<void()>& action) {
   try {
@@ -51,8 +46,8 @@ class ImportSession : public ::testing::Test {
 
   void OpenProfiles(const test::TPgServer& server, const std::string& kind = "postgresql") {
     FSession.OpenProfiles(FFolder.Write(
-        "servers.csv", kColumns + ProfileLine("Prova", server, server.Password, kind) +
-                           ProfileLine("Seconda", server, "x", "mssql")));
+        "servers.csv", ServersFile({ProfileLine("Prova", server, server.Password, kind),
+                                    ProfileLine("Seconda", server, "x", "mssql")})));
   }
 
   TImportRunEvents Recording() {
@@ -98,7 +93,7 @@ TEST_F(ImportSession, ConnectionListIsOpenedTheWizardsWay) {
   EXPECT_EQ(FSession.Connection().Port(), 1433);
   FSession.Profiles().Delete(2);
   FSession.Close();
-  EXPECT_EQ(TTempFolder::Read(missing), kColumns + "Uno,h1,0,,,vendite\r\n");
+  EXPECT_EQ(TTempFolder::Read(missing), ServersFile({"Uno,h1,0,,,vendite"}));
 
   // Reopened, the first profile is applied at once; a refused number changes nothing.
   FSession.OpenProfiles(missing);
@@ -112,9 +107,9 @@ TEST_F(ImportSession, ConnectionListIsOpenedTheWizardsWay) {
 
 TEST_F(ImportSession, ConnectionTestReportsWithTheWizardsTexts) {
   VARKELO_REQUIRE_PG(server);
-  FSession.OpenProfiles(
-      FFolder.Write("servers.csv", kColumns + ProfileLine("Prova", server, server.Password) +
-                                       ProfileLine("Sbagliata", server, "pw-sbagliata-42")));
+  FSession.OpenProfiles(FFolder.Write(
+      "servers.csv", ServersFile({ProfileLine("Prova", server, server.Password),
+                                  ProfileLine("Sbagliata", server, "pw-sbagliata-42")})));
   const TConnectionTestResult good = FSession.TestConnection();
   EXPECT_TRUE(good.Succeeded);
   EXPECT_EQ(good.Caption, "Test");
@@ -222,7 +217,9 @@ TEST_F(ImportSession, ExactRunAndTheStateItLeaves) {
   VARKELO_REQUIRE_PG(server);
   test::ExecuteOn(server, "drop table if exists session_run");
   OpenProfiles(server);
+  EXPECT_FALSE(FSession.SourceChosen());
   FSession.OpenSource(WriteSource(kFour), saShared);
+  EXPECT_TRUE(FSession.SourceChosen());
   FSession.PrepareImport({"session_run", true, true});
   const TRunOutcome& outcome = FSession.Run(Recording());
   EXPECT_EQ(outcome.State, rsCompleted);
@@ -250,6 +247,7 @@ TEST_F(ImportSession, ExactRunAndTheStateItLeaves) {
   EXPECT_TRUE(FSession.Source().Eof());
   EXPECT_TRUE(FSession.Connection().Connected());
   EXPECT_FALSE(FSession.CanRun());
+  EXPECT_FALSE(FSession.SourceChosen());
   FStatements.clear();
   EXPECT_THROW(FSession.Run(Recording()), ETransferError);
   EXPECT_TRUE(FStatements.empty());
@@ -277,6 +275,8 @@ TEST_F(ImportSession, FailedRunKeepsWhatWasCommittedAndCannotBeRepeated) {
   EXPECT_EQ(FSession.Outcome().Done, 2);
   EXPECT_EQ(FProgress.back(), "Importati 2 su 4");
   EXPECT_FALSE(FSession.CanRun());
+  // Indexes follow a completed run only.
+  EXPECT_THROW(FSession.CreateIndexes(), ETransferError);
   EXPECT_NE(message.find("invalid input syntax for type integer"), std::string::npos) << message;
   EXPECT_EQ(QueryRows(server, "select nome from session_fail order by nome"),
             (std::vector<TRow>{{"1"}, {"2"}}));
@@ -305,7 +305,7 @@ TEST_F(ImportSession, StopEndsTheRunWhereNothingIsHalfSent) {
                     "drop table if exists session_stop; create table session_stop (nome "
                     "text, qta int)");
     FSession.OpenSource(path, saReadOnly);
-    TImportRequest request{"session_stop", false, false, c.Mode};
+    TRunOptions request{"session_stop", false, false, c.Mode};
     request.BatchSize = 2;
     FSession.PrepareImport(request);
     int asked = 0;

@@ -5,6 +5,7 @@
 
 #include "delimited/delimited_table.h"
 #include "support/pg_rows.h"
+#include "support/servers_file.h"
 #include "support/temp_folder.h"
 
 namespace varkelo {
@@ -49,7 +50,7 @@ TEST_F(ProfileApplication, EveryColumnBecomesItsSetting) {
 
 TEST_F(ProfileApplication, ClosesAnOpenConnectionFirst) {
   VARKELO_REQUIRE_PG(server);
-  Open("descr,host,port,user,pass,database,dbtype\nx,h,1,u,p,d,postgresql\n");
+  Open(test::ServersFile({"x,h,1,u,p,d,postgresql"}));
   TSqlConnection connection;
   test::UseServer(connection, server);
   connection.Connect();
@@ -61,8 +62,7 @@ TEST_F(ProfileApplication, ClosesAnOpenConnectionFirst) {
 TEST_F(ProfileApplication, PortThatIsNoWholeNumberStopsAfterTheFirstSettings) {
   for (const char* port : {"", "x", "12.5", "99999999999"}) {
     FTable.Close();
-    Open(std::string("descr,host,port,user,pass,database,dbtype\nx,nuovo,") + port +
-         ",u,p,d,mssql\n");
+    Open(test::ServersFile({std::string("x,nuovo,") + port + ",u,p,d,mssql"}));
     TSqlConnection connection;
     connection.SetProtocol("postgresql");
     EXPECT_THROW(ApplyProfile(FTable, connection), EConvertError) << port;

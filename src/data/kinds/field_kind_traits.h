@@ -1,8 +1,9 @@
 // One row per field kind (TFieldType): how its value is laid out in a field
-// buffer, how long its text form can grow, and the destination column each
-// SQL dialect gives it, plain (every value sent as text) and typed. The
-// field objects, the value rule, the destination script and the record
-// export read this table, so a kind lives in one row.
+// buffer, how long its text form can grow, and whether it is text in the
+// table's code page. The field objects, the value rule, the destination
+// script and the record export read this table, so a kind lives in one row.
+// The destination column each server family gives a kind is the family
+// table's (sql/server_family.h).
 #pragma once
 
 #include <cstdint>
@@ -46,14 +47,6 @@ enum TTextWidthRule : std::uint8_t {
   twUnbounded,
 };
 
-// A destination column per dialect. "#" stands for the width the column
-// declares; a column with "#" and no known width takes the dialect's
-// unbounded text type instead.
-struct TDestinationColumns {
-  std::string_view PostgreSql;
-  std::string_view MsSql;
-};
-
 struct TFieldKindTraits {
   TFieldType Kind;
   TValueLayout Layout;
@@ -62,10 +55,6 @@ struct TFieldKindTraits {
   std::int32_t FixedWidth;
   // The text is in the table's code page (character and memo kinds).
   bool CodePageText;
-  // Every value sent as its text form.
-  TDestinationColumns Plain;
-  // The field's own type.
-  TDestinationColumns Typed;
 };
 
 const TFieldKindTraits& FieldKindTraits(TFieldType type);

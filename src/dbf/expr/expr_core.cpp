@@ -95,7 +95,7 @@ std::string_view Misfit(const TExpressionRec& rec, const TExprWord* word) {
   if (!function.IsOperator() && !rec.WantsFunction) return kTooFewArguments;
   for (int i = 0; i < std::min(count, function.MaxArgs()); ++i)
     if (rec.ArgList[static_cast<std::size_t>(i)]->ExprWord->ResultType() !=
-        ExprCharToExprType(function.TypeSpec()[static_cast<std::size_t>(i)]))
+        ExprCharToExprType(function.ArgumentTypes()[static_cast<std::size_t>(i)]))
       return kArgumentTypeMismatch;
   if (count < function.MinArgs()) return kTooFewArguments;
   if (count > function.MaxArgs()) return kTooManyArguments;
@@ -151,16 +151,17 @@ void TDynamicType::Append(const char* bytes, std::size_t n) {
 
 // --- Words
 
-TFunction::TFunction(std::string name, std::string shortName, std::string typeSpec, int minArgs,
-                     TExpressionType resultType, TExprFunc func, bool isOperator, int precedence)
+TFunction::TFunction(std::string name, std::string shortName, std::string argumentTypes,
+                     int minArgs, TExpressionType resultType, TExprFunc func, bool isOperator,
+                     int precedence)
     : TExprWord(std::move(name), func),
       FShortName(std::move(shortName)),
-      FTypeSpec(std::move(typeSpec)),
-      FMinArgs(isOperator ? static_cast<int>(FTypeSpec.size()) : minArgs),
+      FArgumentTypes(std::move(argumentTypes)),
+      FMinArgs(isOperator ? static_cast<int>(FArgumentTypes.size()) : minArgs),
       FResultType(resultType),
       FIsOperator(isOperator),
       FPrecedence(precedence) {
-  if (FTypeSpec.size() > kMaxArgs) throw EParserException(kTooManyArgumentsInSpec);
+  if (FArgumentTypes.size() > kMaxArgs) throw EParserException(kTooManyArgumentTypes);
 }
 
 TConstant::TConstant(std::string name, TExpressionType type)

@@ -50,7 +50,7 @@ inline constexpr char kOperatorFunctionMissing[] = "Operator/function missing";
 inline constexpr char kTooFewArguments[] = "Function or operand has too few arguments";
 inline constexpr char kTooManyArguments[] = "Function or operand has too many arguments";
 inline constexpr char kArgumentTypeMismatch[] = "Argument type mismatch";
-inline constexpr char kTooManyArgumentsInSpec[] = "Too many arguments";
+inline constexpr char kTooManyArgumentTypes[] = "Too many arguments";
 
 inline constexpr int kMaxArgs = 6;
 
@@ -112,21 +112,21 @@ class TExprWord {
 class TFunction : public TExprWord {
  public:
   // Raises EParserException "Too many arguments" for an argument type list over 6 letters.
-  TFunction(std::string name, std::string shortName, std::string typeSpec, int minArgs,
+  TFunction(std::string name, std::string shortName, std::string argumentTypes, int minArgs,
             TExpressionType resultType, TExprFunc func, bool isOperator = false,
             int precedence = 0);
   TExpressionType ResultType() const override { return FResultType; }
   bool IsFunction() const override { return true; }
   bool IsOperator() const override { return FIsOperator; }
   std::string_view ShortName() const override { return FShortName; }
-  const std::string& TypeSpec() const { return FTypeSpec; }
-  int MaxArgs() const { return static_cast<int>(FTypeSpec.size()); }
+  const std::string& ArgumentTypes() const { return FArgumentTypes; }
+  int MaxArgs() const { return static_cast<int>(FArgumentTypes.size()); }
   int MinArgs() const { return FMinArgs; }
   int Precedence() const { return FPrecedence; }
 
  private:
   std::string FShortName;
-  std::string FTypeSpec;
+  std::string FArgumentTypes;
   int FMinArgs;
   TExpressionType FResultType;
   bool FIsOperator;

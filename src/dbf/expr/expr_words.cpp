@@ -228,13 +228,15 @@ struct TWordSet {
     list.Add(word.get());
     Words.push_back(std::move(word));
   }
-  void Operator(TExpressList& list, const char* name, const char* argTypes, TExpressionType result,
-                TExprFunc func, int precedence) {
-    Add(list, std::make_unique<TFunction>(name, "", argTypes, 0, result, func, true, precedence));
+  void Operator(TExpressList& list, const char* name, const char* argumentTypes,
+                TExpressionType result, TExprFunc func, int precedence) {
+    Add(list,
+        std::make_unique<TFunction>(name, "", argumentTypes, 0, result, func, true, precedence));
   }
-  void Function(const char* name, const char* shortName, const char* argTypes, int minArgs,
+  void Function(const char* name, const char* shortName, const char* argumentTypes, int minArgs,
                 TExpressionType result, TExprFunc func) {
-    Add(General, std::make_unique<TFunction>(name, shortName, argTypes, minArgs, result, func));
+    Add(General,
+        std::make_unique<TFunction>(name, shortName, argumentTypes, minArgs, result, func));
   }
 
   template <typename TOp>
@@ -252,8 +254,8 @@ struct TWordSet {
 
   template <typename TCmp>
   void Comparison(const char* name) {
-    const auto add = [&](const char* argTypes, TExprFunc func) {
-      Operator(General, name, argTypes, etBoolean, func, kComparisonPrecedence);
+    const auto add = [&](const char* argumentTypes, TExprFunc func) {
+      Operator(General, name, argumentTypes, etBoolean, func, kComparisonPrecedence);
     };
     add("FF", FuncCompare<'F', 'F', TCmp>);
     add("FI", FuncCompare<'F', 'I', TCmp>);

@@ -26,6 +26,7 @@ constexpr std::int32_t kPropertyEntrySize = 15;
 constexpr std::uint8_t kDescriptorTerminator = 0x0D;
 constexpr int kMaxFieldCount = 4095;
 constexpr std::int32_t kLockInfoSize = 8;
+constexpr std::int32_t kBacklinkSize = 263;
 
 constexpr std::size_t kVersionAt = 0;
 constexpr std::size_t kHeaderLengthAt = 8;
@@ -54,6 +55,11 @@ std::string WithExtension(const std::string& fileName, const std::string& extens
 
 bool FileNameIsUpperCase(const std::string& fileName) {
   return IsAnsiUpperCase(std::filesystem::path(fileName).filename().string());
+}
+
+// A Visual FoxPro database container keeps its memos in a .dct, not a .fpt.
+bool IsDatabaseContainerName(const std::string& fileName) {
+  return SameText(std::filesystem::path(fileName).extension().string(), ".dbc");
 }
 
 }  // namespace
@@ -99,7 +105,8 @@ void TDbfFile::Open() {
     modified = true;
   }
   DetermineCodePage();
-  ReadFieldDefs(headerLength, recordLength);
+  const std::int64_t descriptorsEnd = ReadFieldDefs(headerLength, recordLength);
+  if (FDbfVersion == xVisualFoxPro) ReadBacklink(descriptorsEnd, headerLength);
   if (OpenMemoFile()) modified = true;
   if (CheckProductionIndex()) modified = true;
   if (modified) WriteHeader();
@@ -118,6 +125,7 @@ void TDbfFile::Close() {
   }
   CloseFile();
   FFileLangId = 0;
+  FBacklink.clear();
   FDefaultRecord.clear();
 }
 
@@ -140,7 +148,7 @@ void TDbfFile::DetermineCodePage() {
   FUseCodePage = FFileCodePage != 0 ? FFileCodePage : DbfGlobals().DefaultOpenCodePage();
 }
 
-void TDbfFile::ReadFieldDefs(std::int32_t headerLength, std::int32_t recordLength) {
+std::int64_t TDbfFile::ReadFieldDefs(std::int32_t headerLength, std::int32_t recordLength) {
   FFieldDefs.Clear();
   FLockField = nullptr;
   FNullField = nullptr;
@@ -157,7 +165,7 @@ void TDbfFile::ReadFieldDefs(std::int32_t headerLength, std::int32_t recordLengt
   // geometry) holds the terminator alone.
   std::uint8_t first = 0;
   ReadBytes(headerPart, std::span(&first, 1));
-  if (first == kDescriptorTerminator) return;
+  if (first == kDescriptorTerminator) return headerPart + 1;
   if (maxCount < 1) throw EDbfError(kInvalidDbfFile);
   const bool clipperLengths = FDbfVersion == xBaseIII && HasClipperLengths(maxCount, recordLength);
 
@@ -249,6 +257,7 @@ void TDbfFile::ReadFieldDefs(std::int32_t headerLength, std::int32_t recordLengt
   }
   if (dbase7 && position + kPropertiesHeaderSize < headerLength)
     ReadFieldProperties(position, headerLength);
+  return position;
 }
 
 bool TDbfFile::HasClipperLengths(std::int32_t maxCount, std::int32_t recordLength) {
@@ -306,6 +315,19 @@ void TDbfFile::ReadFieldProperties(std::int64_t position, std::int32_t headerLen
     const std::size_t length = std::min<std::size_t>(LoadU16LE(&entry[13]), buffer.size());
     ReadBytes(position + LoadU16LE(&entry[11]), buffer.first(length));
   }
+}
+
+void TDbfFile::ReadBacklink(std::int64_t position, std::int32_t headerLength) {
+  // A header just long enough for its descriptors ends their reading before
+  // the terminator: the path begins behind it all the same.
+  std::uint8_t first = 0;
+  ReadBytes(position, std::span(&first, 1));
+  if (first == kDescriptorTerminator) ++position;
+  // Only what the header holds: a short header gives a shorter (or no) path.
+  const std::int64_t length = std::clamp<std::int64_t>(headerLength - position, 0, kBacklinkSize);
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(length));
+  ReadBytes(position, bytes);
+  FBacklink.assign(bytes.begin(), std::find(bytes.begin(), bytes.end(), std::uint8_t{0}));
 }
 
 bool TDbfFile::OpenMemoFile() {
@@ -457,7 +479,9 @@ bool TDbfFile::HasBlob() const {
 }
 
 std::string TDbfFile::GetMemoExt() const {
-  const std::string ext = IsFoxKind(FDbfVersion) ? ".fpt" : ".dbt";
+  const std::string ext = IsDatabaseContainerName(FileName()) ? ".dct"
+                          : IsFoxKind(FDbfVersion)            ? ".fpt"
+                                                              : ".dbt";
   return FileNameIsUpperCase(FileName()) ? AsciiUpperCase(ext) : ext;
 }
 

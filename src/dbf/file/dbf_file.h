@@ -104,12 +104,16 @@ class TDbfFile : public TPagedFile, public TTableFieldAccess {
   // The first definition of that name, compared after ANSI upper-casing.
   const TDbfFieldDef* GetFieldInfo(std::string_view name) const override;
   bool HasBlob() const;
-  // ".fpt" for FoxPro families, ".dbt" otherwise; upper case when the
-  // table's file name is.
+  // ".dct" for a database container (a .dbc), ".fpt" for FoxPro families,
+  // ".dbt" otherwise; upper case when the table's file name is.
   std::string GetMemoExt() const;
   std::uint8_t GetLanguageId() const;
   // dBase 7 and Visual FoxPro: header bytes 32..63 up to the first zero.
   std::string GetLanguageStr() const;
+  // Visual FoxPro: the path of the database container the table belongs to,
+  // relative to the table and as stored (backslashes, the container's code
+  // page); empty for a free table and for other families.
+  const std::string& Backlink() const { return FBacklink; }
 
   // Stamps today's date, writes the header and puts the end-of-file marker
   // behind the last record where the file ends there.
@@ -160,9 +164,11 @@ class TDbfFile : public TPagedFile, public TTableFieldAccess {
   void ApplyAutoIncToBuffer(std::span<std::uint8_t> record);
 
  private:
-  void ReadFieldDefs(std::int32_t headerLength, std::int32_t recordLength);
+  // Returns the position behind the descriptors' terminator.
+  std::int64_t ReadFieldDefs(std::int32_t headerLength, std::int32_t recordLength);
   bool HasClipperLengths(std::int32_t maxCount, std::int32_t recordLength);
   void ReadFieldProperties(std::int64_t position, std::int32_t headerLength);
+  void ReadBacklink(std::int64_t position, std::int32_t headerLength);
   void DetermineCodePage();
   bool OpenMemoFile();
   bool CheckProductionIndex();
@@ -188,6 +194,7 @@ class TDbfFile : public TPagedFile, public TTableFieldAccess {
   int FFileCodePage = 0;
   int FUseCodePage = 0;
   std::uint8_t FFileLangId = 0;
+  std::string FBacklink;
   bool FForceClose = false;
   const TDbfFieldDef* FLockField = nullptr;
   const TDbfFieldDef* FNullField = nullptr;

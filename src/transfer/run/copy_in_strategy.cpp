@@ -5,7 +5,7 @@
 #include <charconv>
 #include <iterator>
 
-#include "sql/sql_dialect.h"
+#include "sql/server_statements.h"
 #include "transfer/run/record_strategy.h"
 
 namespace varkelo {
@@ -21,7 +21,7 @@ class TCopyInStrategy final : public TRecordStrategy {
         FNumberRows(numberRows),
         FReportEvery(std::max<std::size_t>(reportEvery, 1)) {
     std::vector<std::string> columns;
-    if (numberRows) columns.emplace_back("idkey");
+    if (numberRows) columns.emplace_back(kKeyColumn);
     columns.insert(columns.end(), fieldNames.begin(), fieldNames.end());
     // Rows loaded into a table created in this transaction can go in frozen:
     // nobody else can see them before the commit, and the key's build after

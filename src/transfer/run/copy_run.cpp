@@ -1,3 +1,5 @@
+// The copy run: its checks, the table's preparation, the resume and the one
+// record loop over the mode's strategy.
 #include "transfer/run/copy_run.h"
 
 #include <algorithm>
@@ -7,12 +9,15 @@
 #include <memory>
 #include <vector>
 
+#include "sql/server_family.h"
+#include "sql/server_statements.h"
 #include "sql/sql_dialect.h"
 #include "sql/sql_lines.h"
 #include "transfer/run/record_strategy.h"
 #include "transfer/schema/destination_script.h"
 #include "transfer/schema/field_name_check.h"
 #include "transfer/schema/source_fields.h"
+#include "transfer/values/table_text.h"
 #include "transfer/values/transfer_error.h"
 #include "transfer/values/value_rule.h"
 
@@ -20,9 +25,6 @@ namespace varkelo {
 
 namespace {
 
-constexpr std::string_view kSerialKey = "idkey serial primary key";
-constexpr std::string_view kSerialColumn = "idkey serial";
-constexpr std::string_view kKeyColumn = "idkey";
 // Memory for sorting the keys when the primary key is built after a load.
 constexpr std::int64_t kSortBytesPerKey = 100;
 constexpr std::int64_t kMinSortKiB = 64 * 1024;
@@ -49,8 +51,8 @@ struct TReadRecord {
 
 class TCopyRunner {
  public:
-  TCopyRunner(TDataSet& source, TSqlConnection& connection, const TCopyRunOptions& options,
-              const TCopyRunEvents& events, TCopyRunResult& result);
+  TCopyRunner(TDataSet& source, int sourceCodePage, TSqlConnection& connection,
+              const TRunOptions& options, const TCopyRunEvents& events, TCopyRunResult& result);
   void Run();
 
  private:
@@ -72,9 +74,12 @@ class TCopyRunner {
   void NoteEnd();
 
   TDataSet& FSource;
+  const int FSourceCodePage;
   TSqlConnection& FConnection;
-  const TCopyRunOptions& FOptions;
+  const TRunOptions& FOptions;
   const TCopyRunEvents& FEvents;
+  const TServerFamily* FFamily = nullptr;
+  // The family's, for the quoting of every value.
   TSqlDialect FDialect = sdPostgreSql;
   std::vector<TSourceField> FFieldList;
   std::vector<TField*> FFields;
@@ -98,10 +103,11 @@ class TCopyRunner {
   std::string FProblemField;
 };
 
-TCopyRunner::TCopyRunner(TDataSet& source, TSqlConnection& connection,
-                         const TCopyRunOptions& options, const TCopyRunEvents& events,
+TCopyRunner::TCopyRunner(TDataSet& source, int sourceCodePage, TSqlConnection& connection,
+                         const TRunOptions& options, const TCopyRunEvents& events,
                          TCopyRunResult& result)
     : FSource(source),
+      FSourceCodePage(sourceCodePage),
       FConnection(connection),
       FOptions(options),
       FEvents(events),
@@ -109,7 +115,7 @@ TCopyRunner::TCopyRunner(TDataSet& source, TSqlConnection& connection,
 
 void TCopyRunner::Run() {
   FResult = {};
-  CheckCopyRun(FSource, FConnection, FOptions);
+  CheckCopyRun(FSource, FSourceCodePage, FConnection, FOptions);
   FConnection.ReconnectIfLost();
   try {
     Copy();
@@ -125,12 +131,13 @@ void TCopyRunner::Run() {
 }
 
 void TCopyRunner::Copy() {
-  FDialect = *FConnection.Dialect();
-  FFieldList = SourceFields(FSource, FOptions.SourceCodePage);
-  FTableText = OpenTableText(FSource, FOptions.SourceCodePage);
+  FFamily = FConnection.Family();
+  FDialect = FFamily->Dialect;
+  FFieldList = SourceFields(FSource, FSourceCodePage);
+  FTableText = OpenTableText(FSource, FSourceCodePage);
   for (const auto& field : FSource.Fields()) FFields.push_back(field.get());
   // Names in UTF-8, quoted where the server needs it.
-  for (const auto& field : FFieldList) FFieldNames.push_back(ColumnName(FDialect, field.Name));
+  for (const auto& field : FFieldList) FFieldNames.push_back(ColumnName(*FFamily, field.Name));
   FValues.resize(FFields.size());
   FAbsent.assign(FFields.size(), false);
   FTotal = FSource.RecordCount();
@@ -156,8 +163,8 @@ void TCopyRunner::SkipStoredRecords() {
   // Not there yet: nothing was stored (a copy run rolls its table back too).
   if (!FConnection.TableExists(FOptions.TableName)) return;
   const std::string& table = FOptions.TableName;
-  const std::int64_t rows = NumberOf("select count(*) from " + table, "");
-  const std::int64_t lastKey = NumberOf("select max(idkey) from " + table, "idkey");
+  const std::int64_t rows = NumberOf(CountStatement(table), "");
+  const std::int64_t lastKey = NumberOf(LastKeyStatement(table), kKeyColumn);
   for (std::int64_t record = 1; record <= rows; ++record) {
     if (FSource.Eof())
       RefuseResume("contiene " + std::to_string(rows) + " righe, più dei " +
@@ -167,9 +174,8 @@ void TCopyRunner::SkipStoredRecords() {
   }
   FResult.Resumed = rows;
   // The keys go on after the last row's, as the sequence would have given them.
-  if (FDialect == sdPostgreSql) {
-    FConnection.Execute(SetSerialStatement(table, kKeyColumn, rows > 0 ? lastKey : 0));
-  }
+  if (const auto sequence = KeySequenceStatement(*FFamily, table, rows > 0 ? lastKey : 0))
+    FConnection.Execute(*sequence);
 }
 
 // The row with the highest key must hold what the run would send for the
@@ -182,20 +188,16 @@ void TCopyRunner::CheckStoredRow(std::int64_t record, std::int64_t lastKey) {
     RefuseResume("il record " + std::to_string(record) +
                  " del file non si può copiare: " + error.Message());
   }
-  std::string statement = "select case";
+  std::vector<TStoredColumn> columns;
   for (std::size_t i = 0; i < FFieldNames.size(); ++i) {
-    const std::string& name = FFieldNames[i];
     // An absent value went as NULL (typed columns); every other as its literal.
-    const std::string differs = FAbsent[i]
-                                    ? name + " is not null"
-                                    : name + " is null or not (" + name + " = " + FValues[i] + ")";
-    statement += " when " + differs + " then " + std::to_string(i + 1);
+    columns.push_back(
+        {FFieldNames[i], FAbsent[i] ? std::nullopt : std::optional<std::string_view>(FValues[i])});
   }
-  statement +=
-      " else 0 end from " + FOptions.TableName + " where idkey = " + std::to_string(lastKey);
-  const std::int64_t differing = NumberOf(statement, "");
+  const std::int64_t differing =
+      NumberOf(FirstDifferingColumnStatement(FOptions.TableName, lastKey, columns), "");
   if (differing == 0) return;
-  std::string why = "l'ultima riga (idkey " + std::to_string(lastKey) +
+  std::string why = "l'ultima riga (" + std::string(kKeyColumn) + " " + std::to_string(lastKey) +
                     ") non corrisponde al record " + std::to_string(record) + " del file";
   const std::int64_t recNo = FSource.RecNo();
   if (recNo > 0) why += " (record n. " + std::to_string(recNo) + ")";
@@ -228,19 +230,16 @@ void TCopyRunner::RefuseResume(const std::string& why) const {
 
 void TCopyRunner::PrepareTable(bool bulkLoad) {
   if (FOptions.CreateTable) {
-    auto script =
-        BuildDestinationScript(FConnection.Protocol(), FOptions.TableName, FFieldList,
-                               FSource.FormatSettings(), FOptions.Typed ? ctTyped : ctPlain);
     if (FConnection.TableExists(FOptions.TableName)) {
       FResult.TableExisted = true;
     } else {
-      if (bulkLoad) {
-        // The same table without its primary key, which is added after the
-        // load: building an index at once is far cheaper than row by row.
-        std::string& keyLine = (*script)[2];
-        keyLine.replace(0, kSerialKey.size(), kSerialColumn);
-        FKeyDeferred = true;
-      }
+      // A bulk load creates the table without its primary key, which is
+      // added after the load: building an index at once is far cheaper than
+      // row by row.
+      FKeyDeferred = bulkLoad;
+      const auto script = BuildDestinationScript(
+          FConnection.Protocol(), FOptions.TableName, FFieldList, FSource.FormatSettings(),
+          FOptions.Typed ? ctTyped : ctPlain, bulkLoad ? pkAfterLoad : pkWithTable);
       const std::string text = StatementText(*script);
       Target().Tell(skScript, text);
       FConnection.Execute(text);
@@ -248,7 +247,7 @@ void TCopyRunner::PrepareTable(bool bulkLoad) {
     }
   }
   if (FOptions.EmptyTable) {
-    const std::string text = "delete from " + FOptions.TableName;
+    const std::string text = DeleteAllStatement(FOptions.TableName);
     Target().Tell(skDelete, text);
     FConnection.Execute(text);
     FResult.TableEmptied = true;
@@ -279,10 +278,11 @@ void TCopyRunner::RunInOneTransaction() {
       const std::int64_t sortKiB = std::clamp<std::int64_t>(
           FResult.Records * kSortBytesPerKey / 1024, kMinSortKiB, kMaxSortKiB);
       FConnection.Execute(SortMemoryStatement(sortKiB));
-      FConnection.Execute(AddPrimaryKeyStatement(FOptions.TableName, kKeyColumn));
+      FConnection.Execute(AddPrimaryKeyStatement(FOptions.TableName));
       // The keys went in as 1..n in record order, as the sequence would have
       // given them to a new table; the sequence goes on after them.
-      FConnection.Execute(SetSerialStatement(FOptions.TableName, kKeyColumn, FResult.Records));
+      if (const auto sequence = KeySequenceStatement(*FFamily, FOptions.TableName, FResult.Records))
+        FConnection.Execute(*sequence);
     }
     FConnection.Commit();
   } catch (...) {
@@ -380,22 +380,23 @@ void TCopyRunner::ReadValues(bool quote) {
 
 }  // namespace
 
-void CheckCopyRun(const TDataSet& source, const TSqlConnection& connection,
-                  const TCopyRunOptions& options) {
+void CheckCopyRun(const TDataSet& source, int sourceCodePage, const TSqlConnection& connection,
+                  const TRunOptions& options) {
   if (!source.Active())
     throw ETransferError(
         "La tabella sorgente non è aperta: selezionare di nuovo il file .DBF da importare.");
   if (options.TableName.empty())
     throw ETransferError("Non hai specificato il nome della tabella di destinazione.");
-  if (!connection.Dialect()) throw ETransferError(UnknownServerKindMessage(connection.Protocol()));
+  if (connection.Family() == nullptr)
+    throw ETransferError(UnknownServerKindMessage(connection.Protocol()));
   if (options.Resume && options.EmptyTable)
     throw ETransferError(
         "Riprendere un import e svuotare la tabella prima di copiare si escludono.");
   if (options.Mode == cmCopy && !connection.SupportsCopy())
     throw ETransferError("La modalità copy è disponibile solo per PostgreSQL.");
-  CheckFieldNames(SourceFields(source, options.SourceCodePage));
+  CheckFieldNames(SourceFields(source, sourceCodePage));
   // Opening the conversion is the test of the code page.
-  [[maybe_unused]] const auto conversion = OpenTableText(source, options.SourceCodePage);
+  [[maybe_unused]] const auto conversion = OpenTableText(source, sourceCodePage);
 }
 
 std::optional<TCopyMode> CopyModeOfName(std::string_view name) {
@@ -405,16 +406,16 @@ std::optional<TCopyMode> CopyModeOfName(std::string_view name) {
   return std::nullopt;
 }
 
-TCopyRunResult RunCopy(TDataSet& source, TSqlConnection& connection, const TCopyRunOptions& options,
-                       const TCopyRunEvents& events) {
+TCopyRunResult RunCopy(TDataSet& source, int sourceCodePage, TSqlConnection& connection,
+                       const TRunOptions& options, const TCopyRunEvents& events) {
   TCopyRunResult result;
-  RunCopy(source, connection, options, events, result);
+  RunCopy(source, sourceCodePage, connection, options, events, result);
   return result;
 }
 
-void RunCopy(TDataSet& source, TSqlConnection& connection, const TCopyRunOptions& options,
-             const TCopyRunEvents& events, TCopyRunResult& result) {
-  TCopyRunner(source, connection, options, events, result).Run();
+void RunCopy(TDataSet& source, int sourceCodePage, TSqlConnection& connection,
+             const TRunOptions& options, const TCopyRunEvents& events, TCopyRunResult& result) {
+  TCopyRunner(source, sourceCodePage, connection, options, events, result).Run();
 }
 
 std::string ProgressText(std::int64_t done, std::int64_t total) {

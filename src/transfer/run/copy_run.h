@@ -5,9 +5,10 @@
 // Before anything is sent the run checks that the source table is open, that
 // the connection's server kind is known (and, for the copy mode, is
 // PostgreSQL), the field names and the table's code page. After connecting it
-// sets the session's date order from the source's format settings, so dates
-// in the user's short date form are read in that order. The create step is
-// skipped when the table exists already.
+// sets the connection's date order from the source's format settings, so
+// dates in the user's short date form are read in that order. The create step
+// is skipped when the table exists already. The statements come from the
+// server family table (sql/server_family.h, sql/server_statements.h).
 //
 // Modes:
 // - Exact: one INSERT per record, each committed by itself.
@@ -21,8 +22,9 @@
 // - Copy (PostgreSQL only): the same values through one COPY ... FROM STDIN,
 //   and the whole run (creation, emptying, records) in one transaction: all
 //   or nothing. A table the run creates gets its keys 1..n in record order
-//   and its primary key after the load, the way a bulk load is done fastest;
-//   the table and its sequence end as the other modes leave them.
+//   and its primary key after the load (the script's pkAfterLoad form), the
+//   way a bulk load is done fastest; the table and its sequence end as the
+//   other modes leave them.
 //
 // One record loop serves every mode; what a mode does with each record is its
 // strategy (record_strategy.h). ShouldStop, asked before every record, ends a
@@ -30,16 +32,16 @@
 // for its next transaction, none of which was sent, and the copy mode rolls
 // everything back.
 //
-// Resuming: a table whose key `idkey` numbers the copied records in record
-// order (the tables the runs create) holds records 1..c of the source, c being
-// its row count. The run checks that the row with the highest key equals
-// record c as the run would send it, and copies from record c + 1 on; on
-// PostgreSQL the key's sequence is first set to go on after that row, so the
-// table ends as an uninterrupted run leaves it. A table that is not there yet
-// is a run from the first record. Records flagged deleted are skipped, as in
-// every run. A mismatch refuses the run before anything is sent.
+// Resuming: a table whose key column (kKeyColumn) numbers the copied records
+// in record order (the tables the runs create) holds records 1..c of the
+// source, c being its row count. The run checks that the row with the highest
+// key equals record c as the run would send it, and copies from record c + 1
+// on; where the family keeps a sequence for the key, it is first set to go on
+// after that row, so the table ends as an uninterrupted run leaves it. A table that is not there
+// yet is a run from the first record. Records flagged deleted are skipped, as in every run. A
+// mismatch refuses the run before anything is sent.
 //
-// Before anything is sent, a session the server has ended since it was
+// Before anything is sent, a connection the server has ended since it was
 // opened is opened again (TSqlConnection::ReconnectIfLost).
 //
 // A failure raises: ESqlError with the server's message, or ETransferError
@@ -57,7 +59,6 @@
 
 #include "data/dataset.h"
 #include "sql/sql_connection.h"
-#include "transfer/values/table_text.h"
 
 namespace varkelo {
 
@@ -66,16 +67,16 @@ enum TCopyMode { cmExact, cmBatch, cmCopy };
 // "exact", "batch", "copy".
 std::optional<TCopyMode> CopyModeOfName(std::string_view name);
 
-struct TCopyRunOptions {
-  std::string TableName;
+// What the user decides about a run: the import session takes it at the
+// preparation and hands it to the run as it is.
+struct TRunOptions {
+  std::string TableName;    // as typed: no trimming, quoting or case change
   bool CreateTable = true;  // "Creare la tabella di destinazione"
   bool EmptyTable = false;  // "Se esiste già e contiene records, svuota la tabella ..."
   TCopyMode Mode = cmExact;
-  // The code page of the source's character and memo text.
-  int SourceCodePage = kUtf8CodePage;
   std::size_t BatchSize = 1000;
   // Columns of each field's own type; values in their canonical forms
-  // (data/canonical_value.h), an absent value sent as NULL.
+  // (data/canonical_value.h), an absent value sent as NULL. Not the wizard's.
   bool Typed = false;
   // Go on from what the table holds (see above); excludes EmptyTable.
   bool Resume = false;
@@ -91,7 +92,7 @@ struct TCopyRunEvents {
   std::function<void(std::int64_t done, std::int64_t total)> OnProgress;
   // Every statement the run sends, in order, before it is sent: the script,
   // the delete, then each record's INSERT (or the COPY statement once). The
-  // wizard shows the INSERTs in Memo1.
+  // wizard puts each INSERT in its hidden statement box.
   std::function<void(TStatementKind kind, const std::string& statement)> OnStatement;
   // Asked before each record; true ends the run there: what is committed
   // stays (in the copy mode, nothing), what was gathered and not sent goes.
@@ -129,14 +130,15 @@ struct TCopyRunResult {
 // table name, an unknown server kind (or the copy mode off PostgreSQL), a
 // field name the statements cannot carry, a code page that cannot be
 // converted. Raises ETransferError; RunCopy checks the same first.
-void CheckCopyRun(const TDataSet& source, const TSqlConnection& connection,
-                  const TCopyRunOptions& options);
+// `sourceCodePage` is the code page of the source's character and memo text.
+void CheckCopyRun(const TDataSet& source, int sourceCodePage, const TSqlConnection& connection,
+                  const TRunOptions& options);
 
-TCopyRunResult RunCopy(TDataSet& source, TSqlConnection& connection, const TCopyRunOptions& options,
-                       const TCopyRunEvents& events = {});
+TCopyRunResult RunCopy(TDataSet& source, int sourceCodePage, TSqlConnection& connection,
+                       const TRunOptions& options, const TCopyRunEvents& events = {});
 // The same, with `result` kept current as the run goes (reset first).
-void RunCopy(TDataSet& source, TSqlConnection& connection, const TCopyRunOptions& options,
-             const TCopyRunEvents& events, TCopyRunResult& result);
+void RunCopy(TDataSet& source, int sourceCodePage, TSqlConnection& connection,
+             const TRunOptions& options, const TCopyRunEvents& events, TCopyRunResult& result);
 
 // The "Importati k su N" text of the status strip.
 std::string ProgressText(std::int64_t done, std::int64_t total);

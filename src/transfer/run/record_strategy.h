@@ -67,7 +67,7 @@ std::unique_ptr<TRecordStrategy> MakeBatchStrategy(const TRunTarget& target, std
                                                    const std::vector<std::string>& fieldNames,
                                                    std::size_t batchSize, bool prepare = true);
 
-// `numberRows`: each row goes in with its number 1..n as the key "idkey".
+// `numberRows`: each row goes in with its number 1..n in the key column.
 // Progress is told every `reportEvery` rows; Finish sets the stored count.
 std::unique_ptr<TRecordStrategy> MakeCopyInStrategy(const TRunTarget& target,
                                                     std::string_view table,

@@ -1,20 +1,15 @@
 // The CREATE TABLE statement that the run executes first when the user asked
-// for the destination table to be created, in the dialect of the server kind.
+// for the destination table to be created, in the form of the server kind's
+// family (sql/server_family.h): the family's heading line, "CREATE TABLE T (",
+// the key column, one line per field, the family's primary key line, ")".
 //
-// PostgreSQL family: "-- POSTGRESQL", "CREATE TABLE T (", "idkey serial
-// primary key,", one line per field, the comma of the last line removed, ")".
-// SQL Server: "-- MSSQL", "CREATE TABLE T (", "idkey int IDENTITY(1,1),", one
-// "name varchar(n)," line per field, "PRIMARY KEY (idkey)", ")".
-//
-// Plain columns: character fields get varchar of their length and, under
-// PostgreSQL, ftInteger fields int; binary kinds (bytes, blobs, OLE and
-// picture fields) bytea or varbinary(max). Every other field also gets a
-// column, whose type takes every text form the run sends for its kind: text
-// under PostgreSQL; under SQL Server a varchar wide enough for the kind's
-// longest text form, varchar(max) for memo kinds and for lengths SQL Server
-// cannot declare (0, over 8000). Typed columns are the field's own type
-// (data/field_kind_traits.h). Column names are quoted where the dialect
-// needs it (sql/sql_dialect.h); fields' names must be UTF-8.
+// Plain columns (the wizard's) take every text form the run sends for the
+// field's kind, character fields with their length; typed columns are the
+// field's own type. Which type each kind gets in each family is the family
+// table's; the width a column declares is the field's size or, in a family
+// that sizes columns by text forms, the kind's longest text form in the
+// run's format settings. Column names are quoted where the family needs it;
+// fields' names must be UTF-8.
 #pragma once
 
 #include <optional>
@@ -23,17 +18,18 @@
 #include <vector>
 
 #include "base/format_settings.h"
+#include "sql/server_family.h"
 #include "transfer/schema/source_fields.h"
 
 namespace varkelo {
 
-enum TColumnTyping { ctPlain, ctTyped };
-
-// The lines of the script; none for a server kind other than "postgresql",
-// "postgresql-7", "postgresql-8" and "mssql" (compared exactly). The table
+// The lines of the script; none for a server kind no family has. The table
 // name goes in unchanged. The settings are those the run's text forms follow.
+// pkAfterLoad leaves the primary key out, for the copy mode to add it after
+// the load.
 std::optional<std::vector<std::string>> BuildDestinationScript(
     std::string_view serverKind, std::string_view table, const std::vector<TSourceField>& fields,
-    const TFormatSettings& settings, TColumnTyping typing = ctPlain);
+    const TFormatSettings& settings, TColumnTyping typing = ctPlain,
+    TPrimaryKeyTiming timing = pkWithTable);
 
 }  // namespace varkelo

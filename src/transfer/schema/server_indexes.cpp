@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "base/same_text.h"
-#include "sql/sql_dialect.h"
+#include "sql/server_statements.h"
 #include "sql/sql_error.h"
 
 namespace varkelo {
@@ -18,44 +18,43 @@ std::string_view Trim(std::string_view text) {
 
 // The destination column of a field name, quoted as the script quotes it;
 // empty when no column has it.
-std::optional<std::string> ColumnOf(TSqlDialect dialect, std::string_view name,
+std::optional<std::string> ColumnOf(const TServerFamily& family, std::string_view name,
                                     const TDbfTable& source) {
   for (int i = 0; i < source.FieldDefs().Count(); ++i)
     if (SameFieldName(source.FieldDefs()[i].Name(), name))
-      return ColumnName(dialect, source.FieldDefs()[i].Name());
+      return ColumnName(family, source.FieldDefs()[i].Name());
   return std::nullopt;
 }
 
 // One term of a key joined by "+": a field, or one of the functions whose
 // order follows the field's; empty when it maps onto no column.
-std::optional<std::string> TermColumn(TSqlDialect dialect, std::string_view term,
+std::optional<std::string> TermColumn(const TServerFamily& family, std::string_view term,
                                       const TDbfTable& source) {
   term = Trim(term);
   const std::size_t open = term.find('(');
-  if (open == std::string_view::npos) return ColumnOf(dialect, term, source);
+  if (open == std::string_view::npos) return ColumnOf(family, term, source);
   if (term.back() != ')') return std::nullopt;
   const std::string_view function = Trim(term.substr(0, open));
   std::string_view inside = term.substr(open + 1, term.size() - open - 2);
   const std::size_t comma = inside.find(',');
   const bool withArguments = comma != std::string_view::npos;
   if (withArguments) inside = inside.substr(0, comma);
-  const std::optional<std::string> column = ColumnOf(dialect, Trim(inside), source);
+  const std::optional<std::string> column = ColumnOf(family, Trim(inside), source);
   if (!column) return std::nullopt;
   if (SameText(function, "STR")) return column;
   if (withArguments) return std::nullopt;
   if (SameText(function, "DTOS")) return column;
   if (SameText(function, "UPPER") || SameText(function, "UPPERCASE"))
-    // SQL Server compares without regard to case under its usual collations.
-    return dialect == sdPostgreSql ? "upper(" + *column + ")" : *column;
+    return UpperCaseKey(family, *column);
   return std::nullopt;
 }
 
-std::optional<std::vector<std::string>> KeyColumns(TSqlDialect dialect, std::string_view key,
-                                                   const TDbfTable& source) {
+std::optional<std::vector<std::string>> KeyColumns(const TServerFamily& family,
+                                                   std::string_view key, const TDbfTable& source) {
   std::vector<std::string> columns;
   while (true) {
     const std::size_t plus = key.find('+');
-    const std::optional<std::string> column = TermColumn(dialect, key.substr(0, plus), source);
+    const std::optional<std::string> column = TermColumn(family, key.substr(0, plus), source);
     if (!column) return std::nullopt;
     columns.push_back(*column);
     if (plus == std::string_view::npos) return columns;
@@ -79,13 +78,13 @@ std::string OneLine(std::string_view text) {
 
 }  // namespace
 
-TServerIndexPlan PlanServerIndexes(TSqlDialect dialect, std::string_view table,
+TServerIndexPlan PlanServerIndexes(const TServerFamily& family, std::string_view table,
                                    const TDbfTable& source) {
   TServerIndexPlan plan;
   for (const TDbfIndexDef& def : source.IndexDefs()) {
     if (!def.Temporary) continue;
     const std::optional<std::vector<std::string>> columns =
-        KeyColumns(dialect, def.SortField, source);
+        KeyColumns(family, def.SortField, source);
     if (!columns) {
       plan.Skipped.push_back({def.IndexFile, OneLine(def.SortField)});
       continue;
@@ -99,10 +98,9 @@ TServerIndexPlan PlanServerIndexes(TSqlDialect dialect, std::string_view table,
     TServerIndex index;
     index.Tag = def.IndexFile;
     index.Name = SafeName(std::string(table) + "_" + def.IndexFile);
-    const std::string rest = index.Name + " ON " + std::string(table) + " (" + list + ")";
-    index.Statement = "CREATE INDEX " + rest;
+    index.Statement = CreateIndexStatement(index.Name, table, list, false);
     if (def.Has(ixUnique) || def.Has(ixPrimary))
-      index.UniqueStatement = "CREATE UNIQUE INDEX " + rest;
+      index.UniqueStatement = CreateIndexStatement(index.Name, table, list, true);
     plan.Indexes.push_back(std::move(index));
   }
   return plan;

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "dbf/dbf_table.h"
+#include "sql/server_family.h"
 #include "sql/sql_connection.h"
-#include "sql/sql_dialect.h"
 
 namespace varkelo {
 
@@ -37,7 +37,7 @@ struct TServerIndexPlan {
 };
 
 // For the open source table's production index tags, in tag order.
-TServerIndexPlan PlanServerIndexes(TSqlDialect dialect, std::string_view table,
+TServerIndexPlan PlanServerIndexes(const TServerFamily& family, std::string_view table,
                                    const TDbfTable& source);
 
 // Runs the plan's statements, each committed by itself. A unique index the

@@ -16,6 +16,7 @@
 #include "dbf/dbf_table.h"
 #include "delimited/delimited_table.h"
 #include "support/dbf_builder.h"
+#include "support/servers_file.h"
 #include "support/temp_folder.h"
 
 namespace varkelo::test {
@@ -147,10 +148,8 @@ class TProfileControlsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     Application();
-    FPath = FFolder.Write("servers.csv",
-                          "descr,host,port,user,pass,database,dbtype\n"
-                          "uno,h1,5432,u1,segreto,db1,postgresql\n"
-                          "due,h2,1433,u2,pw,db2,strano\n");
+    FPath = FFolder.Write("servers.csv", ServersFile({"uno,h1,5432,u1,segreto,db1,postgresql",
+                                                      "due,h2,1433,u2,pw,db2,strano"}));
     FList.SetName("dbsrv");
     FList.SetFileName(FPath);
     FList.SetDelimiter(',');

@@ -15,6 +15,7 @@
 #include "codepage/language_driver.h"
 #include "dbf/core/dbf_common.h"
 #include "dbf/core/dbf_globals.h"
+#include "support/container_builder.h"
 #include "support/dbf_builder.h"
 #include "support/memo_builder.h"
 #include "support/temp_folder.h"
@@ -864,6 +865,59 @@ TEST(DbfFile, RecordsBeyondTwoGibibytes) {
   EXPECT_EQ(file->RecordCount(), last);
   EXPECT_EQ(Text(*file, ReadRecord(*file, last), 0), "last");
   EXPECT_EQ(Text(*file, ReadRecord(*file, 1), 0), "first");
+}
+
+TEST(DbfFile, BacklinkNamesTheContainerOfAVisualFoxProTable) {
+  TTempFolder folder;
+  const auto vfp = [] { return TDbfBuilder(0x30).Field("A", 'C', 1); };
+  const int cut = vfp().Backlink("app.dbc").ComputedHeaderLength() - 260;
+  struct Case {
+    const char* what;
+    TDbfBuilder table;
+    std::string backlink;
+  };
+  const Case cases[] = {
+      {"bound", vfp().Backlink("..\\data\\app.dbc"), "..\\data\\app.dbc"},
+      {"free", vfp(), ""},
+      {"no fields", TDbfBuilder(0x30).Backlink("app.dbc"), "app.dbc"},
+      {"no zero byte", vfp().Backlink(std::string(263, 'x')), std::string(263, 'x')},
+      {"header cut inside it",
+       vfp().Backlink("app.dbc").HeaderLength(static_cast<std::uint16_t>(cut)), "app"},
+      {"other families have none", TDbfBuilder(0x03).Field("A", 'C', 1).HeaderTail("app.dbc"), ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto file = OpenTable(c.table.WriteTo(folder.File("t.dbf")));
+    EXPECT_EQ(file->Backlink(), c.backlink);
+    file->Close();
+    EXPECT_EQ(file->Backlink(), "");
+  }
+}
+
+TEST(DbfFile, DatabaseContainerKeepsItsMemosInADct) {
+  TTempFolder folder;
+  test::TContainerBuilder dbc;
+  dbc.Table("t", "t.dbf");
+  const std::string path = dbc.WriteTo(folder.Path(), "app");
+  std::filesystem::rename(folder.File("app.dct"), folder.File("App.DCT"));
+  // Its structural index is a .dcx: a .cdx or .fpt of its name is another file.
+  folder.Write("app.cdx", std::string(1024, '\xFF'));
+  folder.Write("app.fpt", std::string(512, '\0'));
+  {
+    const auto file = OpenTable(path);
+    ASSERT_NE(file->MemoFile(), nullptr);
+    EXPECT_EQ(file->MemoFile()->FileName(), folder.File("App.DCT"));
+    EXPECT_EQ(file->GetMemoExt(), ".dct");
+    EXPECT_TRUE(file->IndexFiles().empty());
+    EXPECT_EQ(file->MdxFile(), nullptr);
+  }
+  // Writable and without its memo file, it makes a .dct.
+  std::filesystem::remove(folder.File("App.DCT"));
+  const std::string upper = folder.File("APP.DBC");
+  std::filesystem::rename(path, upper);
+  OpenTable(upper, pfReadWriteOpen);
+  EXPECT_TRUE(std::filesystem::exists(folder.File("APP.DCT")));
+  EXPECT_EQ(Bytes(folder.File("app.fpt")), std::string(512, '\0'));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "codepage/code_page.h"
 #include "delimited/delimited_table.h"
 #include "sql/sql_error.h"
 #include "support/pg_rows.h"
@@ -40,7 +41,8 @@ class CopyRun : public ::testing::Test {
     FSource.Open();
   }
 
-  TCopyRunResult Run(const test::TPgServer& server, TCopyRunOptions options) {
+  TCopyRunResult Run(const test::TPgServer& server, const TRunOptions& options,
+                     int codePage = kUtf8CodePage) {
     FSent.clear();
     FProgress.clear();
     TSqlConnection connection;
@@ -52,13 +54,14 @@ class CopyRun : public ::testing::Test {
     events.OnProgress = [this](std::int64_t done, std::int64_t total) {
       FProgress.push_back(ProgressText(done, total));
     };
-    return RunCopy(FSource, connection, options, events);
+    return RunCopy(FSource, codePage, connection, options, events);
   }
 
   // The run's error message; fails the test when it ran through.
-  std::string FailedRun(const test::TPgServer& server, const TCopyRunOptions& options) {
+  std::string FailedRun(const test::TPgServer& server, const TRunOptions& options,
+                        int codePage = kUtf8CodePage) {
     try {
-      Run(server, options);
+      Run(server, options, codePage);
     } catch (const EDatabaseError& error) {
       return error.Message();
     }
@@ -113,6 +116,10 @@ TEST_F(CopyRun, CopyModeSendsTheSameValuesAndLeavesTheSameTable) {
   const auto result = Run(server, {"RunCopy", true, true, cmCopy});
   EXPECT_EQ(result.Records, 3);
   EXPECT_EQ(SentKinds(), (std::vector<TStatementKind>{skScript, skDelete, skCopy}));
+  // The table goes in without its primary key, added after the load.
+  EXPECT_EQ(FSent[0].Text,
+            "-- POSTGRESQL\r\nCREATE TABLE RunCopy (\r\nidkey serial,\r\nNOME varchar(38),\r\n"
+            "CITTA varchar(38)\r\n)");
   EXPECT_EQ(FSent[2].Text, "copy RunCopy (idkey, NOME, CITTA) from stdin with (freeze)");
   EXPECT_EQ(
       QueryRows(server, "select idkey, nome, citta from runcopy order by idkey"),
@@ -170,7 +177,7 @@ TEST_F(CopyRun, FailureAtTheThirdRecord) {
   };
   for (const auto& c : cases) {
     test::ExecuteOn(server, "drop table if exists run_fail; create table run_fail (n int, t text)");
-    TCopyRunOptions options{"run_fail", false, false, c.Mode};
+    TRunOptions options{"run_fail", false, false, c.Mode};
     options.BatchSize = c.BatchSize;
     const std::string message = FailedRun(server, options);
     EXPECT_NE(message.find("invalid input syntax for type integer: \"x\""), std::string::npos)
@@ -233,7 +240,7 @@ TEST_F(CopyRun, LaterFailureKeepsEveryEarlierTransaction) {
       lines += (i == c.Failing ? std::string("x") : std::to_string(i)) + "\n";
     OpenSource(lines);
     test::ExecuteOn(server, "drop table if exists run_late; create table run_late (n int)");
-    TCopyRunOptions options{"run_late", false, false, cmBatch};
+    TRunOptions options{"run_late", false, false, cmBatch};
     options.BatchSize = c.BatchSize;
     FailedRun(server, options);
     const std::string kept = std::to_string(c.Failing - 1);
@@ -275,7 +282,7 @@ TEST_F(CopyRun, RefusedRunsSendNothing) {
   test::ExecuteOn(server,
                   "drop table if exists run_refused; create table run_refused (nome text);"
                   "insert into run_refused values ('resta')");
-  const auto refused = [&](const std::string& protocol, const TCopyRunOptions& options) {
+  const auto refused = [&](const std::string& protocol, const TRunOptions& options) {
     FSent.clear();
     TSqlConnection connection;
     test::UseServer(connection, server, protocol);
@@ -283,7 +290,8 @@ TEST_F(CopyRun, RefusedRunsSendNothing) {
     events.OnStatement = [this](TStatementKind kind, const std::string& text) {
       FSent.push_back({kind, text});
     };
-    EXPECT_THROW(RunCopy(FSource, connection, options, events), ETransferError) << protocol;
+    EXPECT_THROW(RunCopy(FSource, kUtf8CodePage, connection, options, events), ETransferError)
+        << protocol;
     EXPECT_FALSE(connection.Connected());
     EXPECT_TRUE(FSent.empty());
   };
@@ -317,7 +325,7 @@ TEST_F(CopyRun, SqlServerRunReportsTheDriversMessage) {
   connection.SetConnectTimeout(5);
   for (const TCopyMode mode : {cmExact, cmBatch}) {
     try {
-      RunCopy(FSource, connection, {"t", true, true, mode});
+      RunCopy(FSource, kUtf8CodePage, connection, {"t", true, true, mode});
       ADD_FAILURE() << "the run went through";
     } catch (const ESqlError& error) {
       EXPECT_FALSE(error.Message().empty());
@@ -370,9 +378,8 @@ TEST_F(CopyRun, UnrepresentableValueStopsTheRunNamingRecordAndField) {
     for (const TCopyMode mode : kModes) {
       test::ExecuteOn(server,
                       "drop table if exists run_bad; create table run_bad (nome text, citta text)");
-      TCopyRunOptions options{"run_bad", false, false, mode};
-      options.SourceCodePage = c.CodePage;
-      const std::string message = FailedRun(server, options);
+      const TRunOptions options{"run_bad", false, false, mode};
+      const std::string message = FailedRun(server, options, c.CodePage);
       // The record as the table numbers it: here its line, the first naming the fields.
       EXPECT_EQ(message.rfind("Record 3, campo CITTA: ", 0), 0u) << message;
       EXPECT_NE(message.find(c.Problem), std::string::npos) << message;
@@ -384,7 +391,7 @@ TEST_F(CopyRun, UnrepresentableValueStopsTheRunNamingRecordAndField) {
       test::UseServer(connection, server);
       test::ExecuteOn(server, "truncate run_bad");
       TCopyRunResult result;
-      EXPECT_THROW(RunCopy(FSource, connection, options, {}, result), ETransferError);
+      EXPECT_THROW(RunCopy(FSource, c.CodePage, connection, options, {}, result), ETransferError);
       EXPECT_TRUE(result.Sending);
       EXPECT_EQ(result.EndRecord, 2) << mode;
       EXPECT_EQ(result.EndRecNo, 3) << mode;

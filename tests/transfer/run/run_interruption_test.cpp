@@ -1,5 +1,5 @@
 // Runs that end part-way, against the test PostgreSQL server: the server ends
-// the run's session in the middle of each mode, the report says where and how
+// the run's connection in the middle of each mode, the report says where and how
 // much is stored, and a resumed run completes the table exactly as an
 // uninterrupted run fills it; resuming refuses a table that does not hold the
 // source's first records; a connection the server ended is opened again before
@@ -8,6 +8,7 @@
 
 #include "support/dbf_builder.h"
 #include "support/pg_rows.h"
+#include "support/servers_file.h"
 #include "support/temp_folder.h"
 #include "transfer/import_session.h"
 
@@ -19,9 +20,7 @@ using test::TDbfBuilder;
 using test::TRow;
 using test::TTempFolder;
 
-const std::string kColumns = "descr,host,port,user,pass,database,dbtype\r\n";
-
-// Ends the sessions of the program whose last statement names the table, and
+// Ends the program's connections whose last statement names the table, and
 // waits until they are gone.
 void TerminateRunOn(const test::TPgServer& server, const std::string& table) {
   const auto ended = QueryRows(
@@ -48,9 +47,7 @@ class RunInterruption : public ::testing::Test {
     const auto server = test::TestPgServer();
     if (!server) return;
     FSession.OpenProfiles(FFolder.Write(
-        "servers.csv", kColumns + "Prova," + server->Host + "," + std::to_string(server->Port) +
-                           "," + server->User + "," + server->Password + "," + server->Database +
-                           ",postgresql\r\n"));
+        "servers.csv", test::ServersFile({test::ProfileLine("Prova", *server, server->Password)})));
   }
 
   // Eleven records, the third flagged deleted: ten are copied.
@@ -68,7 +65,7 @@ class RunInterruption : public ::testing::Test {
   const TRunOutcome& Run(const std::string& path, const std::string& table, TCopyMode mode,
                          bool resume, const TImportRunEvents& events = {}) {
     FSession.OpenSource(path, saReadOnly);
-    TImportRequest request{table, true, false, mode};
+    TRunOptions request{table, true, false, mode};
     request.BatchSize = 3;
     request.Resume = resume;
     FSession.PrepareImport(request);
@@ -100,7 +97,7 @@ TEST_F(RunInterruption, EndedSessionIsReportedAndTheResumedRunCompletesTheTable)
   const struct {
     TCopyMode Mode;
     std::string Table;
-    // Where each mode ends when the session is lost after three records
+    // Where each mode ends when the connection is lost after three records
     // reported: the exact and batch modes at the first record not stored,
     // the copy mode at the last record read, having stored nothing.
     std::int64_t Record;
@@ -257,13 +254,13 @@ TEST_F(RunInterruption, ResumeRefusesATableThatDoesNotHoldTheSourcesFirstRecords
   }
   // Resuming and emptying the table contradict each other.
   FSession.OpenSource(path, saReadOnly);
-  TImportRequest request{"resume_check", true, true, cmExact};
+  TRunOptions request{"resume_check", true, true, cmExact};
   request.Resume = true;
   FSession.PrepareImport(request);
   EXPECT_THROW(FSession.CheckRun(), ETransferError);
 }
 
-// Connected() only says a session was opened; a run notices that the server
+// Connected() only says a connection was opened; a run notices that the server
 // ended it and opens a new one before it sends anything.
 TEST_F(RunInterruption, RunAfterTheServerEndedTheSessionSucceeds) {
   VARKELO_REQUIRE_PG(server);

@@ -24,7 +24,6 @@ TEST(DestinationScript, PostgreSqlFamily) {
     TLines Expected;
   };
   const TCase cases[] = {
-      // The integer line loses its comma; the date gets a text column.
       {kCharIntDate,
        {"-- POSTGRESQL", "CREATE TABLE T (", "idkey serial primary key,", "NOME varchar(30),",
         "QTA int,", "NATO text", ")"}},

@@ -30,15 +30,14 @@ class DbfImport : public ::testing::Test {
     FTable.Open();
   }
 
-  TCopyRunResult Run(const test::TPgServer& server, TCopyRunOptions options) {
+  TCopyRunResult Run(const test::TPgServer& server, const TRunOptions& options) {
     TSqlConnection connection;
     test::UseServer(connection, server);
-    options.SourceCodePage = FTable.CodePage();
     TCopyRunEvents events;
     events.OnProgress = [this](std::int64_t done, std::int64_t total) {
       FLastProgress = ProgressText(done, total);
     };
-    return RunCopy(FTable, connection, options, events);
+    return RunCopy(FTable, FTable.CodePage(), connection, options, events);
   }
 
   TTempFolder FFolder;

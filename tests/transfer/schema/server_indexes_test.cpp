@@ -41,7 +41,7 @@ TEST(ServerIndexes, TagsThatMapOntoColumnsBecomeIndexesAndTheOthersAreSkipped) {
   table.SetReadOnly(true);
   table.Open();
 
-  const TServerIndexPlan pg = PlanServerIndexes(sdPostgreSql, "clienti", table);
+  const TServerIndexPlan pg = PlanServerIndexes(ServerFamily(sdPostgreSql), "clienti", table);
   ASSERT_EQ(pg.Indexes.size(), 3u);
   EXPECT_EQ(pg.Indexes[0].Statement, "CREATE INDEX clienti_NAME ON clienti (NAME)");
   EXPECT_EQ(pg.Indexes[0].UniqueStatement, "");
@@ -54,7 +54,7 @@ TEST(ServerIndexes, TagsThatMapOntoColumnsBecomeIndexesAndTheOthersAreSkipped) {
   EXPECT_EQ(pg.Skipped[0].Expression, "SUBSTR(NAME,1,3)");
   EXPECT_EQ(pg.Skipped[1].Expression, "STR(QTY+1,5)");
 
-  const TServerIndexPlan ms = PlanServerIndexes(sdMsSql, "dbo.clienti", table);
+  const TServerIndexPlan ms = PlanServerIndexes(ServerFamily(sdMsSql), "dbo.clienti", table);
   EXPECT_EQ(ms.Indexes[1].Statement,
             "CREATE INDEX dbo_clienti_KEY ON dbo.clienti (NAME DESC, QTY DESC, BORN DESC)");
 }

@@ -1,0 +1,272 @@
+// The server family table: one row per family, with the destination columns
+// of each family's field kinds beside it.
+#include "sql/server_family.h"
+
+#include <algorithm>
+#include <array>
+#include <iterator>
+#include <limits>
+
+#include "sql/mssql_driver.h"
+#include "sql/pg_driver.h"
+#include "sql/reserved_words.h"
+#include "sql/server_statements.h"
+
+namespace varkelo {
+
+namespace {
+
+constexpr std::size_t kFieldKindCount = ftLargeint + 1;
+
+// Each column type once; the families' tables below pick from them.
+constexpr std::string_view kText = "text";
+constexpr std::string_view kVarchar = "varchar(#)";
+constexpr std::string_view kVarcharMax = "varchar(max)";
+constexpr std::string_view kBytea = "bytea";
+constexpr std::string_view kVarbinaryMax = "varbinary(max)";
+constexpr std::string_view kSmallint = "smallint";
+constexpr std::string_view kInt = "int";
+constexpr std::string_view kInteger = "integer";
+constexpr std::string_view kBigint = "bigint";
+constexpr std::string_view kBoolean = "boolean";
+constexpr std::string_view kBit = "bit";
+constexpr std::string_view kDoublePrecision = "double precision";
+constexpr std::string_view kFloat = "float";
+constexpr std::string_view kNumeric = "numeric(19,4)";
+constexpr std::string_view kDecimal = "decimal(19,4)";
+constexpr std::string_view kDate = "date";
+constexpr std::string_view kTime = "time";
+constexpr std::string_view kTimestamp = "timestamp";
+constexpr std::string_view kDatetime2 = "datetime2";
+
+// PostgreSQL's plain columns are text but for character fields, which keep
+// their length, integers and bytes.
+// clang-format off
+constexpr std::array<TKindColumns, kFieldKindCount> kPostgreSqlColumns = {{
+    {ftUnknown,     kText,    kText},
+    {ftString,      kVarchar, kVarchar},
+    {ftSmallint,    kText,    kSmallint},
+    {ftInteger,     kInt,     kInteger},
+    {ftWord,        kText,    kInteger},
+    {ftBoolean,     kText,    kBoolean},
+    {ftFloat,       kText,    kDoublePrecision},
+    {ftCurrency,    kText,    kDoublePrecision},
+    {ftBCD,         kText,    kNumeric},
+    {ftDate,        kText,    kDate},
+    {ftTime,        kText,    kTime},
+    {ftDateTime,    kText,    kTimestamp},
+    {ftBytes,       kBytea,   kBytea},
+    {ftVarBytes,    kBytea,   kBytea},
+    {ftAutoInc,     kText,    kInteger},
+    {ftBlob,        kBytea,   kBytea},
+    {ftMemo,        kText,    kText},
+    {ftGraphic,     kBytea,   kBytea},
+    {ftFmtMemo,     kText,    kText},
+    {ftParadoxOle,  kBytea,   kBytea},
+    {ftDBaseOle,    kBytea,   kBytea},
+    {ftTypedBinary, kBytea,   kBytea},
+    {ftCursor,      kText,    kText},
+    {ftFixedChar,   kText,    kVarchar},
+    {ftWideString,  kText,    kVarchar},
+    {ftLargeint,    kText,    kBigint},
+}};
+
+// SQL Server's plain columns are varchar as wide as the kind's text forms,
+// and bytes.
+constexpr std::array<TKindColumns, kFieldKindCount> kMsSqlColumns = {{
+    {ftUnknown,     kVarchar,      kVarcharMax},
+    {ftString,      kVarchar,      kVarchar},
+    {ftSmallint,    kVarchar,      kSmallint},
+    {ftInteger,     kVarchar,      kInt},
+    {ftWord,        kVarchar,      kInt},
+    {ftBoolean,     kVarchar,      kBit},
+    {ftFloat,       kVarchar,      kFloat},
+    {ftCurrency,    kVarchar,      kFloat},
+    {ftBCD,         kVarchar,      kDecimal},
+    {ftDate,        kVarchar,      kDate},
+    {ftTime,        kVarchar,      kTime},
+    {ftDateTime,    kVarchar,      kDatetime2},
+    {ftBytes,       kVarbinaryMax, kVarbinaryMax},
+    {ftVarBytes,    kVarbinaryMax, kVarbinaryMax},
+    {ftAutoInc,     kVarchar,      kInt},
+    {ftBlob,        kVarbinaryMax, kVarbinaryMax},
+    {ftMemo,        kVarchar,      kVarcharMax},
+    {ftGraphic,     kVarbinaryMax, kVarbinaryMax},
+    {ftFmtMemo,     kVarchar,      kVarcharMax},
+    {ftParadoxOle,  kVarbinaryMax, kVarbinaryMax},
+    {ftDBaseOle,    kVarbinaryMax, kVarbinaryMax},
+    {ftTypedBinary, kVarbinaryMax, kVarbinaryMax},
+    {ftCursor,      kVarchar,      kVarcharMax},
+    {ftFixedChar,   kVarchar,      kVarchar},
+    {ftWideString,  kVarchar,      kVarchar},
+    {ftLargeint,    kVarchar,      kBigint},
+}};
+// clang-format on
+
+constexpr std::string_view kPostgreSqlKinds[] = {"postgresql", "postgresql-7", "postgresql-8"};
+constexpr std::string_view kMsSqlKinds[] = {"mssql"};
+
+constexpr TServerFamily kFamilies[] = {
+    {
+        .Dialect = sdPostgreSql,
+        .KindNames = kPostgreSqlKinds,
+        .OpenDriver = OpenPgDriver,
+        .PreparedStatements = true,
+        .BulkCopy = true,
+        .ScriptHeading = "-- POSTGRESQL",
+        .KeyType = "serial",
+        .PrimaryKey = "primary key",
+        .PrimaryKeyOwnLine = false,
+        .Columns = kPostgreSqlColumns,
+        .UnboundedText = kText,
+        .DeclaredWidth = dwFieldSize,
+        .WidestDeclaredWidth = std::numeric_limits<std::int32_t>::max(),
+        .QuoteOpen = '"',
+        .QuoteClose = '"',
+        .QuotesInLowerCase = true,
+        .ReservedWords = kPostgreSqlReserved,
+        .UpperCaseKey = "upper(#)",
+        .KeySequenceStatement = SetSerialStatement,
+    },
+    {
+        .Dialect = sdMsSql,
+        .KindNames = kMsSqlKinds,
+        .OpenDriver = OpenMsSqlDriver,
+        .PreparedStatements = false,
+        .BulkCopy = false,
+        .ScriptHeading = "-- MSSQL",
+        .KeyType = "int IDENTITY(1,1)",
+        .PrimaryKey = "PRIMARY KEY",
+        .PrimaryKeyOwnLine = true,
+        .Columns = kMsSqlColumns,
+        .UnboundedText = kVarcharMax,
+        .DeclaredWidth = dwTextForm,
+        // The widest varchar SQL Server declares with a length.
+        .WidestDeclaredWidth = 8000,
+        .QuoteOpen = '[',
+        .QuoteClose = ']',
+        .QuotesInLowerCase = false,
+        .ReservedWords = kMsSqlReserved,
+        // SQL Server compares without regard to case under its usual collations.
+        .UpperCaseKey = "#",
+        .KeySequenceStatement = nullptr,
+    },
+};
+
+constexpr bool RowsAreWhole() {
+  for (std::size_t f = 0; f < std::size(kFamilies); ++f) {
+    const TServerFamily& family = kFamilies[f];
+    if (family.Dialect != static_cast<TSqlDialect>(f)) return false;
+    if (family.Columns.size() != kFieldKindCount) return false;
+    for (std::size_t i = 0; i < family.Columns.size(); ++i)
+      if (family.Columns[i].Kind != static_cast<TFieldType>(i)) return false;
+    if (family.UpperCaseKey.find('#') == std::string_view::npos) return false;
+  }
+  return true;
+}
+static_assert(RowsAreWhole(),
+              "one family per dialect in the dialects' order, each with one row per field kind "
+              "in the kinds' order");
+
+std::string AsciiLowerCase(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return lower;
+}
+
+bool IsPlainIdentifier(std::string_view name) {
+  const auto letter = [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+  };
+  if (name.empty() || !letter(name.front())) return false;
+  return std::all_of(name.begin(), name.end(),
+                     [&letter](char c) { return letter(c) || (c >= '0' && c <= '9'); });
+}
+
+std::string ReplaceMark(std::string_view pattern, std::string_view value) {
+  const std::size_t mark = pattern.find('#');
+  if (mark == std::string_view::npos) return std::string(pattern);
+  return std::string(pattern.substr(0, mark)) + std::string(value) +
+         std::string(pattern.substr(mark + 1));
+}
+
+}  // namespace
+
+const TServerFamily* ServerFamilyOf(std::string_view kindName) {
+  for (const TServerFamily& family : kFamilies)
+    if (std::find(family.KindNames.begin(), family.KindNames.end(), kindName) !=
+        family.KindNames.end())
+      return &family;
+  return nullptr;
+}
+
+const TServerFamily& ServerFamily(TSqlDialect dialect) {
+  return kFamilies[dialect];
+}
+
+std::vector<std::string_view> ServerKindNames() {
+  std::vector<std::string_view> names;
+  for (const TServerFamily& family : kFamilies)
+    names.insert(names.end(), family.KindNames.begin(), family.KindNames.end());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string UnknownServerKindMessage(std::string_view kindName) {
+  std::string allowed;
+  for (const std::string_view name : ServerKindNames()) {
+    if (!allowed.empty()) allowed += ", ";
+    allowed += name;
+  }
+  return "Tipo di server sconosciuto: \"" + std::string(kindName) + "\" (ammessi: " + allowed +
+         ").";
+}
+
+std::string ColumnName(const TServerFamily& family, std::string_view name) {
+  const std::string lower = AsciiLowerCase(name);
+  const bool reserved = std::find(family.ReservedWords.begin(), family.ReservedWords.end(),
+                                  lower) != family.ReservedWords.end();
+  if (IsPlainIdentifier(name) && !reserved) return std::string(name);
+  std::string quoted(1, family.QuoteOpen);
+  for (const char c : family.QuotesInLowerCase ? std::string_view(lower) : name) {
+    quoted += c;
+    if (c == family.QuoteClose) quoted += family.QuoteClose;
+  }
+  quoted += family.QuoteClose;
+  return quoted;
+}
+
+std::string ColumnType(const TServerFamily& family, TFieldType kind, TColumnTyping typing,
+                       std::optional<std::int32_t> width) {
+  const TKindColumns& columns = family.Columns[kind < family.Columns.size() ? kind : ftUnknown];
+  const std::string_view type = typing == ctTyped ? columns.Typed : columns.Plain;
+  if (type.find('#') == std::string_view::npos) return std::string(type);
+  if (!width || *width > family.WidestDeclaredWidth) return std::string(family.UnboundedText);
+  return ReplaceMark(type, std::to_string(*width));
+}
+
+std::string UpperCaseKey(const TServerFamily& family, std::string_view column) {
+  return ReplaceMark(family.UpperCaseKey, column);
+}
+
+std::vector<std::string> CreateTableScript(const TServerFamily& family, std::string_view table,
+                                           const std::vector<std::string>& columns,
+                                           TPrimaryKeyTiming timing) {
+  const std::string key = std::string(kKeyColumn);
+  std::vector<std::string> lines = {std::string(family.ScriptHeading),
+                                    "CREATE TABLE " + std::string(table) + " ("};
+  std::string keyColumn = key + " " + std::string(family.KeyType);
+  if (timing == pkWithTable && !family.PrimaryKeyOwnLine)
+    keyColumn += " " + std::string(family.PrimaryKey);
+  lines.push_back(std::move(keyColumn));
+  lines.insert(lines.end(), columns.begin(), columns.end());
+  if (timing == pkWithTable && family.PrimaryKeyOwnLine)
+    lines.push_back(std::string(family.PrimaryKey) + " (" + key + ")");
+  // A comma after every line of the list but its last.
+  for (std::size_t i = 2; i + 1 < lines.size(); ++i) lines[i] += ",";
+  lines.emplace_back(")");
+  return lines;
+}
+
+}  // namespace varkelo

@@ -1,0 +1,129 @@
+// What differs between the server families, one row per family: the server
+// kind names that pick it, its driver, the destination column of each field
+// kind, the key column, how it quotes column names, and the parts of its
+// statements that are its own. A new server kind is a new row
+// (server_family.cpp); the connection, the destination script, the copy run
+// and the server indexes read the row instead of asking which server it is.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "data/kinds/field_type.h"
+#include "sql/sql_dialect.h"
+#include "sql/sql_driver.h"
+
+namespace varkelo {
+
+// The key column of every table the runs create: it numbers the records in
+// record order, and a resumed run reads it to know where to go on.
+inline constexpr std::string_view kKeyColumn = "idkey";
+
+// The destination columns of one field kind. "#" stands for the width the
+// column declares; where the family knows no width for the field, the column
+// takes the family's unbounded text instead.
+struct TKindColumns {
+  TFieldType Kind;
+  // Every value sent as its text form: the wizard's columns.
+  std::string_view Plain;
+  // The field's own type.
+  std::string_view Typed;
+};
+
+enum TColumnTyping { ctPlain, ctTyped };
+
+// Where the width of a "#" column comes from.
+enum TDeclaredWidth : std::uint8_t {
+  // The field's size (character and byte fields carry one).
+  dwFieldSize,
+  // The longest text form the run sends for the field.
+  dwTextForm,
+};
+
+// Whether the script's key column is the primary key at once, or the key is
+// added after a bulk load (AddPrimaryKeyStatement), which builds the index in
+// one go instead of row by row.
+enum TPrimaryKeyTiming { pkWithTable, pkAfterLoad };
+
+struct TServerFamily {
+  TSqlDialect Dialect;
+  // The server kind names (a profile's dbtype), compared exactly.
+  std::span<const std::string_view> KindNames;
+  std::unique_ptr<TSqlDriver> (*OpenDriver)(const TSqlSettings& settings);
+  // TSqlConnection::ExecutePrepared and BeginCopy are available.
+  bool PreparedStatements;
+  bool BulkCopy;
+
+  // --- The destination script.
+  // Its first line.
+  std::string_view ScriptHeading;
+  // The key column's type, and its primary key: in the key column's own
+  // line, or in a line of its own after the columns.
+  std::string_view KeyType;
+  std::string_view PrimaryKey;
+  bool PrimaryKeyOwnLine;
+  // One row per field kind, in the kinds' order.
+  std::span<const TKindColumns> Columns;
+  // A "#" column's type where no width is declared.
+  std::string_view UnboundedText;
+  TDeclaredWidth DeclaredWidth;
+  // The widest column the family declares with a width.
+  std::int32_t WidestDeclaredWidth;
+
+  // --- Column names: quoted when not a plain identifier or a reserved word.
+  char QuoteOpen;
+  char QuoteClose;
+  // The server folds unquoted names to lower case: quoted ones are given so.
+  bool QuotesInLowerCase;
+  std::span<const std::string_view> ReservedWords;
+
+  // --- Statements.
+  // An index key on a column's upper-case text; "#" stands for the column.
+  std::string_view UpperCaseKey;
+  // The key's sequence set to go on after `last`; none where the server
+  // numbers the key by itself.
+  std::string (*KeySequenceStatement)(std::string_view table, std::int64_t last);
+};
+
+// The family of a server kind name; none for a name no family has.
+const TServerFamily* ServerFamilyOf(std::string_view kindName);
+const TServerFamily& ServerFamily(TSqlDialect dialect);
+
+// Every family's kind names, in alphabetical order.
+std::vector<std::string_view> ServerKindNames();
+
+// The one message for a server kind name that no family has, wherever it is
+// met: connecting, building the script, starting a run.
+std::string UnknownServerKindMessage(std::string_view kindName);
+
+// A column name as the family's statements take it: unchanged when it is a
+// plain identifier (an ASCII letter or '_', then letters, digits and '_')
+// that is no reserved word of the server; otherwise quoted: PostgreSQL
+// "name" with its ASCII letters in lower case, the name the server gives an
+// unquoted column, SQL Server [NAME]. The name is UTF-8.
+std::string ColumnName(const TServerFamily& family, std::string_view name);
+
+// The column type of a field of `kind`: the "#" of the family's type replaced
+// by `width`, or the family's unbounded text when there is no width or the
+// family cannot declare one that wide.
+std::string ColumnType(const TServerFamily& family, TFieldType kind, TColumnTyping typing,
+                       std::optional<std::int32_t> width);
+
+// An index key on a column's upper-case text, in the family's form.
+std::string UpperCaseKey(const TServerFamily& family, std::string_view column);
+
+// The CREATE TABLE script as lines: the family's heading, "CREATE TABLE " +
+// table + " (", the key column, one line per column definition ("name
+// type"), the primary key's own line where the family has one, and ")"; a
+// comma ends every line between the parenthesis but the last. The table name
+// goes in unchanged.
+std::vector<std::string> CreateTableScript(const TServerFamily& family, std::string_view table,
+                                           const std::vector<std::string>& columns,
+                                           TPrimaryKeyTiming timing = pkWithTable);
+
+}  // namespace varkelo

@@ -1,0 +1,71 @@
+// Statement texts of the copy run and the server indexes.
+#include "sql/server_statements.h"
+
+namespace varkelo {
+
+std::string CountStatement(std::string_view table) {
+  return "select count(*) from " + std::string(table);
+}
+
+std::string DeleteAllStatement(std::string_view table) {
+  return "delete from " + std::string(table);
+}
+
+std::string LastKeyStatement(std::string_view table) {
+  return "select max(" + std::string(kKeyColumn) + ") from " + std::string(table);
+}
+
+std::string FirstDifferingColumnStatement(std::string_view table, std::int64_t key,
+                                          const std::vector<TStoredColumn>& columns) {
+  std::string statement = "select case";
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    const std::string name(columns[i].Name);
+    const std::string differs = columns[i].Literal ? name + " is null or not (" + name + " = " +
+                                                         std::string(*columns[i].Literal) + ")"
+                                                   : name + " is not null";
+    statement += " when " + differs + " then " + std::to_string(i + 1);
+  }
+  return statement + " else 0 end from " + std::string(table) + " where " +
+         std::string(kKeyColumn) + " = " + std::to_string(key);
+}
+
+std::optional<std::string> KeySequenceStatement(const TServerFamily& family, std::string_view table,
+                                                std::int64_t last) {
+  if (family.KeySequenceStatement == nullptr) return std::nullopt;
+  return family.KeySequenceStatement(table, last);
+}
+
+std::string SetSerialStatement(std::string_view table, std::int64_t last) {
+  // A sequence cannot be set to 0; "1, false" makes 1 its next value.
+  return "select setval(pg_get_serial_sequence(" + QuoteLiteral(sdPostgreSql, table) + ", " +
+         QuoteLiteral(sdPostgreSql, kKeyColumn) + "), " +
+         (last > 0 ? std::to_string(last) : std::string("1, false")) + ")";
+}
+
+std::string AddPrimaryKeyStatement(std::string_view table) {
+  return "alter table " + std::string(table) + " add primary key (" + std::string(kKeyColumn) + ")";
+}
+
+std::string CopyFromStdinStatement(std::string_view table, const std::vector<std::string>& columns,
+                                   bool freeze) {
+  std::string statement = "copy " + std::string(table) + " (";
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    if (i > 0) statement += ", ";
+    statement += columns[i];
+  }
+  statement += ") from stdin";
+  if (freeze) statement += " with (freeze)";
+  return statement;
+}
+
+std::string SortMemoryStatement(std::int64_t kibibytes) {
+  return "set local maintenance_work_mem = '" + std::to_string(kibibytes) + "kB'";
+}
+
+std::string CreateIndexStatement(std::string_view name, std::string_view table,
+                                 std::string_view keys, bool unique) {
+  return std::string(unique ? "CREATE UNIQUE INDEX " : "CREATE INDEX ") + std::string(name) +
+         " ON " + std::string(table) + " (" + std::string(keys) + ")";
+}
+
+}  // namespace varkelo

@@ -1,0 +1,57 @@
+// The statements the copy run and the server indexes send, built from the
+// table name and the family table (server_family.h): counting and emptying
+// the destination, the resume check on its key, the key's sequence, the
+// primary key added after a bulk load, PostgreSQL's bulk load itself, and the
+// index statements. Table and column names go in as given: columns already
+// quoted by ColumnName, the table name as the user typed it.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "sql/server_family.h"
+
+namespace varkelo {
+
+std::string CountStatement(std::string_view table);
+std::string DeleteAllStatement(std::string_view table);
+// The highest key in the table.
+std::string LastKeyStatement(std::string_view table);
+
+// One column of the row the resume check compares: its name and what the
+// run would send for it, a literal, or none for an absent value (sent as NULL).
+struct TStoredColumn {
+  std::string_view Name;
+  std::optional<std::string_view> Literal;
+};
+// The number (1..n) of the first column of the row with key `key` that
+// differs from what the run would send, 0 when none does; compared by the
+// server, which reads each literal as it reads the INSERT's.
+std::string FirstDifferingColumnStatement(std::string_view table, std::int64_t key,
+                                          const std::vector<TStoredColumn>& columns);
+
+// The family's key sequence set to go on after `last` (at 1 when it is 0);
+// none where the server numbers the key by itself.
+std::optional<std::string> KeySequenceStatement(const TServerFamily& family, std::string_view table,
+                                                std::int64_t last);
+// PostgreSQL's serial column: its sequence goes on after `last`.
+std::string SetSerialStatement(std::string_view table, std::int64_t last);
+// The key column made the primary key, after a bulk load (pkAfterLoad).
+std::string AddPrimaryKeyStatement(std::string_view table);
+
+// PostgreSQL's bulk load: "copy T (a, b) from stdin", with "with (freeze)"
+// for a table created in the same transaction, whose rows nobody else can
+// see before the commit.
+std::string CopyFromStdinStatement(std::string_view table, const std::vector<std::string>& columns,
+                                   bool freeze);
+// Memory for building an index in this transaction only.
+std::string SortMemoryStatement(std::int64_t kibibytes);
+
+// CREATE INDEX name ON table (keys), or CREATE UNIQUE INDEX.
+std::string CreateIndexStatement(std::string_view name, std::string_view table,
+                                 std::string_view keys, bool unique);
+
+}  // namespace varkelo
