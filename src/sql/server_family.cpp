@@ -39,6 +39,10 @@ constexpr std::string_view kTime = "time";
 constexpr std::string_view kTimestamp = "timestamp";
 constexpr std::string_view kDatetime2 = "datetime2";
 
+// The column types above that hold numbers.
+constexpr std::string_view kNumberTypes[] = {kSmallint,        kInt,   kInteger, kBigint,
+                                             kDoublePrecision, kFloat, kNumeric, kDecimal};
+
 // PostgreSQL's plain columns are text but for character fields, which keep
 // their length, integers and bytes.
 // clang-format off
@@ -126,6 +130,7 @@ constexpr TServerFamily kFamilies[] = {
         .QuotesInLowerCase = true,
         .ReservedWords = kPostgreSqlReserved,
         .UpperCaseKey = "upper(#)",
+        .IndexFilter = "WHERE #",
         .KeySequenceStatement = SetSerialStatement,
     },
     {
@@ -149,6 +154,7 @@ constexpr TServerFamily kFamilies[] = {
         .ReservedWords = kMsSqlReserved,
         // SQL Server compares without regard to case under its usual collations.
         .UpperCaseKey = "#",
+        .IndexFilter = "WHERE #",
         .KeySequenceStatement = nullptr,
     },
 };
@@ -161,6 +167,7 @@ constexpr bool RowsAreWhole() {
     for (std::size_t i = 0; i < family.Columns.size(); ++i)
       if (family.Columns[i].Kind != static_cast<TFieldType>(i)) return false;
     if (family.UpperCaseKey.find('#') == std::string_view::npos) return false;
+    if (family.IndexFilter.find('#') == std::string_view::npos) return false;
   }
   return true;
 }
@@ -248,6 +255,17 @@ std::string ColumnType(const TServerFamily& family, TFieldType kind, TColumnTypi
 
 std::string UpperCaseKey(const TServerFamily& family, std::string_view column) {
   return ReplaceMark(family.UpperCaseKey, column);
+}
+
+std::string IndexFilterClause(const TServerFamily& family, std::string_view condition) {
+  return ReplaceMark(family.IndexFilter, condition);
+}
+
+bool ColumnHoldsNumbers(const TServerFamily& family, TFieldType kind, TColumnTyping typing) {
+  const TKindColumns& columns = family.Columns[kind < family.Columns.size() ? kind : ftUnknown];
+  const std::string_view type = typing == ctTyped ? columns.Typed : columns.Plain;
+  return std::find(std::begin(kNumberTypes), std::end(kNumberTypes), type) !=
+         std::end(kNumberTypes);
 }
 
 std::vector<std::string> CreateTableScript(const TServerFamily& family, std::string_view table,
