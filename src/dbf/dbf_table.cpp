@@ -6,6 +6,7 @@
 #include <optional>
 #include <unordered_set>
 
+#include "base/ascii_case.h"
 #include "base/exceptions.h"
 #include "base/same_text.h"
 #include "codepage/code_page.h"

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "base/ascii_case.h"
 #include "base/date_time.h"
 #include "base/exceptions.h"
 #include "base/file_lookup.h"
