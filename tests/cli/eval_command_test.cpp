@@ -87,6 +87,32 @@ TEST(EvalCommand, DateTimesAndNoNumbersTakeTheDumpsForms) {
   }
 }
 
+// Bulgarian 868 has no converter here: its text is taken as UTF-8 already,
+// and what is not UTF-8 is substituted, so the output stays UTF-8.
+TEST(EvalCommand, TextOfACodePageWithoutAConverterPrintsAsUtf8) {
+  TTempFolder folder;
+  const std::string table = TDbfBuilder(0x03)
+                                .LanguageId(0x8E)
+                                .Field("NAME", 'C', 6)
+                                .Record({"caf\xC3\xA9"})
+                                .Record({"\xC0"
+                                         "bc"})
+                                .WriteTo(folder.Path() / "bg.dbf");
+  const struct {
+    const char* RecNo;
+    const char* Value;
+  } cases[] = {{"1", "caf\xC3\xA9 "},
+               {"2",
+                "\xEF\xBF\xBD"
+                "bc   "}};
+  for (const auto& c : cases) {
+    const test::TCliRun run =
+        test::RunVarkeloCli(folder, {"eval", table, "NAME", "--recno", c.RecNo});
+    EXPECT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(run.Out, std::string("{\"type\":\"etString\",\"value\":\"") + c.Value + "\"}\n");
+  }
+}
+
 TEST(EvalCommand, ACompileErrorPrintsTheCompilersMessageAndFails) {
   TTempFolder folder;
   const std::string table = WriteTable(folder);

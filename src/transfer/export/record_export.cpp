@@ -30,11 +30,6 @@ void AppendNumber(std::string& out, T value) {
   out.append(text, result.ptr);
 }
 
-std::unique_ptr<TCodePageConverter> OpenConverter(int codePage) {
-  if (!CodePageAvailable(codePage) && codePage != kUtf8CodePage) return nullptr;
-  return std::make_unique<TCodePageConverter>(codePage);
-}
-
 }  // namespace
 
 TRecordExport::TRecordExport(TDbfTable& table, TExportFormat format, bool textForms, int codePage)
@@ -42,8 +37,9 @@ TRecordExport::TRecordExport(TDbfTable& table, TExportFormat format, bool textFo
       FFormat(format),
       FTextForms(textForms),
       FCodePage(codePage),
-      FConverter(OpenConverter(codePage)) {
-  FAsciiFastPath = !FConverter || FConverter->KeepsAscii();
+      FConverter(codePage),
+      FCodePageAvailable(CodePageAvailable(codePage)) {
+  FAsciiFastPath = FConverter.KeepsAscii();
   const bool nullFlags = table.DbfFile() != nullptr && table.DbfFile()->NullField() != nullptr;
   std::size_t valueSize = 16;
   for (int i = 0; i < table.FieldCount(); ++i) {
@@ -74,9 +70,9 @@ TRecordExport::TRecordExport(TDbfTable& table, TExportFormat format, bool textFo
 }
 
 TCodePageConverter& TRecordExport::Converter() {
-  if (!FConverter)
+  if (!FCodePageAvailable)
     throw EConvertError("Code page " + std::to_string(FCodePage) + " is not available");
-  return *FConverter;
+  return FConverter;
 }
 
 void TRecordExport::AppendHeader(std::string& out) {
@@ -252,10 +248,13 @@ void TRecordExport::AppendTableText(std::string& out, std::string_view bytes) {
 
 void TRecordExport::AppendName(std::string& out, std::string_view name) {
   // Names are shown even where their code page cannot be converted.
-  if (FConverter || IsAscii(name))
+  if (FCodePageAvailable || IsAscii(name)) {
     AppendTableText(out, name);
-  else
-    AppendString(out, name);
+    return;
+  }
+  FScratch.clear();
+  FConverter.AppendUtf8(name, FScratch);
+  AppendString(out, FScratch);
 }
 
 void TRecordExport::AppendBinary(std::string& out, std::string_view bytes) {

@@ -7,7 +7,6 @@
 // whole run. `varkelo-cli dump` prints these lines; the wizard can save them.
 #pragma once
 
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -65,8 +64,9 @@ class TRecordExport {
   TExportFormat FFormat;
   bool FTextForms;
   int FCodePage;
-  // Opened when the first text that needs it comes.
-  std::unique_ptr<TCodePageConverter> FConverter;
+  TCodePageConverter FConverter;
+  // Text of a code page without a converter is refused, not guessed at.
+  bool FCodePageAvailable;
   // ASCII text needs no conversion in this code page.
   bool FAsciiFastPath = true;
   std::vector<TColumn> FColumns;
