@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "base/exceptions.h"
+#include "data/kinds/field_kind_traits.h"
 #include "data/stream.h"
 #include "dbf/fields/stored_value.h"
 #include "transfer/export/base64.h"
@@ -50,6 +51,7 @@ TRecordExport::TRecordExport(TDbfTable& table, TExportFormat format, bool textFo
     column.Def = def;
     column.Type = field.DataType();
     column.Layout = def != nullptr ? ValueLayout(column.Type) : vlNone;
+    column.CodePageText = IsCodePageText(column.Type);
     column.HasNullBit = nullFlags && def != nullptr && def->NullPosition() >= 0;
     column.Stored = def != nullptr ? StoredFormOf(*def, column.Type) : sfNone;
     if (column.Stored != sfNone) {
@@ -167,7 +169,7 @@ void TRecordExport::AppendValue(std::string& out, const TColumn& column,
       if (text->Kind == ckNull)
         AppendNull(out);
       else
-        AppendTableText(out, text->Text);
+        AppendText(out, column, text->Text);
       return;
     }
     const std::size_t start = out.size();
@@ -195,7 +197,7 @@ void TRecordExport::AppendValue(std::string& out, const TColumn& column,
       AppendNull(out);
       return;
     case ckText:
-      AppendTableText(out, FView);
+      AppendText(out, column, FView);
       return;
     case ckNumber:
     case ckBoolean:
@@ -227,6 +229,13 @@ void TRecordExport::AppendString(std::string& out, std::string_view utf8) const 
     AppendJsonString(out, utf8);
   else
     AppendCsvField(out, utf8, true);
+}
+
+void TRecordExport::AppendText(std::string& out, const TColumn& column, std::string_view text) {
+  if (column.CodePageText)
+    AppendTableText(out, text);
+  else
+    AppendString(out, text);
 }
 
 void TRecordExport::AppendTableText(std::string& out, std::string_view bytes) {
