@@ -2,6 +2,7 @@
 #include "app/controls/display_text.h"
 
 #include "codepage/code_page.h"
+#include "data/kinds/field_kind_traits.h"
 #include "dbf/dbf_table.h"
 
 namespace varkelo {
@@ -19,6 +20,12 @@ TDisplayText& TDisplayText::operator=(TDisplayText&&) noexcept = default;
 QString TDisplayText::Decode(std::string_view text) const {
   const std::string utf8 = FConverter->ToUtf8(text);
   return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+QString TDisplayText::DecodeValue(const TField& field) const {
+  const std::string text = field.AsString();
+  if (IsCodePageText(field.DataType())) return Decode(text);
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 std::string TDisplayText::Encode(const QString& text) const {
