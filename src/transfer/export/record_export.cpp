@@ -256,11 +256,7 @@ void TRecordExport::AppendTableText(std::string& out, std::string_view bytes) {
 }
 
 void TRecordExport::AppendName(std::string& out, std::string_view name) {
-  // Names are shown even where their code page cannot be converted.
-  if (FCodePageAvailable || IsAscii(name)) {
-    AppendTableText(out, name);
-    return;
-  }
+  // Names are shown even where text of a code page without a converter is refused.
   FScratch.clear();
   FConverter.AppendUtf8(name, FScratch);
   AppendString(out, FScratch);
