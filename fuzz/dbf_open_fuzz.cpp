@@ -175,7 +175,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t langId =
         parts.Head.size() > 29 ? static_cast<std::uint8_t>(parts.Head[29]) : 0;
     const TXBaseVersion family = ClassifyVersionByte(version, langId);
-    const bool fox = family == xFoxPro || family == xVisualFoxPro;
+    const bool fox = IsFoxKind(family);
     memo = folder / (memoUpper ? (fox ? "T.FPT" : "T.DBT") : (fox ? "t.fpt" : "t.dbt"));
     WriteWholeFile(memo, parts.Tail);
   }

@@ -23,7 +23,6 @@ namespace {
 
 constexpr int kMaxFieldCount = 4095;
 constexpr std::int32_t kLockInfoSize = 8;
-constexpr std::int32_t kBacklinkSize = 263;
 
 constexpr char kNullFlagsName[] = "_NULLFLAGS";
 constexpr char kLockFieldName[] = "_DBASELOCK";

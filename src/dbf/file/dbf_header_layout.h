@@ -1,5 +1,6 @@
 // Where things lie in a table file's header: the fixed part, the field
-// descriptors behind it and dBase 7's field properties behind those. Opening
+// descriptors behind it, and behind those dBase 7's field properties or
+// Visual FoxPro's container backlink. Opening
 // reads these places; appending, autoincrementing and closing write some of
 // them back.
 #pragma once
@@ -46,6 +47,10 @@ inline constexpr std::size_t kFoxProFlagsAt = 18;
 inline constexpr std::size_t kFoxProAutoIncAt = 19;
 // The next autoincrement value inside a dBase 7 field descriptor.
 inline constexpr std::int32_t kDBase7AutoIncAt = 42;
+
+// Visual FoxPro: behind the descriptors' terminator, the path of the
+// database container the table belongs to, zero-padded.
+inline constexpr std::int32_t kBacklinkSize = 263;
 
 // dBase 7 field properties: a head (entry count, offset of the first entry
 // from the head), then entries that point at their data, also from the head.
