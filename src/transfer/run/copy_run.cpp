@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "data/kinds/field_kind_traits.h"
 #include "sql/server_family.h"
 #include "sql/server_statements.h"
 #include "sql/sql_dialect.h"

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "base/ascii_case.h"
 #include "base/same_text.h"
 
 namespace varkelo {
@@ -99,7 +100,7 @@ std::string_view Mirrored(std::string_view op) {
 
 const TFieldDef* FieldNamed(const TDbfTable& source, std::string_view name) {
   for (int i = 0; i < source.FieldDefs().Count(); ++i)
-    if (SameFieldName(source.FieldDefs()[i].Name(), name)) return &source.FieldDefs()[i];
+    if (EqualIgnoringAsciiCase(source.FieldDefs()[i].Name(), name)) return &source.FieldDefs()[i];
   return nullptr;
 }
 
