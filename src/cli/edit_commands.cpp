@@ -5,6 +5,9 @@
 // Values are text: numbers with "." as decimal point, dates as yyyy-mm-dd,
 // logicals as T/F/Y/N, an empty value for no value; text is UTF-8 and is
 // stored in the table's code page, or refused when that has no form for it.
+// A table whose production index (.mdx, or a FoxPro table's .cdx) is there is
+// not changed: the refusal says which index would go stale.
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -14,8 +17,8 @@
 #include "base/format_settings.h"
 #include "cli/commands.h"
 #include "cli/file_errors.h"
-#include "transfer/source_table.h"
 #include "dbf/dbf_table.h"
+#include "transfer/source_table.h"
 
 namespace varkelo::cli {
 
@@ -33,19 +36,29 @@ void OpenForEditing(TDbfTable& table, const std::string& path) {
   table.Open();
 }
 
+// Runs a change; the dataset's refusal of a table whose index file is there
+// gains a line naming that file.
+void Modify(TDbfTable& table, const std::function<void()>& change) {
+  try {
+    change();
+  } catch (const EDatabaseError& e) {
+    const TDbfFile* file = table.DbfFile();
+    if (table.CanModify() || file == nullptr || !file->ProductionIndexPresent()) throw;
+    throw Exception(std::string(e.what()) + "\n" + file->ProductionIndexName() +
+                    " would not be kept up to date");
+  }
+}
+
 void Assign(TDbfTable& table, const std::string& assignment) {
   const std::size_t equals = assignment.find('=');
   if (equals == std::string::npos || equals == 0)
     throw Exception("\"" + assignment + "\" is not of the form FIELD=VALUE");
   TField& field = table.FieldByName(assignment.substr(0, equals));
   const std::string value = assignment.substr(equals + 1);
-  if (value.empty()) {
+  if (value.empty())
     field.Clear();
-  } else if (field.DataType() == ftString || field.DataType() == ftMemo) {
-    field.SetAsString(table.TextToTable(value));
-  } else {
-    field.SetAsString(value);
-  }
+  else
+    field.SetAsString(table.TextForField(field, value));
 }
 
 // Assigns the values and posts; a failure leaves the record unchanged.
@@ -70,8 +83,10 @@ void MoveToRecord(TDbfTable& table, std::int32_t recNo) {
 void Append(const TEditOptions& options) {
   TDbfTable table;
   OpenForEditing(table, options.File);
-  table.Append();
-  AssignAndPost(table, options.Assignments);
+  Modify(table, [&] {
+    table.Append();
+    AssignAndPost(table, options.Assignments);
+  });
   std::cout << "Record " << table.RecNo() << " appended.\n";
 }
 
@@ -79,8 +94,10 @@ void Update(const TEditOptions& options) {
   TDbfTable table;
   OpenForEditing(table, options.File);
   MoveToRecord(table, options.RecNo);
-  table.Edit();
-  AssignAndPost(table, options.Assignments);
+  Modify(table, [&] {
+    table.Edit();
+    AssignAndPost(table, options.Assignments);
+  });
   std::cout << "Record " << options.RecNo << " updated.\n";
 }
 
@@ -88,7 +105,7 @@ void Delete(const TEditOptions& options) {
   TDbfTable table;
   OpenForEditing(table, options.File);
   MoveToRecord(table, options.RecNo);
-  table.Delete();
+  Modify(table, [&] { table.Delete(); });
   std::cout << "Record " << options.RecNo << " deleted.\n";
 }
 

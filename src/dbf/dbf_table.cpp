@@ -6,10 +6,12 @@
 #include <optional>
 #include <unordered_set>
 
+#include "base/ascii_case.h"
 #include "base/exceptions.h"
 #include "base/same_text.h"
 #include "codepage/code_page.h"
 #include "data/filter_scope.h"
+#include "data/kinds/field_kind_traits.h"
 #include "data/kinds/messages.h"
 #include "dbf/core/dbf_common.h"
 #include "dbf/core/dbf_globals.h"
@@ -134,6 +136,7 @@ void TDbfTable::InternalOpen() {
   FDbfFile->SetDateTimeHandling(FDateTimeHandling);
   if (OnIndexMissing) FDbfFile->SetOnIndexMissing(OnIndexMissing);
   if (OnLocaleError) FDbfFile->SetOnLocaleError(OnLocaleError);
+  if (OnIndexDamaged) FDbfFile->SetOnIndexDamaged(OnIndexDamaged);
   FDbfFile->SetReadAhead(FReadAhead);
   FDbfFile->Open();
 
@@ -167,7 +170,9 @@ void TDbfTable::OpenIndexDefs() {
 }
 
 void TDbfTable::AddTagIndexDefs() {
-  for (const auto& [tagName, index] : FDbfFile->IndexNames()) {
+  for (const auto& [name, index] : FDbfFile->IndexNames()) {
+    // A lambda may not capture a structured binding under clang 14 (the fuzz build).
+    const std::string& tagName = name;
     const bool listed =
         std::any_of(FIndexDefs.begin(), FIndexDefs.end(),
                     [&](const TDbfIndexDef& def) { return SameText(def.IndexFile, tagName); });
@@ -573,6 +578,10 @@ std::string TDbfTable::TextToTable(std::string_view utf8) const {
     throw EConvertError(
         FormatMessage(kSTextNotInCodePage, {utf8, FTableName, std::to_string(FCodePage)}));
   return std::move(*text);
+}
+
+std::string TDbfTable::TextForField(const TField& field, std::string_view utf8) const {
+  return IsCodePageText(field.DataType()) ? TextToTable(utf8) : std::string(utf8);
 }
 
 void TDbfTable::SetFieldData(TField& field, const void* src, bool nativeFormat) {

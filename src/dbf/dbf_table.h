@@ -14,9 +14,9 @@
 // under the lock, and written back at Post; a new record is always appended
 // at the end under the header lock; memo contents written through a stream
 // reach the memo file at Post. Text values are bytes in the table's code page
-// (TextToTable converts typed text, refusing characters the code page lacks).
-// A table whose production index is present is not modified: its keys would
-// go stale for other programs.
+// (TextForField converts typed text, refusing characters the code page lacks).
+// A table whose production index (.mdx, or a FoxPro table's structural .cdx)
+// is present is not modified: its keys would go stale for other programs.
 #pragma once
 
 #include <cstddef>
@@ -87,6 +87,8 @@ class TDbfTable : public TDataSet {
   TTranslateEvent OnTranslate;
   TDbfIndexMissingEvent OnIndexMissing;
   TDbfLocaleErrorEvent OnLocaleError;
+  // Told when an index file is damaged and the table opens without it.
+  TDbfIndexDamagedEvent OnIndexDamaged;
 
   // --- Indexes. IndexDefs lists index files to open with the table (a name
   // with an extension, found in the table's folder) and, after an open, a
@@ -122,6 +124,10 @@ class TDbfTable : public TDataSet {
   // UTF-8 text in the table's code page. Raises EConvertError naming the
   // table when a character has no form there, rather than storing another.
   std::string TextToTable(std::string_view utf8) const;
+  // Text typed for one of the table's fields (UTF-8), as SetAsString takes
+  // it: converted by TextToTable for the kinds whose text is in the code
+  // page, as it is for the others, whose text forms the field parses.
+  std::string TextForField(const TField& field, std::string_view utf8) const;
 
   // --- Framework operations
   bool GetFieldData(const TField& field, void* dest, bool nativeFormat) override;

@@ -2,8 +2,8 @@
 // and indexes, column defaults, the verification's hashes and the state table.
 #include "sql/migration_statements.h"
 
+#include "sql/core/sql_dialect.h"
 #include "sql/server_family.h"
-#include "sql/sql_dialect.h"
 
 namespace varkelo {
 

@@ -7,8 +7,9 @@
 #include <iterator>
 #include <limits>
 
-#include "sql/mssql_driver.h"
-#include "sql/pg_driver.h"
+#include "base/ascii_case.h"
+#include "sql/drivers/mssql_driver.h"
+#include "sql/drivers/pg_driver.h"
 #include "sql/reserved_words.h"
 #include "sql/server_statements.h"
 
@@ -38,6 +39,10 @@ constexpr std::string_view kDate = "date";
 constexpr std::string_view kTime = "time";
 constexpr std::string_view kTimestamp = "timestamp";
 constexpr std::string_view kDatetime2 = "datetime2";
+
+// The column types above that hold numbers.
+constexpr std::string_view kNumberTypes[] = {kSmallint,        kInt,   kInteger, kBigint,
+                                             kDoublePrecision, kFloat, kNumeric, kDecimal};
 
 // PostgreSQL's plain columns are text but for character fields, which keep
 // their length, integers and bytes.
@@ -175,6 +180,7 @@ constexpr TServerFamily kFamilies[] = {
         .QuotesInLowerCase = true,
         .ReservedWords = kPostgreSqlReserved,
         .UpperCaseKey = "upper(#)",
+        .IndexFilter = "WHERE #",
         .KeySequenceStatement = SetSerialStatement,
         .Migration = &kPostgreSqlMigration,
     },
@@ -199,6 +205,7 @@ constexpr TServerFamily kFamilies[] = {
         .ReservedWords = kMsSqlReserved,
         // SQL Server compares without regard to case under its usual collations.
         .UpperCaseKey = "#",
+        .IndexFilter = "WHERE #",
         .KeySequenceStatement = nullptr,
         // No form of SQL Server's gives back a double in its shortest digits,
         // which the verification compares.
@@ -214,19 +221,13 @@ constexpr bool RowsAreWhole() {
     for (std::size_t i = 0; i < family.Columns.size(); ++i)
       if (family.Columns[i].Kind != static_cast<TFieldType>(i)) return false;
     if (family.UpperCaseKey.find('#') == std::string_view::npos) return false;
+    if (family.IndexFilter.find('#') == std::string_view::npos) return false;
   }
   return true;
 }
 static_assert(RowsAreWhole(),
               "one family per dialect in the dialects' order, each with one row per field kind "
               "in the kinds' order");
-
-std::string AsciiLowerCase(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return lower;
-}
 
 bool IsPlainIdentifier(std::string_view name) {
   const auto letter = [](char c) {
@@ -319,6 +320,17 @@ std::optional<std::string> ColumnTextExpression(const TServerFamily& family, TFi
     return expression.append(rest);
   }
   return std::nullopt;
+}
+
+std::string IndexFilterClause(const TServerFamily& family, std::string_view condition) {
+  return ReplaceMark(family.IndexFilter, condition);
+}
+
+bool ColumnHoldsNumbers(const TServerFamily& family, TFieldType kind, TColumnTyping typing) {
+  const TKindColumns& columns = family.Columns[kind < family.Columns.size() ? kind : ftUnknown];
+  const std::string_view type = typing == ctTyped ? columns.Typed : columns.Plain;
+  return std::find(std::begin(kNumberTypes), std::end(kNumberTypes), type) !=
+         std::end(kNumberTypes);
 }
 
 std::vector<std::string> CreateTableScript(const TServerFamily& family, std::string_view table,

@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "data/kinds/field_type.h"
+#include "sql/core/sql_dialect.h"
+#include "sql/drivers/sql_driver.h"
 #include "sql/migration_statements.h"
-#include "sql/sql_dialect.h"
-#include "sql/sql_driver.h"
 
 namespace varkelo {
 
@@ -86,6 +86,9 @@ struct TServerFamily {
   // --- Statements.
   // An index key on a column's upper-case text; "#" stands for the column.
   std::string_view UpperCaseKey;
+  // What makes an index partial (PostgreSQL) or filtered (SQL Server): only
+  // the rows for which the condition holds are indexed; "#" stands for it.
+  std::string_view IndexFilter;
   // The key's sequence set to go on after `last`; none where the server
   // numbers the key by itself.
   std::string (*KeySequenceStatement)(std::string_view table, std::int64_t last);
@@ -126,6 +129,14 @@ std::string UpperCaseKey(const TServerFamily& family, std::string_view column);
 // the family cannot take a migration or has no text for the type.
 std::optional<std::string> ColumnTextExpression(const TServerFamily& family, TFieldType kind,
                                                 TColumnTyping typing, std::string_view column);
+
+// The clause that follows CREATE INDEX ... (keys) to index only the rows for
+// which `condition` holds, in the family's form.
+std::string IndexFilterClause(const TServerFamily& family, std::string_view condition);
+
+// Whether the column of a field of `kind` holds numbers, which compare as
+// numbers (rather than as their text forms).
+bool ColumnHoldsNumbers(const TServerFamily& family, TFieldType kind, TColumnTyping typing);
 
 // The CREATE TABLE script as lines: the family's heading, "CREATE TABLE " +
 // table + " (", the key column, one line per column definition ("name

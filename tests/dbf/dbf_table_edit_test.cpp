@@ -13,10 +13,12 @@
 #include "base/date_time.h"
 #include "base/exceptions.h"
 #include "base/file_handle.h"
+#include "data/field_def.h"
 #include "dbf/core/dbf_common.h"
 #include "dbf/core/dbf_globals.h"
 #include "dbf/core/paged_file.h"
 #include "dbf/dbf_table.h"
+#include "support/cdx_builder.h"
 #include "support/dbf_builder.h"
 #include "support/error_text.h"
 #include "support/memo_builder.h"
@@ -26,6 +28,8 @@ namespace varkelo {
 namespace {
 
 using test::ErrorOf;
+using test::TCdxBuilder;
+using test::TCdxTag;
 using test::TDbfBuilder;
 using test::TMemoBuilder;
 using test::TTempFolder;
@@ -205,6 +209,26 @@ TEST(DbfTableEdit, TextTheCodePageCannotHoldIsRefused) {
             "1252 has no form for some of its characters.");
 }
 
+// Typed text goes into the code page for every kind whose text is there, and
+// stays as it is for the others (wide strings hold UTF-8; numbers parse it).
+TEST(DbfTableEdit, TypedTextForAFieldFollowsItsKind) {
+  TTempFolder folder;
+  TDbfTable table;
+  OpenTable(table, ItemsTable(folder, 1));
+  const struct {
+    TFieldType Kind;
+    std::string Stored;
+  } cases[] = {
+      {ftString, "caf\xE9"},  {ftFixedChar, "caf\xE9"},      {ftMemo, "caf\xE9"},
+      {ftFmtMemo, "caf\xE9"}, {ftWideString, "caf\xC3\xA9"}, {ftInteger, "caf\xC3\xA9"},
+  };
+  for (const auto& c : cases) {
+    const TFieldDef def("F", c.Kind, 10, false);
+    EXPECT_EQ(table.TextForField(TField(table, def), "caf\xC3\xA9"), c.Stored)
+        << FieldTypeName(c.Kind);
+  }
+}
+
 TEST(DbfTableEdit, ModificationIsRefusedWhereItCannotBeKept) {
   TTempFolder folder;
   const std::string plain = ItemsTable(folder, 1);
@@ -215,21 +239,39 @@ TEST(DbfTableEdit, ModificationIsRefusedWhereItCannotBeKept) {
                                   .Record({"A"})
                                   .WriteTo(folder.File("indexed.dbf"));
   folder.Write("indexed.mdx", std::string(1024, '\0'));
+  const TDbfBuilder fox =
+      TDbfBuilder(0x30).LanguageId(0x03).ProductionIndex(1).Field("NAME", 'C', 8).Record({"A"});
+  const std::string structural = fox.WriteTo(folder.File("fox.dbf"));
+  folder.Write("FOX.CDX", TCdxBuilder().Tag(TCdxTag("NAME", "NAME")).Build());
+  const std::string damaged = fox.WriteTo(folder.File("damaged.dbf"));
+  folder.Write("damaged.cdx", std::string(1024, '\0'));
   struct Case {
     std::string Path;
     bool ReadOnly;
+    std::string Index;
   };
-  for (const Case& c : {Case{plain, true}, Case{indexed, false}}) {
-    TDbfTable table;
-    table.SetName("sdfdataset1");
-    table.SetTableName(c.Path);
-    table.SetReadOnly(c.ReadOnly);
-    table.Open();
-    for (const auto& action : std::vector<std::function<void()>>{[&table] { table.Edit(); },
-                                                                 [&table] { table.Append(); },
-                                                                 [&table] { table.Delete(); }})
-      EXPECT_EQ(ErrorOf(action), "sdfdataset1 : Dataset is read-only.") << c.Path;
-    EXPECT_EQ(table.State(), dsBrowse);
+  for (const Case& c : {Case{plain, true, ""}, Case{indexed, false, ""},
+                        Case{structural, false, folder.File("FOX.CDX")},
+                        Case{damaged, false, folder.File("damaged.cdx")}}) {
+    SCOPED_TRACE(c.Path);
+    const std::string table = TTempFolder::Read(c.Path);
+    const std::string index = c.Index.empty() ? "" : TTempFolder::Read(c.Index);
+    {
+      TDbfTable dataset;
+      dataset.SetName("sdfdataset1");
+      dataset.SetTableName(c.Path);
+      dataset.SetReadOnly(c.ReadOnly);
+      dataset.Open();
+      EXPECT_FALSE(dataset.CanModify());
+      for (const auto& action : std::vector<std::function<void()>>{
+               [&dataset] { dataset.Edit(); }, [&dataset] { dataset.Insert(); },
+               [&dataset] { dataset.Append(); }, [&dataset] { dataset.Delete(); }})
+        EXPECT_EQ(ErrorOf(action), "sdfdataset1 : Dataset is read-only.");
+      EXPECT_EQ(dataset.State(), dsBrowse);
+    }
+    if (c.Index.empty()) continue;
+    EXPECT_EQ(TTempFolder::Read(c.Path), table);
+    EXPECT_EQ(TTempFolder::Read(c.Index), index);
   }
 }
 

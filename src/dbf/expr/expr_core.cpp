@@ -81,7 +81,7 @@ bool IsTwoArgOperator(const TExprWord* word) {
 }
 
 bool SubtreeHasVariable(const TExpressionRec& rec) {
-  if (rec.ExprWord->IsVariable()) return true;
+  if (rec.ExprWord->IsVariable() || rec.ExprWord->ReadsRecord()) return true;
   for (const auto& arg : rec.ArgList)
     if (arg && SubtreeHasVariable(*arg)) return true;
   return false;

@@ -11,9 +11,9 @@
 #include <set>
 #include <thread>
 
+#include "sql/core/sql_lines.h"
 #include "sql/server_statements.h"
 #include "sql/sql_connection.h"
-#include "sql/sql_lines.h"
 #include "transfer/migration/table_keys.h"
 #include "transfer/values/transfer_error.h"
 

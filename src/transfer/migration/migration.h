@@ -27,7 +27,7 @@
 #include <vector>
 
 #include "base/format_settings.h"
-#include "sql/sql_driver.h"
+#include "sql/drivers/sql_driver.h"
 #include "transfer/migration/migration_options.h"
 #include "transfer/migration/migration_plan.h"
 #include "transfer/migration/migration_report.h"

@@ -17,6 +17,7 @@
 #include "transfer/migration/migration_sources.h"
 #include "transfer/schema/destination_script.h"
 #include "transfer/schema/field_name_check.h"
+#include "transfer/schema/index_filter.h"
 #include "transfer/values/transfer_error.h"
 
 namespace varkelo {
@@ -72,7 +73,7 @@ struct TTagColumns {
   std::string Tag;
   std::string Expression;
   bool Unique = false;
-  // Present when every term is a column as it is.
+  // Present when every term is a column as it is and every row is in the tag.
   std::optional<std::vector<std::string>> Columns;
 };
 
@@ -211,13 +212,20 @@ class TPlanner {
   void PlanKeys(TPlannedTable& planned, const TContainerTable* containerTable,
                 const TDbfTable& table) {
     std::vector<TTagColumns>& tags = FTags.back();
+    const TColumnTyping typing = FOptions.Typed ? ctTyped : ctPlain;
     for (const TDbfIndexDef& def : table.IndexDefs()) {
       if (!def.Temporary) continue;
       const bool unique = def.Has(ixUnique) || def.Has(ixPrimary) ||
                           (containerTable != nullptr && containerTable->IsKeyTag(def.IndexFile));
-      tags.push_back(
-          {def.IndexFile, def.SortField, unique,
-           PlainColumns(MapKeyExpression(FFamily, def.SortField, table, planned.ColumnNames))});
+      // A tag of some rows only is unique on those alone: no key.
+      const bool everyRow =
+          def.ForExpression.empty() ||
+          IndexFilterCondition(FFamily, typing, def.ForExpression, table, planned.ColumnNames) ==
+              std::optional<std::string>(std::string());
+      tags.push_back({def.IndexFile, def.SortField, unique,
+                      everyRow ? PlainColumns(MapKeyExpression(FFamily, def.SortField, table,
+                                                               planned.ColumnNames))
+                               : std::nullopt});
     }
     if (containerTable != nullptr && !containerTable->PrimaryKeyTag.empty()) {
       const TTagColumns* tag = FindTag(tags, containerTable->PrimaryKeyTag);
@@ -235,12 +243,12 @@ class TPlanner {
       if (planned.PrimaryKey && SameText(planned.PrimaryKey->Tag, tag.Tag)) continue;
       planned.KeyCandidates.push_back({tag.Tag, tag.Expression, *tag.Columns});
     }
-    planned.Indexes = PlanServerIndexes(FFamily, planned.QuotedName, table, planned.ColumnNames);
+    planned.Indexes =
+        PlanServerIndexes(FFamily, planned.QuotedName, table, typing, planned.ColumnNames);
     for (TServerIndex& index : planned.Indexes.Indexes) {
       const TTagColumns* tag = FindTag(tags, index.Tag);
       if (tag != nullptr && tag->Unique && index.UniqueStatement.empty())
-        index.UniqueStatement =
-            CreateIndexStatement(index.Name, planned.QuotedName, index.Keys, true);
+        MakeUniqueIndex(index, planned.QuotedName);
     }
   }
 

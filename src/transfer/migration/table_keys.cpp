@@ -2,8 +2,8 @@
 #include "transfer/migration/table_keys.h"
 
 #include "base/same_text.h"
+#include "sql/core/sql_error.h"
 #include "sql/server_statements.h"
-#include "sql/sql_error.h"
 
 namespace varkelo {
 

@@ -4,8 +4,10 @@
 #include <optional>
 
 #include "base/same_text.h"
+#include "sql/core/sql_error.h"
 #include "sql/server_statements.h"
-#include "sql/sql_error.h"
+#include "transfer/schema/index_filter.h"
+#include "transfer/schema/key_field_lookup.h"
 
 namespace varkelo {
 
@@ -17,21 +19,14 @@ std::string_view Trim(std::string_view text) {
   return text;
 }
 
-// The destination column of a name in a key, quoted as the script quotes
-// it: a column's name first, then a field's; none when no field has it.
+// The destination column of a name in a key, quoted as the script quotes it;
+// none when no field has it.
 std::optional<std::string> ColumnOf(const TServerFamily& family, std::string_view name,
                                     const TDbfTable& source,
                                     const std::vector<std::string>& columnNames) {
-  const int count = source.FieldDefs().Count();
-  const auto column = [&](int i) -> std::string {
-    const auto at = static_cast<std::size_t>(i);
-    return at < columnNames.size() ? columnNames[at] : source.FieldDefs()[i].Name();
-  };
-  for (int i = 0; i < count; ++i)
-    if (SameFieldName(column(i), name)) return ColumnName(family, column(i));
-  for (int i = 0; i < count; ++i)
-    if (SameFieldName(source.FieldDefs()[i].Name(), name)) return ColumnName(family, column(i));
-  return std::nullopt;
+  const std::optional<int> field = KeyField(source, name, columnNames);
+  if (!field) return std::nullopt;
+  return ColumnName(family, KeyColumnName(source, *field, columnNames));
 }
 
 // One term of a key joined by "+": a field, or one of the functions whose
@@ -57,6 +52,8 @@ std::optional<TKeyTerm> TermOf(const TServerFamily& family, std::string_view ter
   if (SameText(function, "STR")) return TKeyTerm{std::move(*column), false};
   if (withArguments) return std::nullopt;
   if (SameText(function, "DTOS")) return TKeyTerm{std::move(*column), false};
+  // Bytes that sort as the number does.
+  if (SameText(function, "BINTOC")) return TKeyTerm{std::move(*column), false};
   if (SameText(function, "UPPER") || SameText(function, "UPPERCASE"))
     return TKeyTerm{std::move(*column), true};
   return std::nullopt;
@@ -76,6 +73,11 @@ std::string OneLine(std::string_view text) {
   return line;
 }
 
+std::string IndexStatement(const TServerIndex& index, std::string_view table, bool unique) {
+  const std::string statement = CreateIndexStatement(index.Name, table, index.Keys, unique);
+  return index.Filter.empty() ? statement : statement + " " + index.Filter;
+}
+
 }  // namespace
 
 std::optional<std::vector<TKeyTerm>> MapKeyExpression(const TServerFamily& family,
@@ -93,33 +95,41 @@ std::optional<std::vector<TKeyTerm>> MapKeyExpression(const TServerFamily& famil
 }
 
 TServerIndexPlan PlanServerIndexes(const TServerFamily& family, std::string_view table,
-                                   const TDbfTable& source,
+                                   const TDbfTable& source, TColumnTyping typing,
                                    const std::vector<std::string>& columnNames) {
   TServerIndexPlan plan;
   for (const TDbfIndexDef& def : source.IndexDefs()) {
     if (!def.Temporary) continue;
     const std::optional<std::vector<TKeyTerm>> terms =
         MapKeyExpression(family, def.SortField, source, columnNames);
-    if (!terms) {
-      plan.Skipped.push_back({def.IndexFile, OneLine(def.SortField)});
+    const std::optional<std::string> filter =
+        def.ForExpression.empty()
+            ? std::optional<std::string>(std::string())
+            : IndexFilterCondition(family, typing, def.ForExpression, source, columnNames);
+    if (!terms || !filter) {
+      const std::string expression =
+          def.ForExpression.empty() ? def.SortField : def.SortField + " FOR " + def.ForExpression;
+      plan.Skipped.push_back({def.IndexFile, OneLine(expression)});
       continue;
     }
-    std::string list;
-    for (const TKeyTerm& term : *terms) {
-      if (!list.empty()) list += ", ";
-      list += term.UpperCase ? UpperCaseKey(family, term.Column) : term.Column;
-      if (def.Has(ixDescending)) list += " DESC";
-    }
     TServerIndex index;
+    for (const TKeyTerm& term : *terms) {
+      if (!index.Keys.empty()) index.Keys += ", ";
+      index.Keys += term.UpperCase ? UpperCaseKey(family, term.Column) : term.Column;
+      if (def.Has(ixDescending)) index.Keys += " DESC";
+    }
     index.Tag = def.IndexFile;
     index.Name = SafeName(std::string(table) + "_" + def.IndexFile);
-    index.Keys = list;
-    index.Statement = CreateIndexStatement(index.Name, table, list, false);
-    if (def.Has(ixUnique) || def.Has(ixPrimary))
-      index.UniqueStatement = CreateIndexStatement(index.Name, table, list, true);
+    if (!filter->empty()) index.Filter = IndexFilterClause(family, *filter);
+    index.Statement = IndexStatement(index, table, false);
+    if (def.Has(ixUnique) || def.Has(ixPrimary)) MakeUniqueIndex(index, table);
     plan.Indexes.push_back(std::move(index));
   }
   return plan;
+}
+
+void MakeUniqueIndex(TServerIndex& index, std::string_view table) {
+  index.UniqueStatement = IndexStatement(index, table, true);
 }
 
 std::vector<std::string> CreateServerIndexes(TSqlConnection& connection,

@@ -14,10 +14,6 @@
 
 namespace varkelo {
 
-// Kinds whose text is in the table's code page; every other kind's text is
-// sent as it is and must already be UTF-8.
-bool IsCodePageText(TFieldType type);
-
 // The conversion of a source's text from its code page. A code page that
 // cannot be converted is refused (ETransferError) only when there is text to
 // convert: records with character or memo fields. Without, text is never

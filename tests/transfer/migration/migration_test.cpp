@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "sql/sql_lines.h"
+#include "sql/core/sql_lines.h"
 #include "support/container_builder.h"
 #include "support/dbf_builder.h"
 #include "support/error_text.h"

@@ -1,12 +1,15 @@
-// Server indexes planned from index tags built byte by byte: which keys map
-// onto columns, in both dialects, and names that cannot carry SQL.
+// Server indexes planned from index tags built byte by byte: which keys and
+// FOR clauses map onto columns, in both families, typed or not, and names and
+// clauses that cannot carry SQL.
 #include "transfer/schema/server_indexes.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "support/cdx_builder.h"
 #include "support/dbf_builder.h"
 #include "support/mdx_builder.h"
 #include "support/temp_folder.h"
@@ -14,6 +17,8 @@
 namespace varkelo {
 namespace {
 
+using test::TCdxBuilder;
+using test::TCdxTag;
 using test::TDbfBuilder;
 using test::TMdxBuilder;
 using test::TTempFolder;
@@ -63,14 +68,99 @@ TEST(ServerIndexes, TagsThatMapOntoColumnsBecomeIndexesAndTheOthersAreSkipped) {
             "CREATE INDEX dbo_clienti_KEY ON dbo.clienti (NAME DESC, QTY DESC, BORN DESC)");
 }
 
-TEST(ServerIndexes, ColumnsMayTakeLongNamesThatKeysMayUseToo) {
+TEST(ServerIndexes, ForClausesThatMapOntoColumnsMakePartialIndexes) {
+  // Each clause with what follows the statement, by family and typing: none
+  // where the tag is skipped.
+  const struct {
+    const char* For;
+    const char* PgPlain;
+    const char* PgTyped;
+    const char* MsPlain;
+    const char* MsTyped;
+  } cases[] = {
+      {"!DELETED()", "", "", "", ""},
+      {".NOT. DELETED() AND QTY > 0", " WHERE QTY > 0", " WHERE QTY > 0", nullptr,
+       " WHERE QTY > 0"},
+      {"NOT DELETED() .and. 10 <= QTY", " WHERE QTY >= 10", " WHERE QTY >= 10", nullptr,
+       " WHERE QTY >= 10"},
+      {"QTY # -1 AND QTY==2", " WHERE QTY <> -1 AND QTY = 2", " WHERE QTY <> -1 AND QTY = 2",
+       nullptr, " WHERE QTY <> -1 AND QTY = 2"},
+      // Numbers kept as text compare as text.
+      {"PRICE >= 1.5", nullptr, " WHERE PRICE >= 1.5", nullptr, " WHERE PRICE >= 1.5"},
+      // The rows of a bare DELETED() are never copied.
+      {"DELETED()", nullptr, nullptr, nullptr, nullptr},
+      {"NAME = 'A'", nullptr, nullptr, nullptr, nullptr},
+      {"QTY > 0 OR QTY < 0", nullptr, nullptr, nullptr, nullptr},
+      {"QTY > 0; DROP TABLE t", nullptr, nullptr, nullptr, nullptr},
+      {"QTY #= 1", nullptr, nullptr, nullptr, nullptr},
+      {"!(QTY > 0)", nullptr, nullptr, nullptr, nullptr},
+      {"EMPTY(NAME)", nullptr, nullptr, nullptr, nullptr},
+      {"NOPE > 1", nullptr, nullptr, nullptr, nullptr},
+      {"QTY > 1.2.3", nullptr, nullptr, nullptr, nullptr},
+  };
   TTempFolder folder;
-  const std::string path = WriteTable(folder);
-  TMdxBuilder()
-      .LanguageId(0x57)
-      .Tag({"BYNAME", "UPPER(NAME)+DTOS(BORN)"})
-      .Tag({"LONGQTY", "QTY"})
-      .WriteTo(folder.File("t.mdx"));
+  const std::string path = TDbfBuilder(0x30)
+                               .LanguageId(0x03)
+                               .ProductionIndex(1)
+                               .Field("NAME", 'C', 10)
+                               .Field("QTY", 'I', 4)
+                               .Field("PRICE", 'N', 8, 2)
+                               .WriteTo(folder.Path() / "t.dbf");
+  TCdxBuilder cdx;
+  for (std::size_t i = 0; i < std::size(cases); ++i)
+    cdx.Tag(TCdxTag("T" + std::to_string(i), i % 2 == 0 ? "QTY" : "BINTOC(QTY)")
+                .WithFor(cases[i].For)
+                .WithKeyLength(4));
+  cdx.WriteTo(folder.File("t.cdx"));
+  TDbfTable table;
+  table.SetTableName(path);
+  table.SetReadOnly(true);
+  table.Open();
+
+  const struct {
+    TSqlDialect Dialect;
+    TColumnTyping Typing;
+  } plans[] = {
+      {sdPostgreSql, ctPlain}, {sdPostgreSql, ctTyped}, {sdMsSql, ctPlain}, {sdMsSql, ctTyped}};
+  for (std::size_t p = 0; p < std::size(plans); ++p) {
+    const TServerIndexPlan plan =
+        PlanServerIndexes(ServerFamily(plans[p].Dialect), "t", table, plans[p].Typing);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+      SCOPED_TRACE(std::to_string(p) + ": " + cases[i].For);
+      const std::string tag = "T" + std::to_string(i);
+      const char* expected[] = {cases[i].PgPlain, cases[i].PgTyped, cases[i].MsPlain,
+                                cases[i].MsTyped};
+      const auto index = std::find_if(plan.Indexes.begin(), plan.Indexes.end(),
+                                      [&](const TServerIndex& x) { return x.Tag == tag; });
+      const auto skipped = std::find_if(plan.Skipped.begin(), plan.Skipped.end(),
+                                        [&](const TSkippedTag& x) { return x.Tag == tag; });
+      if (expected[p] == nullptr) {
+        EXPECT_EQ(index, plan.Indexes.end());
+        ASSERT_NE(skipped, plan.Skipped.end());
+        EXPECT_EQ(skipped->Expression,
+                  std::string(i % 2 == 0 ? "QTY" : "BINTOC(QTY)") + " FOR " + cases[i].For);
+      } else {
+        ASSERT_NE(index, plan.Indexes.end());
+        EXPECT_EQ(index->Statement, "CREATE INDEX t_" + tag + " ON t (QTY)" + expected[p]);
+      }
+    }
+  }
+}
+
+TEST(ServerIndexes, KeysAndForClausesMayNameTheLongNamesTheColumnsTake) {
+  TTempFolder folder;
+  const std::string path = TDbfBuilder(0x30)
+                               .LanguageId(0x03)
+                               .ProductionIndex(1)
+                               .Field("CUSTOMER_N", 'C', 10)
+                               .Field("QTY", 'I', 4)
+                               .Field("BORN", 'D', 8)
+                               .WriteTo(folder.Path() / "t.dbf");
+  TCdxBuilder()
+      .Tag(TCdxTag("BYNAME", "UPPER(customer_name)+DTOS(BORN)").WithKeyLength(18))
+      .Tag(TCdxTag("LONGQTY", "quantity").WithFor("quantity > 0 AND !DELETED()").WithKeyLength(4))
+      .Tag(TCdxTag("SHORT", "QTY").WithFor("QTY <> 1").AsCandidate().WithKeyLength(4))
+      .WriteTo(folder.File("t.cdx"));
   TDbfTable table;
   table.SetTableName(path);
   table.SetReadOnly(true);
@@ -78,11 +168,17 @@ TEST(ServerIndexes, ColumnsMayTakeLongNamesThatKeysMayUseToo) {
   const std::vector<std::string> columns = {"customer_name", "quantity", "born on"};
   const TServerFamily& family = ServerFamily(sdPostgreSql);
 
-  const TServerIndexPlan plan = PlanServerIndexes(family, "c", table, columns);
-  ASSERT_EQ(plan.Indexes.size(), 2u);
+  const TServerIndexPlan plan = PlanServerIndexes(family, "c", table, ctTyped, columns);
+  ASSERT_EQ(plan.Indexes.size(), 3u);
   EXPECT_EQ(plan.Indexes[0].Statement,
             "CREATE INDEX c_BYNAME ON c (upper(customer_name), \"born on\")");
-  EXPECT_EQ(plan.Indexes[1].Statement, "CREATE INDEX c_LONGQTY ON c (quantity)");
+  EXPECT_EQ(plan.Indexes[1].Statement, "CREATE INDEX c_LONGQTY ON c (quantity) WHERE quantity > 0");
+  EXPECT_EQ(plan.Indexes[2].UniqueStatement,
+            "CREATE UNIQUE INDEX c_SHORT ON c (quantity) WHERE quantity <> 1");
+  TServerIndex byName = plan.Indexes[0];
+  MakeUniqueIndex(byName, "c");
+  EXPECT_EQ(byName.UniqueStatement,
+            "CREATE UNIQUE INDEX c_BYNAME ON c (upper(customer_name), \"born on\")");
 
   const auto terms = MapKeyExpression(family, "upper(Customer_Name) + QTY", table, columns);
   ASSERT_TRUE(terms.has_value());
@@ -91,7 +187,8 @@ TEST(ServerIndexes, ColumnsMayTakeLongNamesThatKeysMayUseToo) {
   EXPECT_TRUE((*terms)[0].UpperCase);
   EXPECT_EQ((*terms)[1].Column, "quantity");
   EXPECT_FALSE((*terms)[1].UpperCase);
-  EXPECT_FALSE(MapKeyExpression(family, "NAME+SUBSTR(QTY,1)", table, columns).has_value());
+  EXPECT_FALSE(MapKeyExpression(family, "customer_name+SUBSTR(QTY,1)", table, columns));
+  EXPECT_FALSE(MapKeyExpression(family, "customer", table, columns));
 }
 
 }  // namespace
