@@ -13,7 +13,7 @@
 #include "run_cli.h"
 #include "support/dbf_builder.h"
 #include "support/pg_rows.h"
-#include "support/pg_server.h"
+#include "support/pg_scratch_database.h"
 #include "support/sample_database.h"
 #include "support/servers_file.h"
 
@@ -27,11 +27,6 @@ using test::TCliRun;
 using test::TPgServer;
 using test::TRow;
 using test::TTempFolder;
-
-void DropSampleTables(const TPgServer& server) {
-  test::ExecuteOn(server,
-                  "drop table if exists order_items, orders, customers, varkelo_migration cascade");
-}
 
 TEST(MigrateCommand, DryRunPrintsEveryStatementAndSendsNothing) {
   TTempFolder folder;
@@ -67,8 +62,9 @@ TEST(MigrateCommand, SqlServerCannotTakeAMigration) {
 }
 
 TEST(MigrateCommand, AContainerIsMigratedWithItsReportOnStdoutAndAsJson) {
-  VARKELO_REQUIRE_PG(server);
-  DropSampleTables(server);
+  VARKELO_REQUIRE_PG(testServer);
+  const test::TPgScratchDatabase database(testServer);
+  const TPgServer& server = database.Server();
   TTempFolder folder;
   const std::string dbc = test::WriteSampleDatabase(folder.Path() / "db");
   const std::string servers = folder.Write(
@@ -100,8 +96,9 @@ TEST(MigrateCommand, AContainerIsMigratedWithItsReportOnStdoutAndAsJson) {
 }
 
 TEST(MigrateCommand, ASignalStopsTheMigrationAndResumeCompletesIt) {
-  VARKELO_REQUIRE_PG(server);
-  test::ExecuteOn(server, "drop table if exists big, varkelo_migration");
+  VARKELO_REQUIRE_PG(testServer);
+  const test::TPgScratchDatabase database(testServer);
+  const TPgServer& server = database.Server();
   TTempFolder folder;
   constexpr int kRecords = 40000;
   test::TDbfBuilder builder(0x03);

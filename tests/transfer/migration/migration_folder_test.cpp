@@ -1,8 +1,9 @@
-// Migrations of folders of free tables against the test PostgreSQL server:
-// dBase III and IV and FoxPro tables, memos and production indexes among
-// them, two at once, every value verified through the server's canonical
-// texts; deleted records sent on request; tables there already emptied on
-// request; and hostile containers beside good ones.
+// Migrations of folders of free tables against the test PostgreSQL server,
+// each in a database of its own: dBase III and IV and FoxPro tables, memos
+// and production indexes (.mdx and .cdx) among them, two at once, every
+// value verified through the server's canonical texts; deleted records sent
+// on request; tables there already emptied on request; and hostile
+// containers beside good ones.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,12 +13,14 @@
 #include <string>
 #include <vector>
 
+#include "migration_fixture.h"
+#include "support/cdx_builder.h"
 #include "support/container_builder.h"
 #include "support/dbf_builder.h"
 #include "support/mdx_builder.h"
 #include "support/memo_builder.h"
 #include "support/pg_rows.h"
-#include "support/pg_server.h"
+#include "support/pg_scratch_database.h"
 #include "support/sample_database.h"
 #include "support/temp_folder.h"
 #include "transfer/migration/migration.h"
@@ -25,46 +28,14 @@
 namespace varkelo {
 namespace {
 
+using test::Migrate;
+using test::MigrationOptions;
+using test::Outcomes;
 using test::QueryRows;
 using test::TDbfBuilder;
 using test::TPgServer;
 using test::TRow;
 using test::TTempFolder;
-
-TSqlSettings SettingsOf(const TPgServer& server) {
-  return {server.Host, server.Port, server.User, server.Password, server.Database, "postgresql"};
-}
-
-void Drop(const TPgServer& server, const std::vector<std::string>& tables) {
-  for (const std::string& table : tables)
-    test::ExecuteOn(server, "drop table if exists " + table + " cascade");
-  test::ExecuteOn(server, "drop table if exists varkelo_migration");
-}
-
-TMigrationReport Migrate(const TPgServer& server, const TMigrationOptions& options) {
-  const TMigrationPlan plan =
-      PlanMigration(options, ServerFamily(sdPostgreSql), TFormatSettings::Iso());
-  return RunMigration(plan, options, SettingsOf(server), TFormatSettings::Iso());
-}
-
-TMigrationOptions Options(const std::string& folder) {
-  TMigrationOptions options;
-  options.Sources = {folder};
-  options.Jobs = 2;
-  return options;
-}
-
-std::string Outcomes(const TMigrationReport& report) {
-  std::string text;
-  for (const TTableReport& table : report.Tables) {
-    text += table.Table + ": " + std::string(OutcomeText(table.Outcome));
-    for (const std::string& error : table.Errors) text += " [" + error + "]";
-    text += "\n";
-  }
-  return text;
-}
-
-const std::vector<std::string> kFreeTables = {"d3", "d4", "fox", "vfp"};
 
 // Doubles at the edges of the canonical form's fixed and exponent notations.
 const double kDoubles[] = {0.1,
@@ -113,6 +84,7 @@ void WriteFreeTables(const std::filesystem::path& folder) {
 
   TDbfBuilder(0xF5)
       .LanguageId(0x03)
+      .ProductionIndex(1)
       .Field("NAME", 'C', 8)
       .Field("RATE", 'N', 10, 4)
       .Field("NOTE", 'M', 10)
@@ -121,9 +93,14 @@ void WriteFreeTables(const std::filesystem::path& folder) {
       .WriteTo(folder / "fox.dbf");
   std::ofstream(folder / "fox.fpt", std::ios::binary)
       << test::TMemoBuilder::FoxPro(16, 64).Fox(8, "memo of fox\r\nline two").Bytes();
+  test::TCdxBuilder()
+      .Tag(test::TCdxTag("NAME", "NAME").AsUnique().WithKeyLength(8))
+      .Tag(test::TCdxTag("RATED", "UPPER(NAME)").WithFor("RATE > 1").WithKeyLength(8))
+      .WriteTo((folder / "fox.cdx").string());
 
   TDbfBuilder vfp(0x30);
   vfp.LanguageId(0x03)
+      .ProductionIndex(1)
       .Field("COUNT", 'I', 4)
       .Field({"RATE", 'B', 8, 0, 0x02})
       .Field("AMOUNT", 'Y', 8)
@@ -137,17 +114,28 @@ void WriteFreeTables(const std::filesystem::path& folder) {
                 test::NullFlags({})});
     ++i;
   }
-  vfp.Record({test::Le32(0), test::DoubleLe(0), test::Le64(0), std::string(8, '\0'),
+  vfp.Record({test::Le32(100), test::DoubleLe(0), test::Le64(0), std::string(8, '\0'),
               test::NullFlags({0})});
   vfp.WriteTo(folder / "vfp.dbf");
+  test::TCdxBuilder()
+      .Tag(test::TCdxTag("BYCOUNT", "BINTOC(COUNT)").AsCandidate().WithKeyLength(4))
+      .WriteTo((folder / "vfp.cdx").string());
+}
+
+std::vector<TRow> PrimaryKeys(const TPgServer& server) {
+  return QueryRows(server,
+                   "select conrelid::regclass::text, pg_get_constraintdef(oid) from pg_constraint "
+                   "where contype = 'p' and connamespace = 'public'::regnamespace and conrelid <> "
+                   "'varkelo_migration'::regclass order by 1");
 }
 
 TEST(MigrationOfAFolder, FreeTablesOfEveryFamilyArriveTwoAtATimeAndVerified) {
-  VARKELO_REQUIRE_PG(server);
-  Drop(server, kFreeTables);
+  VARKELO_REQUIRE_PG(testServer);
+  const test::TPgScratchDatabase database(testServer);
+  const TPgServer& server = database.Server();
   TTempFolder folder;
   WriteFreeTables(folder.Path());
-  const TMigrationReport report = Migrate(server, Options(folder.Path().string()));
+  const TMigrationReport report = Migrate(server, MigrationOptions({folder.Path().string()}));
 
   EXPECT_TRUE(report.AllMatched()) << Outcomes(report);
   std::vector<std::int64_t> rows;
@@ -158,22 +146,28 @@ TEST(MigrationOfAFolder, FreeTablesOfEveryFamilyArriveTwoAtATimeAndVerified) {
                                {std::nullopt, std::nullopt, std::nullopt}}));
   EXPECT_EQ(QueryRows(server, "select text from d4 order by idkey"),
             (std::vector<TRow>{{"tab\there, quote ' and \""}, {std::nullopt}}));
-  EXPECT_EQ(QueryRows(server,
-                      "select pg_get_constraintdef(oid) from pg_constraint "
-                      "where conrelid = 'd4'::regclass and contype = 'p'"),
-            (std::vector<TRow>{{"PRIMARY KEY (code)"}}));
   EXPECT_EQ(QueryRows(server, "select note from fox order by idkey"),
             (std::vector<TRow>{{"memo of fox\r\nline two"}, {std::nullopt}}));
   EXPECT_EQ(QueryRows(server, "select count(*) from vfp where rate is null"),
             (std::vector<TRow>{{"1"}}));
+  // Keys from the .mdx's unique tag, the .cdx's unique tag and its candidate
+  // tag; the key column where there is none.
+  EXPECT_EQ(PrimaryKeys(server), (std::vector<TRow>{{"d3", "PRIMARY KEY (idkey)"},
+                                                    {"d4", "PRIMARY KEY (code)"},
+                                                    {"fox", "PRIMARY KEY (name)"},
+                                                    {"vfp", "PRIMARY KEY (count)"}}));
+  EXPECT_EQ(QueryRows(server, "select indexdef from pg_indexes where indexname = 'fox_rated'"),
+            (std::vector<TRow>{{"CREATE INDEX fox_rated ON public.fox USING btree "
+                                "(upper((name)::text)) WHERE (rate > (1)::double precision)"}}));
 }
 
 TEST(MigrationOfAFolder, DeletedRecordsGoOnRequestWithTheirFlag) {
-  VARKELO_REQUIRE_PG(server);
-  Drop(server, kFreeTables);
+  VARKELO_REQUIRE_PG(testServer);
+  const test::TPgScratchDatabase database(testServer);
+  const TPgServer& server = database.Server();
   TTempFolder folder;
   WriteFreeTables(folder.Path());
-  TMigrationOptions options = Options(folder.File("d3.dbf"));
+  TMigrationOptions options = MigrationOptions({folder.File("d3.dbf")});
   options.IncludeDeleted = true;
   const TMigrationReport report = Migrate(server, options);
   EXPECT_TRUE(report.AllMatched()) << Outcomes(report);
@@ -183,11 +177,11 @@ TEST(MigrationOfAFolder, DeletedRecordsGoOnRequestWithTheirFlag) {
 }
 
 TEST(MigrationOfAFolder, TablesThereAlreadyAreEmptiedOrLeftAsTheyAreOnRequest) {
-  VARKELO_REQUIRE_PG(server);
-  test::ExecuteOn(server, "drop table if exists order_items, orders, customers cascade");
-  Drop(server, {});
+  VARKELO_REQUIRE_PG(testServer);
+  const test::TPgScratchDatabase database(testServer);
+  const TPgServer& server = database.Server();
   TTempFolder folder;
-  TMigrationOptions options = Options(test::WriteSampleDatabase(folder.Path()));
+  TMigrationOptions options = MigrationOptions({test::WriteSampleDatabase(folder.Path())});
   ASSERT_TRUE(Migrate(server, options).AllMatched());
   options.Empty = true;
   const TMigrationReport again = Migrate(server, options);
@@ -208,8 +202,9 @@ TEST(MigrationOfAFolder, TablesThereAlreadyAreEmptiedOrLeftAsTheyAreOnRequest) {
 }
 
 TEST(MigrationOfAFolder, HostileContainerTablesAreReportedAndTheOthersArrive) {
-  VARKELO_REQUIRE_PG(server);
-  Drop(server, {"order_items", "orders", "customers", "up", "absolute", "secret"});
+  VARKELO_REQUIRE_PG(testServer);
+  const test::TPgScratchDatabase database(testServer);
+  const TPgServer& server = database.Server();
   TTempFolder outer;
   TDbfBuilder(0x03).Field("CODE", 'C', 4).Record({"s"}).WriteTo(outer.Path() / "secret.dbf");
   const std::filesystem::path db = outer.Path() / "db";
@@ -218,16 +213,14 @@ TEST(MigrationOfAFolder, HostileContainerTablesAreReportedAndTheOthersArrive) {
   test::TContainerBuilder dbc = test::SampleContainer();
   dbc.Field(dbc.Table("up", "..\\secret.dbf"), "code");
   dbc.Field(dbc.Table("absolute", (outer.Path() / "secret.dbf").string()), "code");
-  const TMigrationReport report = Migrate(server, Options(dbc.WriteTo(db, "app")));
+  const TMigrationReport report = Migrate(server, MigrationOptions({dbc.WriteTo(db, "app")}));
 
   EXPECT_FALSE(report.AllMatched());
   for (const char* name : {"up", "absolute"}) {
-    const auto it = std::find_if(report.Tables.begin(), report.Tables.end(),
-                                 [name](const TTableReport& t) { return t.Table == name; });
-    ASSERT_NE(it, report.Tables.end());
-    EXPECT_EQ(it->Outcome, toRefused);
-    ASSERT_EQ(it->Errors.size(), 1u);
-    EXPECT_NE(it->Errors[0].find("leads outside the container's folder"), std::string::npos);
+    const TTableReport& table = test::TableReport(report, name);
+    EXPECT_EQ(table.Outcome, toRefused);
+    ASSERT_EQ(table.Errors.size(), 1u);
+    EXPECT_NE(table.Errors[0].find("leads outside the container's folder"), std::string::npos);
   }
   EXPECT_EQ(std::count_if(report.Tables.begin(), report.Tables.end(),
                           [](const TTableReport& t) { return t.Outcome == toMatched; }),

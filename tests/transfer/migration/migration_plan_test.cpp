@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/cdx_builder.h"
 #include "support/container_builder.h"
 #include "support/dbf_builder.h"
 #include "support/error_text.h"
@@ -62,18 +63,21 @@ TEST(MigrationPlan, AContainerGivesLongNamesKeysRelationsAndDefaults) {
   EXPECT_EQ(customers.PrimaryKey->Columns, std::vector<std::string>{"customer_id"});
   ASSERT_EQ(customers.KeyCandidates.size(), 1u);
   EXPECT_EQ(customers.KeyCandidates[0].Tag, "NAME_KEY");
-  ASSERT_EQ(customers.Indexes.Indexes.size(), 3u);
+  ASSERT_EQ(customers.Indexes.Indexes.size(), 4u);
   EXPECT_EQ(customers.Indexes.Indexes[1].UniqueStatement,
             "CREATE UNIQUE INDEX customers_NAME_KEY ON customers (customer_name)");
   EXPECT_EQ(customers.Indexes.Indexes[2].Statement,
             "CREATE INDEX customers_BY_NAME ON customers (upper(customer_name))");
+  EXPECT_EQ(customers.Indexes.Indexes[3].Statement,
+            "CREATE INDEX customers_LATER ON customers (customer_id) WHERE customer_id > 1");
   ASSERT_EQ(customers.Defaults.size(), 2u);
   EXPECT_EQ(customers.Defaults[0].Value, "'anonymous'");
   EXPECT_EQ(customers.Defaults[1].Column, "joined_on");
   EXPECT_EQ(customers.Defaults[1].Value, std::nullopt);
 
   const TPlannedTable& items = Table(plan, "order_items");
-  EXPECT_EQ(items.ColumnNames, (std::vector<std::string>{"item_id", "order_id", "product_name"}));
+  EXPECT_EQ(items.ColumnNames,
+            (std::vector<std::string>{"item_id", "order_id", "product_name", "remarks"}));
   EXPECT_EQ(Table(plan, "orders").Defaults[1].Value, "'false'");
 
   ASSERT_EQ(plan.Relations.size(), 2u);
@@ -143,7 +147,7 @@ TEST(MigrationPlan, HostileContainersAreReportedPerTableAndTheirPathsNeverOpened
              TContainerBuilder::TextEntry(0x01, "orders.dbf") + Le32(500) + std::string("\1\0", 2));
   dbc.Field(99, "orphan");
   const auto more = dbc.Table("more", "items.dbf");
-  for (const char* name : {"a", "b", "c", "d"}) dbc.Field(more, name);
+  for (const char* name : {"a", "b", "c", "d", "e"}) dbc.Field(more, name);
   const TMigrationPlan plan = Plan({dbc.WriteTo(db, "app")});
 
   for (const char* name : {"up", "absolute"}) {
@@ -156,9 +160,31 @@ TEST(MigrationPlan, HostileContainersAreReportedPerTableAndTheirPathsNeverOpened
   EXPECT_TRUE(Contains(plan.Warnings, "(Field \"orphan\") belongs to object 99"));
   const TPlannedTable& tooMany = Table(plan, "more");
   EXPECT_TRUE(tooMany.Problems.empty());
-  EXPECT_EQ(tooMany.ColumnNames, (std::vector<std::string>{"ITEM_ID", "ORDER_ID", "PRODUCT"}));
-  EXPECT_TRUE(Contains(tooMany.Warnings, "the container names 4 fields, its file has 3"));
+  EXPECT_EQ(tooMany.ColumnNames,
+            (std::vector<std::string>{"ITEM_ID", "ORDER_ID", "PRODUCT_NA", "REMARKS"}));
+  EXPECT_TRUE(Contains(tooMany.Warnings, "the container names 5 fields, its file has 4"));
   EXPECT_EQ(Table(plan, "customers").ColumnNames[0], "customer_id");
+}
+
+TEST(MigrationPlan, OnlyTagsOfEveryRowAreKeys) {
+  TTempFolder folder;
+  const std::string file = TDbfBuilder(0x30)
+                               .LanguageId(0x03)
+                               .ProductionIndex(1)
+                               .Field("CODE", 'I', 4)
+                               .Field("QTY", 'I', 4)
+                               .WriteTo(folder.Path() / "t.dbf");
+  test::TCdxBuilder()
+      .Tag(test::TCdxTag("SOME", "QTY").WithFor("QTY > 0").AsCandidate().WithKeyLength(4))
+      .Tag(test::TCdxTag("LIVE", "CODE").WithFor("!DELETED()").AsCandidate().WithKeyLength(4))
+      .WriteTo(folder.File("t.cdx"));
+  const TMigrationPlan plan = Plan({file});
+  const TPlannedTable& table = plan.Tables.at(0);
+  ASSERT_EQ(table.KeyCandidates.size(), 1u);
+  EXPECT_EQ(table.KeyCandidates[0].Tag, "LIVE");
+  ASSERT_EQ(table.Indexes.Indexes.size(), 2u);
+  EXPECT_EQ(table.Indexes.Indexes[0].UniqueStatement,
+            "CREATE UNIQUE INDEX t_SOME ON t (QTY) WHERE QTY > 0");
 }
 
 }  // namespace

@@ -1,91 +1,35 @@
-// Whole migrations against the test PostgreSQL server, from containers and
-// folders built byte by byte: long names, keys, indexes, foreign keys and
-// defaults; the verification, and a row changed behind its back; a
-// migration cut part-way and resumed; free tables of every family, two at
-// once; deleted records; tables there already; hostile containers.
+// Whole migrations of a database container against the test PostgreSQL
+// server, each in a database of its own: long names, keys, indexes, foreign
+// keys and defaults; the verification, and a row changed behind its back; a
+// migration cut part-way and resumed.
 #include "transfer/migration/migration.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "migration_fixture.h"
 #include "sql/core/sql_lines.h"
-#include "support/container_builder.h"
 #include "support/dbf_builder.h"
 #include "support/error_text.h"
-#include "support/mdx_builder.h"
-#include "support/memo_builder.h"
 #include "support/pg_rows.h"
-#include "support/pg_server.h"
+#include "support/pg_scratch_database.h"
 #include "support/sample_database.h"
 #include "support/temp_folder.h"
 
 namespace varkelo {
 namespace {
 
+using test::Migrate;
+using test::MigrationOptions;
+using test::Outcomes;
 using test::QueryRows;
+using test::TableReport;
 using test::TDbfBuilder;
 using test::TPgServer;
 using test::TRow;
 using test::TTempFolder;
-
-TSqlSettings SettingsOf(const TPgServer& server) {
-  TSqlSettings settings;
-  settings.HostName = server.Host;
-  settings.Port = server.Port;
-  settings.User = server.User;
-  settings.Password = server.Password;
-  settings.Database = server.Database;
-  settings.Protocol = "postgresql";
-  return settings;
-}
-
-void DropTables(const TPgServer& server, const std::vector<std::string>& tables) {
-  for (const std::string& table : tables)
-    test::ExecuteOn(server, "drop table if exists " + table + " cascade");
-  test::ExecuteOn(server, "drop table if exists varkelo_migration");
-}
-
-const std::vector<std::string> kSampleTables = {"order_items", "orders", "customers"};
-
-struct TRun {
-  TMigrationOptions Options;
-  TMigrationEvents Events;
-
-  TMigrationReport Go(const TPgServer& server) {
-    const TMigrationPlan plan =
-        PlanMigration(Options, ServerFamily(sdPostgreSql), TFormatSettings::Iso());
-    return RunMigration(plan, Options, SettingsOf(server), TFormatSettings::Iso(), Events);
-  }
-};
-
-TRun RunOf(const std::vector<std::string>& sources, std::size_t jobs = 2) {
-  TRun run;
-  run.Options.Sources = sources;
-  run.Options.Jobs = jobs;
-  return run;
-}
-
-const TTableReport& TableOf(const TMigrationReport& report, const std::string& name) {
-  const auto it = std::find_if(report.Tables.begin(), report.Tables.end(),
-                               [&name](const TTableReport& t) { return t.Table == name; });
-  EXPECT_NE(it, report.Tables.end()) << name;
-  return *it;
-}
-
-std::string Outcomes(const TMigrationReport& report) {
-  std::string text;
-  for (const TTableReport& table : report.Tables) {
-    text += table.Table + ": " + std::string(OutcomeText(table.Outcome));
-    for (const std::string& error : table.Errors) text += " [" + error + "]";
-    text += "\n";
-  }
-  return text;
-}
 
 // Every row of the table in key order as one text, the key itself left out:
 // a batch rolled back and replayed leaves a gap in the key's sequence.
@@ -112,10 +56,12 @@ std::vector<TRow> Indexes(const TPgServer& server, const std::string& table) {
 }
 
 TEST(Migration, AContainerArrivesWithLongNamesKeysIndexesForeignKeysAndDefaults) {
-  VARKELO_REQUIRE_PG(server);
-  DropTables(server, kSampleTables);
+  VARKELO_REQUIRE_PG(testServer);
+  const test::TPgScratchDatabase database(testServer);
+  const TPgServer& server = database.Server();
   TTempFolder folder;
-  const TMigrationReport report = RunOf({test::WriteSampleDatabase(folder.Path())}).Go(server);
+  const TMigrationReport report =
+      Migrate(server, MigrationOptions({test::WriteSampleDatabase(folder.Path())}));
 
   EXPECT_TRUE(report.AllMatched()) << Outcomes(report);
   for (const TTableReport& table : report.Tables) {
@@ -137,6 +83,9 @@ TEST(Migration, AContainerArrivesWithLongNamesKeysIndexesForeignKeysAndDefaults)
             (std::vector<TRow>{{"Rossi", "first line\r\nsecond \\ line", "2020-01-01"},
                                {"Bianchi", std::nullopt, "2021-03-15"},
                                {"D'Angelo \xC3\xA8", "perch\xC3\xA9 no", std::nullopt}}));
+  EXPECT_EQ(QueryRows(server, "select product_name, remarks from order_items order by idkey"),
+            (std::vector<TRow>{
+                {"pen", "blue, \"fine\" nib"}, {"ink", std::nullopt}, {"lost", std::nullopt}}));
   EXPECT_EQ(Constraints(server, "customers"),
             (std::vector<TRow>{{"customers_pkey", "p", "PRIMARY KEY (customer_id)"}}));
   EXPECT_EQ(Constraints(server, "orders"),
@@ -148,6 +97,9 @@ TEST(Migration, AContainerArrivesWithLongNamesKeysIndexesForeignKeysAndDefaults)
       (std::vector<TRow>{{"customers_by_name",
                           "CREATE INDEX customers_by_name ON public.customers USING btree "
                           "(upper((customer_name)::text))"},
+                         {"customers_later",
+                          "CREATE INDEX customers_later ON public.customers USING btree "
+                          "(customer_id) WHERE (customer_id > 1)"},
                          {"customers_name_key",
                           "CREATE UNIQUE INDEX customers_name_key ON public.customers USING btree "
                           "(customer_name)"},
@@ -181,18 +133,20 @@ TEST(Migration, AContainerArrivesWithLongNamesKeysIndexesForeignKeysAndDefaults)
 }
 
 TEST(Migration, ARowChangedBeforeTheVerificationIsNamedWithItsRecordAndColumn) {
-  VARKELO_REQUIRE_PG(server);
-  DropTables(server, kSampleTables);
+  VARKELO_REQUIRE_PG(testServer);
+  const test::TPgScratchDatabase database(testServer);
+  const TPgServer& server = database.Server();
   TTempFolder folder;
-  TRun run = RunOf({test::WriteSampleDatabase(folder.Path())});
-  run.Events.BeforeVerification = [&server](const std::string& table) {
+  TMigrationEvents events;
+  events.BeforeVerification = [&server](const std::string& table) {
     if (table == "orders")
       test::ExecuteOn(server, "update orders set amount = 13 where order_id = 12");
   };
-  const TMigrationReport report = run.Go(server);
+  const TMigrationReport report =
+      Migrate(server, MigrationOptions({test::WriteSampleDatabase(folder.Path())}), events);
 
   EXPECT_FALSE(report.AllMatched());
-  const TTableReport& orders = TableOf(report, "orders");
+  const TTableReport& orders = TableReport(report, "orders");
   EXPECT_EQ(orders.Outcome, toDiffers);
   ASSERT_TRUE(orders.Difference.has_value());
   EXPECT_EQ(orders.Difference->Record, 3);
@@ -201,7 +155,7 @@ TEST(Migration, ARowChangedBeforeTheVerificationIsNamedWithItsRecordAndColumn) {
   EXPECT_EQ(orders.Errors,
             std::vector<std::string>{
                 "record 3 (n. 3 nel file), colonna amount: il valore sul server è diverso"});
-  EXPECT_EQ(TableOf(report, "customers").Outcome, toMatched);
+  EXPECT_EQ(TableReport(report, "customers").Outcome, toMatched);
   EXPECT_EQ(QueryRows(server, "select count(*) from varkelo_migration where table_name = 'orders'"),
             (std::vector<TRow>{{"0"}}));
 }
@@ -217,29 +171,35 @@ void WriteCutTables(const TTempFolder& folder) {
 }
 
 TEST(Migration, AMigrationCutPartWayAndResumedEndsAsAnUninterruptedOne) {
-  VARKELO_REQUIRE_PG(server);
+  VARKELO_REQUIRE_PG(testServer);
   for (const TCopyMode mode : {cmCopy, cmBatch}) {
     SCOPED_TRACE(mode == cmCopy ? "copy" : "batch");
     TTempFolder folder;
     WriteCutTables(folder);
-    TRun run = RunOf({folder.Path().string()}, 1);
-    run.Options.Mode = mode;
-    DropTables(server, {"cut_a", "cut_b"});
-    ASSERT_TRUE(run.Go(server).AllMatched());
-    const std::string expectedA = Contents(server, "cut_a");
-    const std::string expectedB = Contents(server, "cut_b");
-    const auto expectedConstraints = Constraints(server, "cut_b");
+    TMigrationOptions options = MigrationOptions({folder.Path().string()}, 1);
+    options.Mode = mode;
+    std::string expectedA;
+    std::string expectedB;
+    std::vector<TRow> expectedConstraints;
+    {
+      const test::TPgScratchDatabase uninterrupted(testServer);
+      ASSERT_TRUE(Migrate(uninterrupted.Server(), options).AllMatched());
+      expectedA = Contents(uninterrupted.Server(), "cut_a");
+      expectedB = Contents(uninterrupted.Server(), "cut_b");
+      expectedConstraints = Constraints(uninterrupted.Server(), "cut_b");
+    }
 
     // The server refuses record 2500 of cut_b, which it holds already empty.
-    DropTables(server, {"cut_a", "cut_b"});
+    const test::TPgScratchDatabase database(testServer);
+    const TPgServer& server = database.Server();
     const TMigrationPlan plan =
-        PlanMigration(run.Options, ServerFamily(sdPostgreSql), TFormatSettings::Iso());
+        PlanMigration(options, ServerFamily(sdPostgreSql), TFormatSettings::Iso());
     test::ExecuteOn(server, StatementText(plan.Tables[1].Script));
     test::ExecuteOn(server, "alter table cut_b add constraint stop_here check (code <> 2500)");
-    run.Options.Resume = true;
-    const TMigrationReport first = run.Go(server);
-    EXPECT_EQ(TableOf(first, "cut_a").Outcome, toMatched);
-    const TTableReport& broken = TableOf(first, "cut_b");
+    options.Resume = true;
+    const TMigrationReport first = Migrate(server, options);
+    EXPECT_EQ(TableReport(first, "cut_a").Outcome, toMatched);
+    const TTableReport& broken = TableReport(first, "cut_b");
     EXPECT_EQ(broken.Outcome, toFailed);
     ASSERT_FALSE(broken.Errors.empty());
     EXPECT_NE(broken.Errors[0].find("stop_here"), std::string::npos) << broken.Errors[0];
@@ -250,14 +210,14 @@ TEST(Migration, AMigrationCutPartWayAndResumedEndsAsAnUninterruptedOne) {
     }
 
     test::ExecuteOn(server, "alter table cut_b drop constraint stop_here");
-    run.Options.Resume = false;
-    EXPECT_NE(test::ErrorOf([&] { run.Go(server); }).find("esistono già sul server"),
+    options.Resume = false;
+    EXPECT_NE(test::ErrorOf([&] { Migrate(server, options); }).find("esistono già sul server"),
               std::string::npos);
-    run.Options.Resume = true;
-    const TMigrationReport second = run.Go(server);
+    options.Resume = true;
+    const TMigrationReport second = Migrate(server, options);
     EXPECT_TRUE(second.AllMatched()) << Outcomes(second);
-    EXPECT_EQ(TableOf(second, "cut_a").Outcome, toVerifiedBefore);
-    EXPECT_EQ(TableOf(second, "cut_b").Outcome, toMatched);
+    EXPECT_EQ(TableReport(second, "cut_a").Outcome, toVerifiedBefore);
+    EXPECT_EQ(TableReport(second, "cut_b").Outcome, toMatched);
     EXPECT_EQ(Contents(server, "cut_a"), expectedA);
     EXPECT_EQ(Contents(server, "cut_b"), expectedB);
     EXPECT_EQ(Constraints(server, "cut_b"), expectedConstraints);
