@@ -6,9 +6,11 @@
 #include <filesystem>
 #include <map>
 
+#include "base/ascii_case.h"
 #include "base/file_lookup.h"
 #include "base/same_text.h"
 #include "codepage/code_page.h"
+#include "dbf/container/container_name_map.h"
 #include "dbf/dbf_table.h"
 #include "sql/migration_statements.h"
 #include "sql/server_statements.h"
@@ -25,13 +27,6 @@ namespace varkelo {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string AsciiLower(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return lower;
-}
 
 // Text of a container (names, tags) in UTF-8; none when it is no text of its
 // code page.
@@ -65,7 +60,8 @@ bool NamesContainer(const std::string& table, const std::string& backlink,
   std::string relative = backlink;
   std::replace(relative.begin(), relative.end(), '\\', '/');
   const fs::path linked = (fs::absolute(table).parent_path() / relative).lexically_normal();
-  return SameText(linked.string(), fs::absolute(container).lexically_normal().string());
+  return EqualIgnoringAsciiCase(linked.string(),
+                                fs::absolute(container).lexically_normal().string());
 }
 
 // A tag of an open table with its key mapped onto columns.
@@ -166,15 +162,19 @@ class TPlanner {
       PlanDefaults(planned, *containerTable, containerCodePage);
   }
 
+  // The columns take the long names the container pairs with the fields.
   void NameFromContainer(TPlannedTable& planned, const TContainerTable& containerTable,
                          int codePage, const TDbfTable& table) {
-    if (const auto problem = containerTable.FieldCountProblem(table.FieldDefs().Count())) {
+    const std::vector<std::string> descriptors = DescriptorFieldNames(table.DbfFile()->FieldDefs());
+    if (const auto problem =
+            containerTable.FieldCountProblem(static_cast<int>(descriptors.size()))) {
       planned.Warnings.push_back(*problem);
       return;
     }
-    for (std::size_t i = 0; i < planned.Fields.size(); ++i) {
-      const std::string& longName = containerTable.Fields[i].Name;
-      if (longName.empty()) continue;
+    const TContainerNameMap names(containerTable, descriptors);
+    for (std::size_t i = 0; i < planned.Fields.size() && i < descriptors.size(); ++i) {
+      const std::string longName = names.LongName(descriptors[i]);
+      if (longName == descriptors[i]) continue;
       if (const auto name = ContainerText(longName, codePage))
         planned.Fields[i].Name = *name;
       else
@@ -199,12 +199,12 @@ class TPlanner {
   void CheckColumns(TPlannedTable& planned) const {
     if (const auto invalid = FindInvalidFieldName(planned.Fields))
       planned.Problems.push_back(InvalidFieldNameMessage(*invalid));
-    std::vector<std::string> reserved = {AsciiLower(ColumnName(FFamily, kKeyColumn))};
+    std::vector<std::string> reserved = {AsciiLowerCase(ColumnName(FFamily, kKeyColumn))};
     if (FOptions.IncludeDeleted)
-      reserved.push_back(AsciiLower(ColumnName(FFamily, kDeletedColumn)));
+      reserved.push_back(AsciiLowerCase(ColumnName(FFamily, kDeletedColumn)));
     for (const TSourceField& field : planned.Fields)
       if (std::find(reserved.begin(), reserved.end(),
-                    AsciiLower(ColumnName(FFamily, field.Name))) != reserved.end())
+                    AsciiLowerCase(ColumnName(FFamily, field.Name))) != reserved.end())
         planned.Problems.push_back("La colonna " + field.Name +
                                    " ha il nome di una colonna che la migrazione aggiunge.");
   }
@@ -272,7 +272,7 @@ class TPlanner {
     byName[std::string(kMigrationStateTable)] = nullptr;
     for (const TPlannedTable& table : FPlan.Tables) {
       if (table.Name.empty()) continue;
-      const auto [it, added] = byName.emplace(AsciiLower(table.QuotedName), &table);
+      const auto [it, added] = byName.emplace(AsciiLowerCase(table.QuotedName), &table);
       if (added) continue;
       const auto origin = [](const TPlannedTable* t) {
         return t == nullptr ? std::string("la tabella della migrazione")
@@ -358,10 +358,8 @@ std::string ObjectName(const TServerFamily& family, std::string_view table,
 std::string ServerObjectName(const TServerFamily& family, std::string_view plain) {
   std::string name(plain);
   for (char& c : name) {
-    if (c >= 'A' && c <= 'Z')
-      c = static_cast<char>(c - 'A' + 'a');
-    else if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')))
-      c = '_';
+    c = AsciiLower(c);
+    if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) c = '_';
   }
   if (family.Migration != nullptr && name.size() > family.Migration->LongestName)
     name.resize(family.Migration->LongestName);

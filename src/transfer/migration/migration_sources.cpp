@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <set>
 
-#include "base/same_text.h"
+#include "base/ascii_case.h"
 #include "transfer/values/transfer_error.h"
 
 namespace varkelo {
@@ -15,7 +15,7 @@ namespace {
 namespace fs = std::filesystem;
 
 bool HasExtension(const fs::path& path, std::string_view extension) {
-  return SameText(path.extension().string(), extension);
+  return EqualIgnoringAsciiCase(path.extension().string(), extension);
 }
 
 // The name by which two ways to one file are seen to be one.
