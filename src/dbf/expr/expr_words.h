@@ -1,5 +1,5 @@
-// The words every table parser knows: brackets and comma, arithmetic,
-// comparisons, logic and the functions STR, DTOS, SUBSTR, UPPERCASE and
+// The words every table parser knows: brackets and comma, arithmetic and
+// the signs before a number, comparisons, logic and the functions STR, DTOS, SUBSTR, UPPERCASE and
 // LOWERCASE, in seven shared lists that are built once and never change. A
 // parser's word list is the general list, one of the two string-ordering
 // lists (with or without regard to case) and one of the four string "="
