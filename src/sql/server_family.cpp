@@ -121,12 +121,15 @@ constexpr TServerFamily kFamilies[] = {
         .UnboundedText = kText,
         .DeclaredWidth = dwFieldSize,
         .WidestDeclaredWidth = std::numeric_limits<std::int32_t>::max(),
+        .ExactDecimal = "numeric(#)",
+        .WidestExactDecimal = 1000,
         .QuoteOpen = '"',
         .QuoteClose = '"',
         .QuotesInLowerCase = true,
         .ReservedWords = kPostgreSqlReserved,
         .UpperCaseKey = "upper(#)",
         .KeySequenceStatement = SetSerialStatement,
+        .ColumnTypeStatement = ColumnTypeStatement,
     },
     {
         .Dialect = sdMsSql,
@@ -143,6 +146,8 @@ constexpr TServerFamily kFamilies[] = {
         .DeclaredWidth = dwTextForm,
         // The widest varchar SQL Server declares with a length.
         .WidestDeclaredWidth = 8000,
+        .ExactDecimal = "decimal(#)",
+        .WidestExactDecimal = 38,
         .QuoteOpen = '[',
         .QuoteClose = ']',
         .QuotesInLowerCase = false,
@@ -150,6 +155,7 @@ constexpr TServerFamily kFamilies[] = {
         // SQL Server compares without regard to case under its usual collations.
         .UpperCaseKey = "#",
         .KeySequenceStatement = nullptr,
+        .ColumnTypeStatement = nullptr,
     },
 };
 
@@ -161,6 +167,7 @@ constexpr bool RowsAreWhole() {
     for (std::size_t i = 0; i < family.Columns.size(); ++i)
       if (family.Columns[i].Kind != static_cast<TFieldType>(i)) return false;
     if (family.UpperCaseKey.find('#') == std::string_view::npos) return false;
+    if (family.ExactDecimal.find('#') == std::string_view::npos) return false;
   }
   return true;
 }
@@ -237,6 +244,10 @@ std::string ColumnName(const TServerFamily& family, std::string_view name) {
   return quoted;
 }
 
+std::string CatalogColumnName(const TServerFamily& family, std::string_view name) {
+  return family.QuotesInLowerCase ? AsciiLowerCase(name) : std::string(name);
+}
+
 std::string ColumnType(const TServerFamily& family, TFieldType kind, TColumnTyping typing,
                        std::optional<std::int32_t> width) {
   const TKindColumns& columns = family.Columns[kind < family.Columns.size() ? kind : ftUnknown];
@@ -244,6 +255,21 @@ std::string ColumnType(const TServerFamily& family, TFieldType kind, TColumnTypi
   if (type.find('#') == std::string_view::npos) return std::string(type);
   if (!width || *width > family.WidestDeclaredWidth) return std::string(family.UnboundedText);
   return ReplaceMark(type, std::to_string(*width));
+}
+
+std::string DigitsColumnType(const TServerFamily& family, const TDecimalDigits& digits) {
+  constexpr std::int32_t kIntegerDigits = 9;
+  constexpr std::int32_t kLargeIntegerDigits = 18;
+  if (!digits.Exact) return std::string(family.Columns[ftFloat].Typed);
+  if (digits.Scale <= 0 && digits.Width <= kIntegerDigits)
+    return std::string(family.Columns[ftInteger].Typed);
+  if (digits.Scale <= 0 && digits.Width <= kLargeIntegerDigits)
+    return std::string(family.Columns[ftLargeint].Typed);
+  const std::int32_t precision = std::clamp(digits.Width, 1, family.WidestExactDecimal);
+  const std::int32_t scale = std::clamp(digits.Scale, 0, precision);
+  return ReplaceMark(family.ExactDecimal,
+                     scale > 0 ? std::to_string(precision) + "," + std::to_string(scale)
+                               : std::to_string(precision));
 }
 
 std::string UpperCaseKey(const TServerFamily& family, std::string_view column) {
