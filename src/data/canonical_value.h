@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/date_time.h"
 #include "data/kinds/field_kind_traits.h"
 
 namespace varkelo {
@@ -53,6 +54,11 @@ TCanonicalKind CanonicalValue(const TField& field, std::string& out);
 // text is declined: nullopt, nothing appended.
 std::optional<TCanonicalKind> AppendCanonicalDecimal(std::string_view stored, std::int32_t scale,
                                                      std::string& out);
+
+// A date-time that may stand for a day alone, as an expression's dates and
+// date-times share one type: the day form (ckDate) when it has no time of
+// day, the date-time form otherwise; ckNull outside years 1..9999.
+TCanonicalKind AppendCanonicalDayOrDateTime(TDateTime value, std::string& out);
 
 // The pieces of the forms, for readers that take a value from its stored text.
 void AppendCanonicalFloat(std::string& out, double value);
