@@ -8,8 +8,8 @@
 #include <limits>
 
 #include "base/ascii_case.h"
-#include "sql/mssql_driver.h"
-#include "sql/pg_driver.h"
+#include "sql/drivers/mssql_driver.h"
+#include "sql/drivers/pg_driver.h"
 #include "sql/reserved_words.h"
 #include "sql/server_statements.h"
 

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <span>
 
-#include "sql/sql_dialect.h"
+#include "sql/core/sql_dialect.h"
 #include "transfer/run/insert_statement.h"
 #include "transfer/run/record_strategy.h"
 

@@ -4,8 +4,8 @@
 
 #include "base/ascii_case.h"
 #include "base/same_text.h"
+#include "sql/core/sql_error.h"
 #include "sql/server_statements.h"
-#include "sql/sql_error.h"
 
 namespace varkelo {
 

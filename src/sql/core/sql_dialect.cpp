@@ -1,10 +1,10 @@
 // Literal quoting and date orders of the two server families.
-#include "sql/sql_dialect.h"
+#include "sql/core/sql_dialect.h"
 
 #include <algorithm>
 
 #include "base/ascii_case.h"
-#include "sql/sql_error.h"
+#include "sql/core/sql_error.h"
 
 namespace varkelo {
 
