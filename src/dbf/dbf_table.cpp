@@ -142,6 +142,7 @@ void TDbfTable::InternalOpen() {
   FDbfFile->SetDateTimeHandling(FDateTimeHandling);
   if (OnIndexMissing) FDbfFile->SetOnIndexMissing(OnIndexMissing);
   if (OnLocaleError) FDbfFile->SetOnLocaleError(OnLocaleError);
+  if (OnIndexDamaged) FDbfFile->SetOnIndexDamaged(OnIndexDamaged);
   FDbfFile->SetReadAhead(FReadAhead);
   FDbfFile->Open();
 
@@ -175,7 +176,9 @@ void TDbfTable::OpenIndexDefs() {
 }
 
 void TDbfTable::AddTagIndexDefs() {
-  for (const auto& [tagName, index] : FDbfFile->IndexNames()) {
+  for (const auto& [name, index] : FDbfFile->IndexNames()) {
+    // A lambda may not capture a structured binding under clang 14 (the fuzz build).
+    const std::string& tagName = name;
     const bool listed =
         std::any_of(FIndexDefs.begin(), FIndexDefs.end(),
                     [&](const TDbfIndexDef& def) { return SameText(def.IndexFile, tagName); });

@@ -15,8 +15,8 @@
 // at the end under the header lock; memo contents written through a stream
 // reach the memo file at Post. Text values are bytes in the table's code page
 // (TextForField converts typed text, refusing characters the code page lacks).
-// A table whose production index is present is not modified: its keys would
-// go stale for other programs.
+// A table whose production index (.mdx, or a FoxPro table's structural .cdx)
+// is present is not modified: its keys would go stale for other programs.
 #pragma once
 
 #include <cstddef>
@@ -87,6 +87,8 @@ class TDbfTable : public TDataSet {
   TTranslateEvent OnTranslate;
   TDbfIndexMissingEvent OnIndexMissing;
   TDbfLocaleErrorEvent OnLocaleError;
+  // Told when an index file is damaged and the table opens without it.
+  TDbfIndexDamagedEvent OnIndexDamaged;
 
   // --- Indexes. IndexDefs lists index files to open with the table (a name
   // with an extension, found in the table's folder) and, after an open, a

@@ -40,6 +40,10 @@ constexpr std::string_view kTime = "time";
 constexpr std::string_view kTimestamp = "timestamp";
 constexpr std::string_view kDatetime2 = "datetime2";
 
+// The column types above that hold numbers.
+constexpr std::string_view kNumberTypes[] = {kSmallint,        kInt,   kInteger, kBigint,
+                                             kDoublePrecision, kFloat, kNumeric, kDecimal};
+
 // PostgreSQL's plain columns are text but for character fields, which keep
 // their length, integers and bytes.
 // clang-format off
@@ -129,6 +133,7 @@ constexpr TServerFamily kFamilies[] = {
         .QuotesInLowerCase = true,
         .ReservedWords = kPostgreSqlReserved,
         .UpperCaseKey = "upper(#)",
+        .IndexFilter = "WHERE #",
         .KeySequenceStatement = SetSerialStatement,
         .ColumnTypeStatement = ColumnTypeStatement,
     },
@@ -155,6 +160,7 @@ constexpr TServerFamily kFamilies[] = {
         .ReservedWords = kMsSqlReserved,
         // SQL Server compares without regard to case under its usual collations.
         .UpperCaseKey = "#",
+        .IndexFilter = "WHERE #",
         .KeySequenceStatement = nullptr,
         .ColumnTypeStatement = nullptr,
     },
@@ -169,6 +175,7 @@ constexpr bool RowsAreWhole() {
       if (family.Columns[i].Kind != static_cast<TFieldType>(i)) return false;
     if (family.UpperCaseKey.find('#') == std::string_view::npos) return false;
     if (family.ExactDecimal.find('#') == std::string_view::npos) return false;
+    if (family.IndexFilter.find('#') == std::string_view::npos) return false;
   }
   return true;
 }
@@ -268,6 +275,17 @@ std::string DigitsColumnType(const TServerFamily& family, const TDecimalDigits& 
 
 std::string UpperCaseKey(const TServerFamily& family, std::string_view column) {
   return ReplaceMark(family.UpperCaseKey, column);
+}
+
+std::string IndexFilterClause(const TServerFamily& family, std::string_view condition) {
+  return ReplaceMark(family.IndexFilter, condition);
+}
+
+bool ColumnHoldsNumbers(const TServerFamily& family, TFieldType kind, TColumnTyping typing) {
+  const TKindColumns& columns = family.Columns[kind < family.Columns.size() ? kind : ftUnknown];
+  const std::string_view type = typing == ctTyped ? columns.Typed : columns.Plain;
+  return std::find(std::begin(kNumberTypes), std::end(kNumberTypes), type) !=
+         std::end(kNumberTypes);
 }
 
 std::vector<std::string> CreateTableScript(const TServerFamily& family, std::string_view table,

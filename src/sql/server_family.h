@@ -89,6 +89,9 @@ struct TServerFamily {
   // --- Statements.
   // An index key on a column's upper-case text; "#" stands for the column.
   std::string_view UpperCaseKey;
+  // What makes an index partial (PostgreSQL) or filtered (SQL Server): only
+  // the rows for which the condition holds are indexed; "#" stands for it.
+  std::string_view IndexFilter;
   // The key's sequence set to go on after `last`; none where the server
   // numbers the key by itself.
   std::string (*KeySequenceStatement)(std::string_view table, std::int64_t last);
@@ -133,6 +136,14 @@ std::string DigitsColumnType(const TServerFamily& family, const TDecimalDigits& 
 
 // An index key on a column's upper-case text, in the family's form.
 std::string UpperCaseKey(const TServerFamily& family, std::string_view column);
+
+// The clause that follows CREATE INDEX ... (keys) to index only the rows for
+// which `condition` holds, in the family's form.
+std::string IndexFilterClause(const TServerFamily& family, std::string_view condition);
+
+// Whether the column of a field of `kind` holds numbers, which compare as
+// numbers (rather than as their text forms).
+bool ColumnHoldsNumbers(const TServerFamily& family, TFieldType kind, TColumnTyping typing);
 
 // The CREATE TABLE script as lines: the family's heading, "CREATE TABLE " +
 // table + " (", the key column, one line per column definition ("name

@@ -81,7 +81,7 @@ bool AtOperandPlace(const std::vector<const TExprWord*>& words, std::size_t firs
 }
 
 bool SubtreeHasVariable(const TExpressionRec& rec) {
-  if (rec.ExprWord->IsVariable()) return true;
+  if (rec.ExprWord->IsVariable() || rec.ExprWord->ReadsRecord()) return true;
   for (const auto& arg : rec.ArgList)
     if (arg && SubtreeHasVariable(*arg)) return true;
   return false;

@@ -100,6 +100,9 @@ class TExprWord {
   virtual bool IsVariable() const { return false; }
   virtual bool IsFunction() const { return false; }
   virtual bool IsOperator() const { return false; }
+  // A word whose value changes from record to record without a variable
+  // (DELETED()): never folded into a constant.
+  virtual bool ReadsRecord() const { return false; }
   virtual std::string_view ShortName() const { return {}; }
 
  private:

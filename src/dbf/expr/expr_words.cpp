@@ -7,6 +7,7 @@
 
 #include "dbf/core/dbf_common.h"
 #include "dbf/expr/expr_support.h"
+#include "dbf/expr/fox_functions.h"
 
 namespace varkelo {
 
@@ -332,6 +333,25 @@ struct TWordSet {
     Function("SUBSTR", "SUBS", "SII", 3, etString, FuncSubString);
     Function("UPPERCASE", "UPPER", "S", 1, etString, FuncChangeCase<AnsiUpper1252>);
     Function("LOWERCASE", "LOWER", "S", 1, etString, FuncChangeCase<AnsiLower1252>);
+    // FoxPro's functions that real keys use.
+    Function("ALLTRIM", "", "S", 1, etString, FuncAllTrim);
+    Function("LTRIM", "", "S", 1, etString, FuncLTrim);
+    Function("RTRIM", "", "S", 1, etString, FuncRTrim);
+    Function("TRIM", "", "S", 1, etString, FuncRTrim);
+    Function("PADL", "", "SIS", 2, etString, FuncPadLeft);
+    Function("PADR", "", "SIS", 2, etString, FuncPadRight);
+    Function("LEFT", "", "SI", 2, etString, FuncLeft);
+    Function("RIGHT", "", "SI", 2, etString, FuncRight);
+    Function("VAL", "", "S", 1, etFloat, FuncVal);
+    Function("DTOC", "", "DI", 2, etString, FuncDtocSortable);
+    Function("TTOC", "", "DI", 2, etString, FuncTtocSortable);
+    Function("IIF", "", "BSS", 3, etString, FuncIifText);
+    Function("IIF", "", "BII", 3, etInteger, FuncIifInteger);
+    Function("IIF", "", "BLL", 3, etLargeInt, FuncIifLargeInt);
+    Function("IIF", "", "BFF", 3, etFloat, FuncIifFloat);
+    Function("IIF", "", "BDD", 3, etDateTime, FuncIifDateTime);
+    Function("IIF", "", "BBB", 3, etBoolean, FuncIifBoolean);
+    Function("BINTOC", "", "II", 1, etString, FuncBinToC);
   }
 };
 

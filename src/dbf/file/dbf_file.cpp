@@ -11,6 +11,7 @@
 #include "base/file_lookup.h"
 #include "base/same_text.h"
 #include "codepage/language_driver.h"
+#include "data/kinds/messages.h"
 #include "dbf/core/dbf_common.h"
 #include "dbf/core/dbf_globals.h"
 #include "dbf/fields/field_decode.h"
@@ -356,20 +357,20 @@ bool TDbfFile::OpenMemoFile() {
 }
 
 bool TDbfFile::CheckProductionIndex() {
-  FProductionIndexPresent = false;
+  FProductionIndexName.clear();
+  if (IsFoxKind(FDbfVersion)) {
+    CheckStructuralIndex();
+    return false;
+  }
   if (!IsDbaseFamily(FDbfVersion) || Header()[kProductionIndexAt] == 0) return false;
   // Memory storage has no index stream here: the table opens without one.
   if (IsMemoryModeOf(Mode())) return false;
   const std::string indexName =
       WithExtension(FileName(), FileNameIsUpperCase(FileName()) ? ".MDX" : ".mdx");
   if (const std::optional<std::string> existing = FindFileIgnoringCase(indexName)) {
-    FProductionIndexPresent = true;
-    auto index = std::make_unique<TIndexFile>(*this);
-    index->SetFileName(*existing);
-    index->SetMode(Mode());
+    auto index = std::make_unique<TDbaseIndexFile>(*this);
     index->SetOnLocaleError(FOnLocaleError);
-    FMdxFile = index.get();
-    FIndexFiles.push_back(std::move(index));
+    AddProductionIndex(std::move(index), *existing);
     return false;
   }
   bool deleteLink = true;
@@ -380,6 +381,23 @@ bool TDbfFile::CheckProductionIndex() {
   }
   Header()[kProductionIndexAt] = 0;
   return true;
+}
+
+void TDbfFile::CheckStructuralIndex() {
+  if ((Header()[kProductionIndexAt] & kStructuralIndexFlag) == 0 || IsMemoryModeOf(Mode())) return;
+  const std::string indexName =
+      WithExtension(FileName(), FileNameIsUpperCase(FileName()) ? ".CDX" : ".cdx");
+  // Without its .cdx the table is read as it is; the flag is FoxPro's to keep.
+  if (const std::optional<std::string> existing = FindFileIgnoringCase(indexName))
+    AddProductionIndex(std::make_unique<TCdxFile>(*this), *existing);
+}
+
+void TDbfFile::AddProductionIndex(std::unique_ptr<TIndexFile> index, const std::string& fileName) {
+  FProductionIndexName = std::filesystem::path(fileName).filename().string();
+  index->SetFileName(fileName);
+  index->SetMode(Mode());
+  FMdxFile = index.get();
+  FIndexFiles.push_back(std::move(index));
 }
 
 void TDbfFile::OpenIndexFiles() {
@@ -403,15 +421,19 @@ void TDbfFile::OpenIndexFiles() {
 
 std::unique_ptr<TIndexFile> TDbfFile::OpenedIndex(std::unique_ptr<TIndexFile> index) {
   index->Open();
-  if (index->ForceClose()) return nullptr;
-  return index;
+  if (!index->ForceClose()) return index;
+  if (!index->Damage().empty() && FOnIndexDamaged)
+    FOnIndexDamaged(FormatMessage(
+        kIndexFileDamaged,
+        {std::filesystem::path(index->FileName()).filename().string(), index->Damage()}));
+  return nullptr;
 }
 
 void TDbfFile::OpenIndex(const std::string& fileName) {
   const std::string name = FindFileIgnoringCase(fileName).value_or(fileName);
   for (const auto& open : FIndexFiles)
     if (SameText(open->FileName(), name)) return;
-  auto index = std::make_unique<TIndexFile>(*this);
+  auto index = std::make_unique<TDbaseIndexFile>(*this);
   index->SetFileName(name);
   index->SetMode(Mode());
   index->SetOnLocaleError(FOnLocaleError);

@@ -20,6 +20,8 @@ inline constexpr std::size_t kRecordCountAt = 4;
 inline constexpr std::size_t kHeaderLengthAt = 8;
 inline constexpr std::size_t kRecordLengthAt = 10;
 inline constexpr std::size_t kProductionIndexAt = 28;
+// FoxPro's flags at the same byte: the table has a structural .cdx.
+inline constexpr std::uint8_t kStructuralIndexFlag = 0x01;
 inline constexpr std::size_t kLanguageIdAt = 29;
 // dBase 7 and Visual FoxPro: the language driver's name, up to the first zero.
 inline constexpr std::size_t kLanguageNameAt = 32;

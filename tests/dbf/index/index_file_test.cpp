@@ -63,6 +63,14 @@ std::vector<TTagInfo> Tags(const TDbfTable& table) {
   return tags;
 }
 
+// A definition the caller lists before the open.
+TDbfIndexDef Listed(const std::string& indexFile, const std::string& key) {
+  TDbfIndexDef def;
+  def.IndexFile = indexFile;
+  def.SortField = key;
+  return def;
+}
+
 class IndexFiles : public ::testing::Test {
  protected:
   std::string Table(const TDbfBuilder& builder, const std::string& name = "t.dbf") {
@@ -117,7 +125,7 @@ TEST_F(IndexFiles, TheTagsOfBothLayoutsBecomeIndexDefinitions) {
 TEST_F(IndexFiles, ADistinctTagIsPrimaryAndTheListedDefinitionsStay) {
   const std::string path = Table(IndexedTable());
   Mdx(TMdxBuilder().LanguageId(0x57).Tag({"D", "QTY", 0x60, 'N', 8}).Tag({"OWN", "NAME"}));
-  FTable.IndexDefs().push_back({"OWN", "custom", {}, false});
+  FTable.IndexDefs().push_back(Listed("OWN", "custom"));
   Open(path);
   ASSERT_EQ(FTable.IndexDefs().size(), 2u);
   EXPECT_EQ(FTable.IndexDefs()[0].SortField, "custom");
@@ -308,7 +316,7 @@ TEST_F(IndexFiles, ATreeIsDescendedToItsFirstLeafAndImpossibleSizesRepaired) {
           .Page(root + 2, TMdxBuilder::PageWith(1, 104, {root + 4, 31}))
           .Page(root + 4, TMdxBuilder::PageWith(2, 104, {1, 2})));
   Open(path);
-  TIndexFile* mdx = FTable.DbfFile()->GetIndexByName("N");
+  auto* mdx = dynamic_cast<TDbaseIndexFile*>(FTable.DbfFile()->GetIndexByName("N"));
   ASSERT_NE(mdx, nullptr);
   mdx->SetIndexName("n");
   EXPECT_EQ(mdx->SelectedIndex(), 0);
@@ -330,7 +338,7 @@ TEST_F(IndexFiles, FoxProTablesNeverLookForAProductionIndex) {
 TEST_F(IndexFiles, SingleIndexFilesNamedInTheDefinitionsAreOpened) {
   const std::string path = Table(IndexedTable().ProductionIndex(0));
   FFolder.Write("names.ndx", test::NdxFile("UPPER(NAME)"));
-  FTable.IndexDefs().push_back({"names.ndx", "", {}, false});
+  FTable.IndexDefs().push_back(Listed("names.ndx", ""));
   Open(path);
   ASSERT_EQ(FTable.DbfFile()->IndexFiles().size(), 1u);
   const TIndexFile& ndx = *FTable.DbfFile()->IndexFiles()[0];
