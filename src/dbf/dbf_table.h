@@ -134,6 +134,8 @@ class TDbfTable : public TDataSet {
   using TDataSet::GetFieldData;
   void SetFieldData(TField& field, const void* src, bool nativeFormat) override;
   TBlobStreamRef CreateBlobStream(TField& field, TBlobStreamMode mode) override;
+  // The digits of an N field in the current record.
+  std::optional<std::string_view> StoredDigits(const TField& field) override;
   std::string Translate(std::string_view text, bool toTable) override;
   std::int32_t GetRecNo() override;
   void SetRecNo(std::int32_t value) override;
@@ -184,7 +186,6 @@ class TDbfTable : public TDataSet {
   // active record; nullptr when there is none.
   TRecordBuffer GetCurrentBuffer() const;
   std::span<const std::uint8_t> RecordImage(TRecordBuffer buffer) const;
-  bool IsEndOfFileMark(std::uint8_t flag);
   bool AcceptedByFilter(TRecordBuffer buffer);
   std::span<std::uint8_t> WritableImage(TRecordBuffer buffer) const;
   // Drops what every memo stream holds unposted.

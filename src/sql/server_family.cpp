@@ -34,6 +34,7 @@ constexpr std::string_view kBit = "bit";
 constexpr std::string_view kDoublePrecision = "double precision";
 constexpr std::string_view kFloat = "float";
 constexpr std::string_view kNumeric = "numeric(19,4)";
+constexpr std::string_view kExactDecimal = "numeric(#)";
 constexpr std::string_view kDecimal = "decimal(19,4)";
 constexpr std::string_view kDate = "date";
 constexpr std::string_view kTime = "time";
@@ -115,9 +116,9 @@ constexpr std::array<TKindColumns, kFieldKindCount> kMsSqlColumns = {{
 // exponent digits; and where the canonical form's whole part is longer than
 // the shortest digits it spells the double's exact whole value, which
 // PostgreSQL reaches through bigint (a double from 2^63 on is a multiple of
-// 2048, so a 256th of it is whole and fits). Amounts keep their scale's
-// zeros, which the canonical form drops; times and date-times show
-// milliseconds only when there are some.
+// 2048, so a 256th of it is whole and fits). Amounts and exact decimals
+// print their scale's places, as the canonical form does; times and
+// date-times show milliseconds only when there are some.
 constexpr TColumnText kPostgreSqlColumnTexts[] = {
     {kText, "#"},
     {kVarchar, "#"},
@@ -134,9 +135,8 @@ constexpr TColumnText kPostgreSqlColumnTexts[] = {
      "then ((# / 256)::bigint::numeric * 256)::text "
      "when (#)::text ~ 'e(-0[5-7]|\\+(1[5-9]|20))$' then (#)::text::numeric::text "
      "else regexp_replace((#)::text, 'e([+-])0*([0-9])', 'e\\1\\2') end"},
-    {kNumeric,
-     "regexp_replace(regexp_replace((#)::text, '(\\.[0-9]*[1-9])0+$', '\\1'), "
-     "'\\.0+$', '')"},
+    {kNumeric, "(#)::text"},
+    {kExactDecimal, "(#)::text"},
     {kDate, "to_char(#, 'YYYY-MM-DD')"},
     {kTime, "regexp_replace(to_char((#)::interval, 'HH24:MI:SS.MS'), '\\.000$', '')"},
     {kTimestamp, "regexp_replace(to_char(#, 'YYYY-MM-DD\"T\"HH24:MI:SS.MS'), '\\.000$', '')"},
@@ -175,6 +175,8 @@ constexpr TServerFamily kFamilies[] = {
         .UnboundedText = kText,
         .DeclaredWidth = dwFieldSize,
         .WidestDeclaredWidth = std::numeric_limits<std::int32_t>::max(),
+        .ExactDecimal = kExactDecimal,
+        .WidestExactDecimal = 1000,
         .QuoteOpen = '"',
         .QuoteClose = '"',
         .QuotesInLowerCase = true,
@@ -182,6 +184,7 @@ constexpr TServerFamily kFamilies[] = {
         .UpperCaseKey = "upper(#)",
         .IndexFilter = "WHERE #",
         .KeySequenceStatement = SetSerialStatement,
+        .ColumnTypeStatement = ColumnTypeStatement,
         .Migration = &kPostgreSqlMigration,
     },
     {
@@ -199,6 +202,8 @@ constexpr TServerFamily kFamilies[] = {
         .DeclaredWidth = dwTextForm,
         // The widest varchar SQL Server declares with a length.
         .WidestDeclaredWidth = 8000,
+        .ExactDecimal = "decimal(#)",
+        .WidestExactDecimal = 38,
         .QuoteOpen = '[',
         .QuoteClose = ']',
         .QuotesInLowerCase = false,
@@ -207,6 +212,7 @@ constexpr TServerFamily kFamilies[] = {
         .UpperCaseKey = "#",
         .IndexFilter = "WHERE #",
         .KeySequenceStatement = nullptr,
+        .ColumnTypeStatement = nullptr,
         // No form of SQL Server's gives back a double in its shortest digits,
         // which the verification compares.
         .Migration = nullptr,
@@ -221,6 +227,7 @@ constexpr bool RowsAreWhole() {
     for (std::size_t i = 0; i < family.Columns.size(); ++i)
       if (family.Columns[i].Kind != static_cast<TFieldType>(i)) return false;
     if (family.UpperCaseKey.find('#') == std::string_view::npos) return false;
+    if (family.ExactDecimal.find('#') == std::string_view::npos) return false;
     if (family.IndexFilter.find('#') == std::string_view::npos) return false;
   }
   return true;
@@ -243,6 +250,21 @@ std::string ReplaceMark(std::string_view pattern, std::string_view value) {
   if (mark == std::string_view::npos) return std::string(pattern);
   return std::string(pattern.substr(0, mark)) + std::string(value) +
          std::string(pattern.substr(mark + 1));
+}
+
+// Whether a column type as a script declares it ("numeric(10,2)") is of the
+// family table's type (its "#" standing for the width, or precision and scale).
+bool DeclaresType(std::string_view type, std::string_view declared) {
+  const std::size_t mark = type.find('#');
+  if (mark == std::string_view::npos) return type == declared;
+  const std::string_view before = type.substr(0, mark);
+  const std::string_view after = type.substr(mark + 1);
+  if (declared.size() <= before.size() + after.size() || !declared.starts_with(before) ||
+      !declared.ends_with(after))
+    return false;
+  const std::string_view width =
+      declared.substr(before.size(), declared.size() - before.size() - after.size());
+  return width.find_first_not_of("0123456789,") == std::string_view::npos;
 }
 
 }  // namespace
@@ -291,6 +313,10 @@ std::string ColumnName(const TServerFamily& family, std::string_view name) {
   return quoted;
 }
 
+std::string CatalogColumnName(const TServerFamily& family, std::string_view name) {
+  return family.QuotesInLowerCase ? AsciiLowerCase(name) : std::string(name);
+}
+
 std::string ColumnType(const TServerFamily& family, TFieldType kind, TColumnTyping typing,
                        std::optional<std::int32_t> width) {
   const TKindColumns& columns = family.Columns[kind < family.Columns.size() ? kind : ftUnknown];
@@ -300,17 +326,31 @@ std::string ColumnType(const TServerFamily& family, TFieldType kind, TColumnTypi
   return ReplaceMark(type, std::to_string(*width));
 }
 
+std::string DigitsColumnType(const TServerFamily& family, const TDecimalDigits& digits) {
+  constexpr std::int32_t kIntegerDigits = 9;
+  constexpr std::int32_t kLargeIntegerDigits = 18;
+  if (!digits.Exact) return std::string(family.Columns[ftFloat].Typed);
+  if (digits.Scale <= 0 && digits.Width <= kIntegerDigits)
+    return std::string(family.Columns[ftInteger].Typed);
+  if (digits.Scale <= 0 && digits.Width <= kLargeIntegerDigits)
+    return std::string(family.Columns[ftLargeint].Typed);
+  const std::int32_t precision = std::clamp(digits.Width, 1, family.WidestExactDecimal);
+  const std::int32_t scale = std::clamp(digits.Scale, 0, precision);
+  return ReplaceMark(family.ExactDecimal,
+                     scale > 0 ? std::to_string(precision) + "," + std::to_string(scale)
+                               : std::to_string(precision));
+}
+
 std::string UpperCaseKey(const TServerFamily& family, std::string_view column) {
   return ReplaceMark(family.UpperCaseKey, column);
 }
 
-std::optional<std::string> ColumnTextExpression(const TServerFamily& family, TFieldType kind,
-                                                TColumnTyping typing, std::string_view column) {
+std::optional<std::string> ColumnTextExpression(const TServerFamily& family,
+                                                std::string_view columnType,
+                                                std::string_view column) {
   if (family.Migration == nullptr) return std::nullopt;
-  const TKindColumns& columns = family.Columns[kind < family.Columns.size() ? kind : ftUnknown];
-  const std::string_view type = typing == ctTyped ? columns.Typed : columns.Plain;
   for (const TColumnText& text : family.Migration->ColumnTexts) {
-    if (text.ColumnType != type) continue;
+    if (!DeclaresType(text.ColumnType, columnType)) continue;
     std::string expression;
     std::string_view rest = text.Expression;
     for (std::size_t mark = rest.find('#'); mark != std::string_view::npos; mark = rest.find('#')) {

@@ -22,6 +22,7 @@ namespace varkelo {
 
 namespace {
 
+constexpr std::uint8_t kClipperVersionByte = 0x03;
 constexpr int kMaxFieldCount = 4095;
 constexpr std::int32_t kLockInfoSize = 8;
 
@@ -150,7 +151,11 @@ std::int64_t TDbfFile::ReadFieldDefs(std::int32_t headerLength, std::int32_t rec
   ReadBytes(headerPart, std::span(&first, 1));
   if (first == kDescriptorTerminator) return headerPart + 1;
   if (maxCount < 1) throw EDbfError(kInvalidDbfFile);
-  const bool clipperLengths = FDbfVersion == xBaseIII && HasClipperLengths(maxCount, recordLength);
+  // Clipper writes 0x03 (0x83 with memos) whatever its language byte, which
+  // makes the table read as dBase IV when the byte is not 0.
+  const bool clipperVersion =
+      FDbfVersion == xBaseIII || (Header()[kVersionAt] & 0x7F) == kClipperVersionByte;
+  const bool clipperLengths = clipperVersion && HasClipperLengths(maxCount, recordLength);
 
   std::array<std::uint8_t, kDBase7DescriptorSize> d{};
   const std::span<std::uint8_t> descriptor =
@@ -172,6 +177,7 @@ std::int64_t TDbfFile::ReadFieldDefs(std::int32_t headerLength, std::int32_t rec
     std::uint32_t autoInc = 0;
     bool nullable = false;
     bool system = false;
+    bool binary = false;
     bool lengthBit = false;
     if (dbase7) {
       autoInc = LoadU32LE(&d[kDBase7AutoIncAt]);
@@ -184,6 +190,7 @@ std::int64_t TDbfFile::ReadFieldDefs(std::int32_t headerLength, std::int32_t rec
       }
       nullable = (flags & 0x02) != 0 && name != kNullFlagsName;
       system = (flags & 0x01) != 0;
+      binary = (flags & 0x04) != 0;
       lengthBit = (letter == 'Q' || letter == 'V') && name != kNullFlagsName;
     }
     if (letter == 'C' && (IsFoxKind(FDbfVersion) || clipperLengths)) {
@@ -197,6 +204,7 @@ std::int64_t TDbfFile::ReadFieldDefs(std::int32_t headerLength, std::int32_t rec
     def.SetSize(length);
     def.SetPrecision(decimals);
     def.SetAutoInc(autoInc);
+    def.SetIsBinary(binary);
     def.SetNativeFieldType(type);
     def.SetIsSystemField(system);
     // Clipper's lengths go beyond the 255 characters of a dBase character field.

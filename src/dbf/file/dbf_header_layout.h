@@ -43,7 +43,7 @@ struct TDescriptorLayout {
 inline constexpr TDescriptorLayout kDescriptorLayout{11, 11, 16, 17};
 inline constexpr TDescriptorLayout kDBase7DescriptorLayout{32, 32, 33, 34};
 
-// Visual FoxPro descriptors: the flags (system, nullable, autoincrement) and
+// Visual FoxPro descriptors: the flags (system, nullable, binary, autoincrement) and
 // the next autoincrement value.
 inline constexpr std::size_t kFoxProFlagsAt = 18;
 inline constexpr std::size_t kFoxProAutoIncAt = 19;

@@ -54,8 +54,11 @@ class TVerifier {
     const TServerFamily& family = *connection.Family();
     const TColumnTyping typing = options.Typed ? ctTyped : ctPlain;
     for (const TSourceField& field : planned.Fields)
-      AddColumn(family, field.Name, field.DataType, typing);
-    if (options.IncludeDeleted) AddColumn(family, std::string(kDeletedColumn), ftBoolean, ctTyped);
+      AddColumn(family, field.Name,
+                DestinationColumnType(family, field, table.FormatSettings(), typing));
+    if (options.IncludeDeleted)
+      AddColumn(family, std::string(kDeletedColumn),
+                ColumnType(family, ftBoolean, ctTyped, std::nullopt));
     FBlockRows = std::max(kLeastBlockRows, (planned.RecordCount + kMostBlocks - 1) / kMostBlocks);
   }
 
@@ -86,10 +89,10 @@ class TVerifier {
   }
 
  private:
-  void AddColumn(const TServerFamily& family, const std::string& name, TFieldType kind,
-                 TColumnTyping typing) {
-    const std::string column = ColumnName(family, name);
-    const std::optional<std::string> text = ColumnTextExpression(family, kind, typing, column);
+  void AddColumn(const TServerFamily& family, const std::string& name,
+                 const std::string& columnType) {
+    const std::optional<std::string> text =
+        ColumnTextExpression(family, columnType, ColumnName(family, name));
     if (!text)
       throw ETransferError("La colonna " + name + " non ha una forma da verificare sul server.");
     FTexts.push_back(*text);

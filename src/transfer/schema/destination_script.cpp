@@ -47,6 +47,12 @@ std::optional<std::int32_t> DeclaredWidth(const TServerFamily& family, const TSo
 
 }  // namespace
 
+std::string DestinationColumnType(const TServerFamily& family, const TSourceField& field,
+                                  const TFormatSettings& settings, TColumnTyping typing) {
+  if (typing == ctTyped && field.Digits) return DigitsColumnType(family, *field.Digits);
+  return ColumnType(family, field.DataType, typing, DeclaredWidth(family, field, settings));
+}
+
 std::optional<std::vector<std::string>> BuildDestinationScript(
     std::string_view serverKind, std::string_view table, const std::vector<TSourceField>& fields,
     const TFormatSettings& settings, TColumnTyping typing, TPrimaryKeyTiming timing,
@@ -56,9 +62,8 @@ std::optional<std::vector<std::string>> BuildDestinationScript(
   std::vector<std::string> columns;
   columns.reserve(fields.size());
   for (const auto& field : fields)
-    columns.push_back(
-        ColumnName(*family, field.Name) + " " +
-        ColumnType(*family, field.DataType, typing, DeclaredWidth(*family, field, settings)));
+    columns.push_back(ColumnName(*family, field.Name) + " " +
+                      DestinationColumnType(*family, field, settings, typing));
   if (deletedColumn)
     columns.push_back(ColumnName(*family, kDeletedColumn) + " " +
                       ColumnType(*family, ftBoolean, ctTyped, std::nullopt));

@@ -89,10 +89,8 @@ struct TValueCase {
 
 TEST_F(Expression, EvaluatesTheCasesOfTheLanguage) {
   const TValueCase cases[] = {
-      // Equal precedence groups from the right.
-      {"10-4-3", 1, etInteger, "9"},
-      {"2*3+4", 1, etInteger, "14"},
       {"(2*3)+4", 1, etInteger, "10"},
+      {"2*(3+4)", 1, etInteger, "14"},
       {"((10-4))-3", 1, etInteger, "3"},
       {"7/2", 1, etInteger, "3"},
       {"7.0/2", 1, etFloat, "3.5"},
@@ -145,6 +143,52 @@ TEST_F(Expression, EvaluatesTheCasesOfTheLanguage) {
       {"OK", 3, etBoolean, "false"},
       {"D", 2, etDateTime, "0"},
       {"AMT", 2, etFloat, "0"},
+  };
+  for (const TValueCase& c : cases) {
+    SCOPED_TRACE(c.Text);
+    TDbfParser parser(FFile);
+    EXPECT_EQ(Eval(parser, c.Text, c.RecNo), c.Value);
+    EXPECT_EQ(parser.GetResultType(), c.Type);
+  }
+}
+
+// Each case beside what dBase computes for it: * and / bind tighter than +
+// and -, operators of equal precedence group from the left, a sign before an
+// operand binds tightest, and NOT, AND and OR keep their own order.
+TEST_F(Expression, ComputesAsDBaseDoes) {
+  const TValueCase cases[] = {
+      {"10-3-2", 1, etInteger, "5"},
+      {"10-4-3", 1, etInteger, "3"},
+      {"2*3+4", 1, etInteger, "10"},
+      {"2+3*4", 1, etInteger, "14"},
+      {"8/4/2", 1, etInteger, "1"},
+      {"12/2*3", 1, etInteger, "18"},
+      {"7-2*3", 1, etInteger, "1"},
+      {"1.5*2-4/2", 1, etFloat, "1"},
+      {"-2*3", 1, etInteger, "-6"},
+      {"-5", 1, etInteger, "-5"},
+      {"+5", 1, etInteger, "5"},
+      {"--5", 1, etInteger, "5"},
+      {"-+5", 1, etInteger, "-5"},
+      {"2--3", 1, etInteger, "5"},
+      {"2-(-3)", 1, etInteger, "5"},
+      {"-(1+2)", 1, etInteger, "-3"},
+      {"-1.5", 1, etFloat, "-1.5"},
+      {"-QTY", 1, etInteger, "-42"},
+      {"QTY*-5", 1, etInteger, "-210"},
+      {"-AMT*2", 1, etFloat, "3"},
+      {"-BIG", 1, etLargeInt, "-9876543210"},
+      {"-2147483647-1", 1, etInteger, "-2147483648"},
+      {"-QTY > 0", 3, etBoolean, "true"},
+      {"STR(-42,6)", 1, etString, "   -42"},
+      {"STR(-QTY,4)", 3, etString, "   7"},
+      {"STR(-1.5,6,2)", 1, etString, " -1.50"},
+      {"SUBSTR(NAME,1,2*2+1)", 1, etString, "Rossi"},
+      // (NOT (QTY = 42)) AND OK: false on record 3, where NOT ((QTY = 42) AND OK) holds.
+      {"NOT QTY=42 AND OK", 3, etBoolean, "false"},
+      {"NOT QTY=42 AND OK", 1, etBoolean, "false"},
+      {"NOT NOT OK", 1, etBoolean, "true"},
+      {"OK OR QTY=1 AND NOT OK", 1, etBoolean, "true"},
   };
   for (const TValueCase& c : cases) {
     SCOPED_TRACE(c.Text);
@@ -282,8 +326,10 @@ TEST_F(Expression, RefusesTextsThatDoNotCompileWithTheirMessages) {
       {"STR(1,2,3,4,5,6,7)", "Function or operand has too many arguments"},
       {"UPPER(QTY)", "Argument type mismatch"},
       {"NAME+5", "Index based on unknown field \"+\"."},
-      {"-5", "Index based on unknown field \"-\"."},
-      {"QTY*-5", "Index based on unknown field \"-\"."},
+      {"-NAME", "Index based on unknown field \"-\"."},
+      {"+'a'", "Index based on unknown field \"+\"."},
+      {"-D", "Index based on unknown field \"-\"."},
+      {"*5", "Index based on unknown field \"*\"."},
       {"UPPER", "Index based on unknown field \"UPPERCASE\"."},
       {"NAME = 5", "Index based on unknown field \"=\"."},
       {"D = D", "Index based on unknown field \"=\"."},

@@ -191,6 +191,33 @@ TEST_F(IndexFiles, KeysThatCannotBeBuiltStopTheOpen) {
   EXPECT_EQ(OpenError(memo), "Field \"NOTE\" is an invalid field type to base index on.");
 }
 
+// A key that computes is measured as dBase computes it: 2*40+10 is 90, so
+// NAME (10) and STR(QTY,90) make the longest key allowed, 100; one more
+// character is refused, with the measured length.
+TEST_F(IndexFiles, KeysThatComputeAreMeasuredAsDBaseComputes) {
+  const std::string path = Table(IndexedTable());
+  const struct {
+    const char* Expression;
+    std::uint16_t StoredLength;
+    const char* Outcome;
+  } cases[] = {
+      {"NAME+STR(QTY,2*40+10)", 100, "opened"},
+      {"NAME+STR(QTY,100-5-5)", 100, "opened"},
+      {"STR(-QTY,10-3-2)+UPPER(NAME)", 15, "opened"},
+      {"NAME+STR(QTY,2*40+11)", 100,
+       "Index result for \"NAME+STR(QTY,2*40+11)\" too long, >100 characters (101)."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Expression);
+    FTable.Close();
+    Mdx(TMdxBuilder().LanguageId(0x57).Tag({"K", c.Expression, 0, 'C', c.StoredLength}));
+    EXPECT_EQ(OpenError(path), c.Outcome);
+    if (FTable.Active()) {
+      EXPECT_EQ(Tags(FTable), (std::vector<TTagInfo>{{"K", c.Expression, false, false}}));
+    }
+  }
+}
+
 TEST_F(IndexFiles, ALanguageDriverMismatchOpensTheTableWithoutTheIndex) {
   const std::string path = Table(IndexedTable());
   Mdx(TwoTags().LanguageId(0x01));

@@ -62,9 +62,12 @@ void WriteFreeTables(const std::filesystem::path& folder) {
       .Field("PRICE", 'N', 9, 3)
       .Field("DAY", 'D', 8)
       .Field("OK", 'L', 1)
-      .Record({"caff\xE8", "    7", "   -0.125", "19991231", "T"})
-      .Record({"gone", "    1", "    1.000", "20000101", "F"}, true)
-      .Record({"", "", "", "", "?"})
+      .Field("MID", 'N', 12)
+      .Field("BIG", 'N', 22, 2)
+      .Record({"caff\xE8", "    7", "   -0.125", "19991231", "T", "-98765432101",
+               "1234567890123456789.05"})
+      .Record({"gone", "    1", "    1.000", "20000101", "F", "1", "1.00"}, true)
+      .Record({"", "", "", "", "?", "", "**********************"})
       .WriteTo(folder / "d3.dbf");
 
   TDbfBuilder(0x8B)
@@ -141,9 +144,10 @@ TEST(MigrationOfAFolder, FreeTablesOfEveryFamilyArriveTwoAtATimeAndVerified) {
   std::vector<std::int64_t> rows;
   for (const TTableReport& table : report.Tables) rows.push_back(table.Rows);
   EXPECT_EQ(rows, (std::vector<std::int64_t>{2, 2, 2, 16}));
-  EXPECT_EQ(QueryRows(server, "select name, price, ok from d3 order by idkey"),
-            (std::vector<TRow>{{"caff\xC3\xA8", "-0.125", "t"},
-                               {std::nullopt, std::nullopt, std::nullopt}}));
+  EXPECT_EQ(
+      QueryRows(server, "select name, price, ok, mid, big from d3 order by idkey"),
+      (std::vector<TRow>{{"caff\xC3\xA8", "-0.125", "t", "-98765432101", "1234567890123456789.05"},
+                         {std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt}}));
   EXPECT_EQ(QueryRows(server, "select text from d4 order by idkey"),
             (std::vector<TRow>{{"tab\there, quote ' and \""}, {std::nullopt}}));
   EXPECT_EQ(QueryRows(server, "select note from fox order by idkey"),
@@ -158,7 +162,7 @@ TEST(MigrationOfAFolder, FreeTablesOfEveryFamilyArriveTwoAtATimeAndVerified) {
                                                     {"vfp", "PRIMARY KEY (count)"}}));
   EXPECT_EQ(QueryRows(server, "select indexdef from pg_indexes where indexname = 'fox_rated'"),
             (std::vector<TRow>{{"CREATE INDEX fox_rated ON public.fox USING btree "
-                                "(upper((name)::text)) WHERE (rate > (1)::double precision)"}}));
+                                "(upper((name)::text)) WHERE (rate > (1)::numeric)"}}));
 }
 
 TEST(MigrationOfAFolder, DeletedRecordsGoOnRequestWithTheirFlag) {

@@ -83,6 +83,8 @@ TEST(Migration, AContainerArrivesWithLongNamesKeysIndexesForeignKeysAndDefaults)
             (std::vector<TRow>{{"Rossi", "first line\r\nsecond \\ line", "2020-01-01"},
                                {"Bianchi", std::nullopt, "2021-03-15"},
                                {"D'Angelo \xC3\xA8", "perch\xC3\xA9 no", std::nullopt}}));
+  EXPECT_EQ(QueryRows(server, "select amount, pg_typeof(amount)::text from orders order by idkey"),
+            (std::vector<TRow>{{"12.50", "numeric"}, {"7.25", "numeric"}, {"100.00", "numeric"}}));
   EXPECT_EQ(QueryRows(server, "select product_name, remarks from order_items order by idkey"),
             (std::vector<TRow>{
                 {"pen", "blue, \"fine\" nib"}, {"ink", std::nullopt}, {"lost", std::nullopt}}));
@@ -123,7 +125,7 @@ TEST(Migration, AContainerArrivesWithLongNamesKeysIndexesForeignKeysAndDefaults)
                       "table_name in ('customers', 'orders') and column_name <> 'idkey' "
                       "order by 1, 2"),
             (std::vector<TRow>{{"customers", "customer_name", "'anonymous'::character varying"},
-                               {"orders", "amount", "'0'::double precision"},
+                               {"orders", "amount", "'0'::numeric"},
                                {"orders", "shipped", "false"}}));
   ASSERT_EQ(report.Defaults.size(), 4u);
   EXPECT_FALSE(report.Defaults[1].Applied);
