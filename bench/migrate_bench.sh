@@ -70,15 +70,15 @@ cat "$folder"/* >/dev/null # read from the page cache in every run
 )
 
 drop_all() {
-  local statements="drop table if exists varkelo_migration"
-  for name in $names; do statements+="; drop table if exists $name"; done
+  local statements="drop table if exists varkelo_migration" table
+  for table in $names; do statements+="; drop table if exists $table"; done
   psql -q -c "$statements" 2>/dev/null
 }
 
 check_rows() {
-  local rows
-  rows=$(psql -Atq -c "select sum(n) from ($(for name in $names; do
-    printf 'select count(*) as n from %s union all ' "$name"
+  local rows table
+  rows=$(psql -Atq -c "select sum(n) from ($(for table in $names; do
+    printf 'select count(*) as n from %s union all ' "$table"
   done) select 0) counts")
   [ "$rows" = "$total" ] || {
     echo "$rows rows on the server instead of $total" >&2
@@ -110,8 +110,9 @@ migrate() {
     --report "$work/report.json" >/dev/null
 }
 imports() {
-  for name in $names; do
-    LC_ALL=C "$cli" import "$folder/$name.dbf" --table "$name" --servers "$work/servers.csv" \
+  local table
+  for table in $names; do
+    LC_ALL=C "$cli" import "$folder/$table.dbf" --table "$table" --servers "$work/servers.csv" \
       --mode copy --typed >/dev/null
   done
 }

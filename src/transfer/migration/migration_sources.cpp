@@ -25,9 +25,19 @@ std::string Identity(const fs::path& path) {
   return (error ? fs::absolute(path).lexically_normal() : real).string();
 }
 
+// The source from the working folder: a table's relative folder would be
+// taken from the program's otherwise, and the migration's state names its
+// sources wherever it is resumed from.
+std::string FromWorkingFolder(const std::string& given) {
+  std::error_code error;
+  const fs::path absolute = fs::absolute(given, error);
+  return error ? given : absolute.lexically_normal().string();
+}
+
 class TSourceFinder {
  public:
-  void Add(const std::string& source) {
+  void Add(const std::string& given) {
+    const std::string source = FromWorkingFolder(given);
     std::error_code error;
     const fs::file_status status = fs::status(source, error);
     if (fs::is_directory(status)) {
@@ -38,7 +48,7 @@ class TSourceFinder {
       else
         FFreeTables.push_back(source);
     } else {
-      throw ETransferError("La sorgente " + source + " non è un file né una cartella.");
+      throw ETransferError("La sorgente " + given + " non è un file né una cartella.");
     }
   }
 

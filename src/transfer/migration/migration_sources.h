@@ -2,7 +2,8 @@
 // container (.dbc) brings its tables, a folder every table in it (the tables
 // of a container in it through that container), a table file itself. A table
 // reached twice (a container's table that lies in a folder given too) is
-// moved once, through its container.
+// moved once, through its container. Relative sources are taken from the
+// working folder, and every file is named by its absolute path.
 #pragma once
 
 #include <cstddef>

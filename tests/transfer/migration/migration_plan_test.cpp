@@ -187,5 +187,37 @@ TEST(MigrationPlan, OnlyTagsOfEveryRowAreKeys) {
             "CREATE UNIQUE INDEX t_SOME ON t (QTY) WHERE QTY > 0");
 }
 
+// The working folder changed for a scope, and restored.
+class TWorkingFolder {
+ public:
+  explicit TWorkingFolder(const std::filesystem::path& folder)
+      : FBefore(std::filesystem::current_path()) {
+    std::filesystem::current_path(folder);
+  }
+  ~TWorkingFolder() { std::filesystem::current_path(FBefore); }
+  TWorkingFolder(const TWorkingFolder&) = delete;
+  TWorkingFolder& operator=(const TWorkingFolder&) = delete;
+
+ private:
+  const std::filesystem::path FBefore;
+};
+
+TEST(MigrationPlan, RelativeSourcesAreTakenFromTheWorkingFolder) {
+  TTempFolder folder;
+  test::WriteSampleDatabase(folder.Path() / "db");
+  TDbfBuilder(0x03).Field("CODE", 'C', 4).Record({"a"}).WriteTo(folder.Path() / "loose.dbf");
+  const TWorkingFolder working(folder.Path());
+  for (const std::vector<std::string>& sources :
+       {std::vector<std::string>{"db"}, {"db/app.dbc", "./loose.dbf"}}) {
+    const TMigrationPlan plan = Plan(sources);
+    ASSERT_FALSE(plan.Tables.empty());
+    for (const TPlannedTable& table : plan.Tables) {
+      EXPECT_TRUE(table.Problems.empty()) << table.Name << ": " << table.Problems.front();
+      EXPECT_TRUE(std::filesystem::path(table.Source).is_absolute()) << table.Source;
+      EXPECT_GT(table.RecordCount, 0) << table.Name;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace varkelo
