@@ -2,6 +2,7 @@
 #include "base/md5.h"
 
 #include <cstring>
+#include <utility>
 
 namespace varkelo {
 
@@ -29,6 +30,31 @@ constexpr std::uint32_t RotateLeft(std::uint32_t value, std::uint32_t count) {
   return (value << count) | (value >> (32 - count));
 }
 
+// One step: the words of the state rotate, a taking the place of b.
+template <std::size_t Step>
+inline void StepOf(std::uint32_t (&state)[4], const std::uint32_t (&words)[16]) {
+  constexpr std::size_t round = Step / 16;
+  constexpr std::size_t word = round == 0   ? Step
+                               : round == 1 ? (5 * Step + 1) % 16
+                               : round == 2 ? (3 * Step + 5) % 16
+                                            : (7 * Step) % 16;
+  // The state's words a, b, c, d as this step sees them.
+  std::uint32_t& a = state[(64 - Step) % 4];
+  const std::uint32_t b = state[(65 - Step) % 4];
+  const std::uint32_t c = state[(66 - Step) % 4];
+  const std::uint32_t d = state[(67 - Step) % 4];
+  std::uint32_t mix = 0;
+  if constexpr (round == 0)
+    mix = (b & c) | (~b & d);
+  else if constexpr (round == 1)
+    mix = (d & b) | (~d & c);
+  else if constexpr (round == 2)
+    mix = b ^ c ^ d;
+  else
+    mix = c ^ (b | ~d);
+  a = b + RotateLeft(a + mix + kSines[Step] + words[word], kShifts[round][Step % 4]);
+}
+
 }  // namespace
 
 TMd5::TMd5() : FState(kInitialState) {}
@@ -40,39 +66,13 @@ void TMd5::Compress(const std::uint8_t* block) {
                static_cast<std::uint32_t>(block[4 * i + 1]) << 8 |
                static_cast<std::uint32_t>(block[4 * i + 2]) << 16 |
                static_cast<std::uint32_t>(block[4 * i + 3]) << 24;
-  std::uint32_t a = FState[0], b = FState[1], c = FState[2], d = FState[3];
-  for (int step = 0; step < 64; ++step) {
-    const int round = step / 16;
-    std::uint32_t mix = 0;
-    int word = 0;
-    switch (round) {
-      case 0:
-        mix = (b & c) | (~b & d);
-        word = step;
-        break;
-      case 1:
-        mix = (d & b) | (~d & c);
-        word = (5 * step + 1) % 16;
-        break;
-      case 2:
-        mix = b ^ c ^ d;
-        word = (3 * step + 5) % 16;
-        break;
-      default:
-        mix = c ^ (b | ~d);
-        word = (7 * step) % 16;
-        break;
-    }
-    const std::uint32_t next = d;
-    d = c;
-    c = b;
-    b += RotateLeft(a + mix + kSines[step] + words[word], kShifts[round][step % 4]);
-    a = next;
+  std::uint32_t state[4] = {FState[0], FState[1], FState[2], FState[3]};
+  // Every step unrolled, its round, word and shift known when compiled.
+  [&]<std::size_t... Step>(std::index_sequence<Step...>) {
+    (StepOf<Step>(state, words), ...);
   }
-  FState[0] += a;
-  FState[1] += b;
-  FState[2] += c;
-  FState[3] += d;
+  (std::make_index_sequence<64>());
+  for (int i = 0; i < 4; ++i) FState[i] += state[i];
 }
 
 void TMd5::Add(std::string_view bytes) {

@@ -60,11 +60,12 @@ std::string PgColumnDefaultStatement(std::string_view table, std::string_view co
 std::string PgBlockSumsStatement(std::string_view table, std::span<const std::string> texts,
                                  std::int64_t blockRows) {
   const std::string modulus(kTwoTo64);
-  return "select coalesce(string_agg(s::text, ',' order by b), '') from (select (k - 1) / " +
-         std::to_string(blockRows) + " as b, (sum(h) % " + modulus + " + " + modulus + ") % " +
-         modulus + " as s from (select k, ('x' || " + HexHash(RowText(texts.size())) +
-         ")::bit(64)::bigint as h from (" + PositionedRows(table, texts) +
-         ") r) hashed group by 1) blocks";
+  return "select coalesce(string_agg(n::text || ':' || s::text, ',' order by b), '') from "
+         "(select (k - 1) / " +
+         std::to_string(blockRows) + " as b, count(*) as n, (sum(h) % " + modulus + " + " +
+         modulus + ") % " + modulus + " as s from (select k, ('x' || " +
+         HexHash(RowText(texts.size())) + ")::bit(64)::bigint as h from (" +
+         PositionedRows(table, texts) + ") r) hashed group by 1) blocks";
 }
 
 std::string PgRowHashesStatement(std::string_view table, std::span<const std::string> texts,

@@ -48,8 +48,9 @@ struct TMigrationForms {
 
   // The verification, over the columns' canonical texts (each the
   // expression of its type with "#" replaced by the column):
-  // the sums of the blocks of `blockRows` rows, in decimal, joined by ","
-  // in block order (empty for a table without rows);
+  // for each block of `blockRows` rows its count of rows and its sum, in
+  // decimal, as "count:sum", joined by "," in block order (empty for a
+  // table without rows);
   std::string (*BlockSumsStatement)(std::string_view table, std::span<const std::string> texts,
                                     std::int64_t blockRows);
   // the first 16 hexadecimal digits of the MD5 of each row text from

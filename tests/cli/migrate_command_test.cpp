@@ -41,6 +41,7 @@ TEST(MigrateCommand, DryRunPrintsEveryStatementAndSendsNothing) {
        {"-- table customers from ", "CREATE TABLE customers (", "customer_notes text,",
         "alter table customers add constraint customers_pkey primary key (customer_id)",
         "-- else: the unique tag NAME_KEY, when its rows are unique",
+        "CREATE UNIQUE INDEX customers_idkey ON customers (idkey)",
         "CREATE UNIQUE INDEX customers_NAME_KEY ON customers (customer_name)",
         "alter table orders add constraint orders_by_cust_fkey foreign key (customer_id) "
         "references customers (customer_id)",

@@ -2,6 +2,7 @@
 #include "transfer/migration/migration_script.h"
 
 #include "sql/server_statements.h"
+#include "transfer/migration/table_keys.h"
 
 namespace varkelo {
 
@@ -44,6 +45,10 @@ void AddTable(std::vector<std::string>& lines, const TPlannedTable& table,
     key("the unique tag " + candidate.Tag + ", when its rows are unique",
         ColumnList(candidate.Columns));
   key("the key column", std::string(kKeyColumn));
+  if (table.PrimaryKey || !table.KeyCandidates.empty()) {
+    lines.push_back(Comment("the key column's own index, when the primary key is another"));
+    lines.push_back(RecordOrderIndexStatement(family, table));
+  }
   if (!options.Indexes) return;
   for (const TServerIndex& index : table.Indexes.Indexes)
     lines.push_back(index.UniqueStatement.empty() ? index.Statement : index.UniqueStatement);

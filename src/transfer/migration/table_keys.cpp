@@ -18,7 +18,25 @@ std::string ColumnList(const std::vector<std::string>& columns) {
   return list;
 }
 
+// The key column's own unique index, when the primary key is on other
+// columns: the verification and a resumed load read the rows in its order,
+// which a table of millions of rows would otherwise sort on disk.
+void IndexRecordOrder(TSqlConnection& connection, const TPlannedTable& table) {
+  if (HasObject(connection, table.QuotedName, RecordOrderIndexName(*connection.Family(), table)))
+    return;
+  connection.Execute(RecordOrderIndexStatement(*connection.Family(), table));
+}
+
 }  // namespace
+
+std::string RecordOrderIndexName(const TServerFamily& family, const TPlannedTable& table) {
+  return ObjectName(family, table.Name, kKeyColumn);
+}
+
+std::string RecordOrderIndexStatement(const TServerFamily& family, const TPlannedTable& table) {
+  return CreateIndexStatement(RecordOrderIndexName(family, table), table.QuotedName,
+                              ColumnName(family, kKeyColumn), true);
+}
 
 bool HasObject(TSqlConnection& connection, std::string_view table, std::string_view name) {
   return connection.SelectValue(
@@ -33,6 +51,7 @@ TKeyOutcome CreatePrimaryKey(TSqlConnection& connection, const TPlannedTable& ta
   const auto attempt = [&](const TPlannedKey& key) {
     const std::string columns = ColumnList(key.Columns);
     connection.Execute(AddPrimaryKeyConstraintStatement(table.QuotedName, name, columns));
+    IndexRecordOrder(connection, table);
     return TKeyOutcome{columns, key.Tag};
   };
   if (table.PrimaryKey) {

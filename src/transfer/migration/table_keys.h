@@ -1,9 +1,10 @@
 // A loaded table's primary key and other indexes. The primary key is the
 // container's, else the first unique tag whose key is made of columns and
-// whose rows are unique on the server, else the key column; the other
-// indexes are the tags' server indexes (server_indexes.h), the primary key's
-// own tag left out. What an earlier run of the migration made is there
-// already and is not made again.
+// whose rows are unique on the server, else the key column, which keeps a
+// unique index of its own when the key is another. The other indexes are
+// the tags' server indexes (server_indexes.h), the primary key's own tag
+// left out. What an earlier run of the migration made is there already and
+// is not made again.
 #pragma once
 
 #include <string>
@@ -31,6 +32,11 @@ TKeyOutcome CreatePrimaryKey(TSqlConnection& connection, const TPlannedTable& ta
 // does not allow is made plain, with a warning.
 void CreateTableIndexes(TSqlConnection& connection, const TPlannedTable& table,
                         const std::string& keyTag, std::vector<std::string>& warnings);
+
+// The key column's unique index, which orders the rows in record order when
+// the primary key is on other columns, and its name.
+std::string RecordOrderIndexName(const TServerFamily& family, const TPlannedTable& table);
+std::string RecordOrderIndexStatement(const TServerFamily& family, const TPlannedTable& table);
 
 // Whether the table has a constraint or index of that name (as ObjectName
 // makes it).

@@ -6,7 +6,6 @@
 #include <future>
 #include <vector>
 
-#include "sql/server_statements.h"
 #include "transfer/migration/local_checksum.h"
 #include "transfer/schema/destination_script.h"
 #include "transfer/values/transfer_error.h"
@@ -66,10 +65,9 @@ class TVerifier {
     // The file is read while the server computes.
     auto local =
         std::async(std::launch::async, [this, &stop] { return FLocal.Checksum(FBlockRows, stop); });
-    std::vector<std::string> serverSums;
+    std::vector<std::string> serverBlocks;
     try {
-      FResult.Rows = WholeNumber(FConnection.SelectValue(CountStatement(FPlanned.QuotedName)));
-      serverSums = Split(FConnection.SelectValue(
+      serverBlocks = Split(FConnection.SelectValue(
           FForms.BlockSumsStatement(FPlanned.QuotedName, FTexts, FBlockRows)));
     } catch (...) {
       local.wait();
@@ -78,11 +76,13 @@ class TVerifier {
     const TLocalChecksum checksum = local.get();
     FResult.Records = checksum.Records;
     FResult.Checksum = Hex(checksum.Total());
+    FResult.Rows = 0;
+    for (const std::string& entry : serverBlocks) FResult.Rows += WholeNumber(entry);
     std::size_t block = 0;
-    while (block < serverSums.size() && block < checksum.BlockSums.size() &&
-           serverSums[block] == std::to_string(checksum.BlockSums[block]))
+    while (block < serverBlocks.size() && block < checksum.BlockSums.size() &&
+           serverBlocks[block] == LocalBlock(checksum, block))
       ++block;
-    FResult.Matched = FResult.Records == FResult.Rows && block == serverSums.size() &&
+    FResult.Matched = FResult.Records == FResult.Rows && block == serverBlocks.size() &&
                       block == checksum.BlockSums.size();
     if (!FResult.Matched && !(stop && stop())) FResult.Difference = FirstDifference(block);
     return FResult;
@@ -97,6 +97,13 @@ class TVerifier {
       throw ETransferError("La colonna " + name + " non ha una forma da verificare sul server.");
     FTexts.push_back(*text);
     FColumns.push_back(name);
+  }
+
+  // Block b of the local side as the server's statement writes it: "count:sum".
+  std::string LocalBlock(const TLocalChecksum& checksum, std::size_t block) const {
+    const std::int64_t first = static_cast<std::int64_t>(block) * FBlockRows;
+    const std::int64_t rows = std::min(FBlockRows, checksum.Records - first);
+    return std::to_string(rows) + ":" + std::to_string(checksum.BlockSums[block]);
   }
 
   TDifference FirstDifference(std::size_t block) {

@@ -99,6 +99,9 @@ TEST(Migration, AContainerArrivesWithLongNamesKeysIndexesForeignKeysAndDefaults)
       (std::vector<TRow>{{"customers_by_name",
                           "CREATE INDEX customers_by_name ON public.customers USING btree "
                           "(upper((customer_name)::text))"},
+                         {"customers_idkey",
+                          "CREATE UNIQUE INDEX customers_idkey ON public.customers USING btree "
+                          "(idkey)"},
                          {"customers_later",
                           "CREATE INDEX customers_later ON public.customers USING btree "
                           "(customer_id) WHERE (customer_id > 1)"},
