@@ -24,14 +24,13 @@ std::string PositionedRows(std::string_view table, std::span<const std::string> 
 
 // Column i's part of the row text.
 std::string Part(std::size_t i) {
-  const std::string column = "c" + std::to_string(i + 1);
-  return "coalesce(char_length(" + column + ")::text || ':' || " + column + ", '-')";
+  return "quote_nullable(c" + std::to_string(i + 1) + ")";
 }
 
 std::string RowText(std::size_t columns) {
-  std::string text = "k::text";
-  for (std::size_t i = 0; i < columns; ++i) text += " || " + Part(i);
-  return text;
+  std::string text = "concat_ws(',', k";
+  for (std::size_t i = 0; i < columns; ++i) text += ", " + Part(i);
+  return text + ")";
 }
 
 std::string HexHash(const std::string& text) {

@@ -9,9 +9,13 @@
 // - a column's canonical text is the text the run sent for its value, which
 //   the family gives back through the expression of the column's type
 //   (TColumnText); a NULL has none;
+// - a column's part of a row's text is NULL for NULL, else its canonical text
+//   as a quoted literal: between single quotes, each quote and backslash
+//   doubled, with an E before it when the text holds a backslash (what
+//   quote_nullable gives: one call per column, the cheapest unambiguous
+//   form the server has);
 // - a row's text is its position k (1..n in key-column order) in decimal,
-//   then for each column "-" for NULL, else the number of characters of its
-//   canonical text, ":" and the text;
+//   then each column's part after a ",";
 // - a row's hash is the first 8 bytes of the MD5 of its text in UTF-8, read
 //   as a big-endian two's complement number;
 // - the rows are summed in blocks by position, block b holding rows

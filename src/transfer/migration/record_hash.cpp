@@ -15,12 +15,16 @@ void AppendNumber(std::string& out, std::int64_t number) {
   out.append(digits, std::to_chars(digits, digits + sizeof digits, number).ptr);
 }
 
-// Characters of valid UTF-8: the bytes that start one.
-std::int64_t CharacterCount(std::string_view text) {
-  std::int64_t count = 0;
-  for (const char c : text)
-    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++count;
-  return count;
+// Text as the server's quote_nullable quotes it: between single quotes,
+// quotes and backslashes doubled, an E before when there is a backslash.
+void AppendQuoted(std::string& out, std::string_view text) {
+  if (text.find('\\') != std::string_view::npos) out += 'E';
+  out += '\'';
+  for (const char c : text) {
+    if (c == '\'' || c == '\\') out += c;
+    out += c;
+  }
+  out += '\'';
 }
 
 void AppendHex(std::string& out, std::string_view bytes) {
@@ -44,7 +48,7 @@ TRecordHasher::TRecordHasher(TDbfTable& table, bool typed, bool includeDeleted)
 
 void TRecordHasher::AppendPart(std::size_t i, std::string& out) {
   if (i == FFields.size()) {
-    out += FTable.IsDeleted() ? "4:true" : "5:false";
+    out += FTable.IsDeleted() ? "'true'" : "'false'";
     return;
   }
   const TField& field = *FFields[i];
@@ -53,25 +57,25 @@ void TRecordHasher::AppendPart(std::size_t i, std::string& out) {
     throw ETransferError(
         ValueProblemMessage(value.Problem, field, FTable.RecNo(), FText->CodePage()));
   if (value.Absent) {
-    out += '-';
-    return;
-  }
-  if (value.Binary) {
-    AppendNumber(out, static_cast<std::int64_t>(2 * FValue.size()));
-    out += ':';
+    out += "NULL";
+  } else if (value.Binary) {
+    // Hexadecimal digits need no doubling.
+    out += '\'';
     AppendHex(out, FValue);
-    return;
+    out += '\'';
+  } else {
+    AppendQuoted(out, FValue);
   }
-  AppendNumber(out, CharacterCount(FValue));
-  out += ':';
-  out += FValue;
 }
 
 TMd5Digest TRecordHasher::RowDigest(std::int64_t position) {
   FRow.clear();
   AppendNumber(FRow, position);
   const std::size_t columns = FFields.size() + (FIncludeDeleted ? 1 : 0);
-  for (std::size_t i = 0; i < columns; ++i) AppendPart(i, FRow);
+  for (std::size_t i = 0; i < columns; ++i) {
+    FRow += ',';
+    AppendPart(i, FRow);
+  }
   FMd5.Add(FRow);
   return FMd5.Finish();
 }

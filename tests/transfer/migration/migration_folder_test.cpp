@@ -91,11 +91,15 @@ void WriteFreeTables(const std::filesystem::path& folder) {
       .Field("NAME", 'C', 8)
       .Field("RATE", 'N', 10, 4)
       .Field("NOTE", 'M', 10)
-      .Record({"x", "    0.0001", "         8"})
-      .Record({"y", "  123.4560", "          "})
+      .Field("PIC", 'G', 10)
+      .Record({"x", "    0.0001", "         8", "         9"})
+      .Record({"y", "  123.4560", "          ", "          "})
       .WriteTo(folder / "fox.dbf");
   std::ofstream(folder / "fox.fpt", std::ios::binary)
-      << test::TMemoBuilder::FoxPro(16, 64).Fox(8, "memo of fox\r\nline two").Bytes();
+      << test::TMemoBuilder::FoxPro(16, 64)
+             .Fox(8, "memo of fox\r\nline two")
+             .Fox(9, std::string("\x00\x01\xFF'\\", 5))
+             .Bytes();
   test::TCdxBuilder()
       .Tag(test::TCdxTag("NAME", "NAME").AsUnique().WithKeyLength(8))
       .Tag(test::TCdxTag("RATED", "UPPER(NAME)").WithFor("RATE > 1").WithKeyLength(8))
@@ -150,8 +154,9 @@ TEST(MigrationOfAFolder, FreeTablesOfEveryFamilyArriveTwoAtATimeAndVerified) {
                          {std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt}}));
   EXPECT_EQ(QueryRows(server, "select text from d4 order by idkey"),
             (std::vector<TRow>{{"tab\there, quote ' and \""}, {std::nullopt}}));
-  EXPECT_EQ(QueryRows(server, "select note from fox order by idkey"),
-            (std::vector<TRow>{{"memo of fox\r\nline two"}, {std::nullopt}}));
+  EXPECT_EQ(
+      QueryRows(server, "select note, encode(pic, 'hex') from fox order by idkey"),
+      (std::vector<TRow>{{"memo of fox\r\nline two", "0001ff275c"}, {std::nullopt, std::nullopt}}));
   EXPECT_EQ(QueryRows(server, "select count(*) from vfp where rate is null"),
             (std::vector<TRow>{{"1"}}));
   // Keys from the .mdx's unique tag, the .cdx's unique tag and its candidate
