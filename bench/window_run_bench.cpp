@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "app/application_setup.h"
 #include "app/dialogs/dialog_service.h"
 #include "app/form1.h"
 
@@ -67,6 +68,7 @@ long PeakRssKiB() {
 int main(int argc, char* argv[]) {
   using namespace varkelo;
   QApplication application(argc, argv);
+  SetUpApplication(application);
   if (argc != 4) {
     std::fprintf(stderr, "usage: varkelo-window-run-bench SERVERS.csv TABLE.dbf DESTINATION\n");
     return 2;
