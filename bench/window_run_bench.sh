@@ -13,6 +13,9 @@
 # (default 3), the rounds interleaved, and the best time counts; the machine's
 # load is printed before and after.
 #
+# WINDOW_BENCH=PROGRAM measures another build of the window's benchmark
+# program, for instance one of an earlier version, against this CLI.
+#
 # Usage: bench/window_run_bench.sh [RECORDS...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -23,7 +26,7 @@ rounds=${ROUNDS:-3}
 scripts/install-deps at-spi2-core dbus postgresql-client
 cmake --preset bench >/dev/null
 cmake --build --preset bench --target varkelo-window-run-bench varkelo-cli | grep -v '^\[' || true
-bench=build/bench/bench/varkelo-window-run-bench
+bench=${WINDOW_BENCH:-build/bench/bench/varkelo-window-run-bench}
 cli=build/bench/src/cli/varkelo-cli
 
 source scripts/pg-cluster.sh
