@@ -65,12 +65,12 @@ std::size_t DestinationSize(TFieldType kind, bool nativeFormat, std::int32_t fie
 }
 
 // Text as the tools turn it: into the ANSI code page, and to UTF-8 and back.
-void ConvertText(const TDbfFile& file, TCodePageConverter* converter, const std::string& text) {
+void ConvertText(const TDbfFile& file, TCodePageConverter& converter, const std::string& text) {
   TranslateString(file.UseCodePage(), DbfGlobals().AnsiCodePage(), text);
-  if (converter != nullptr) converter->FromUtf8(converter->ToUtf8(text));
+  converter.FromUtf8(converter.ToUtf8(text));
 }
 
-void DecodeEveryWay(const TDbfFile& file, TCodePageConverter* converter, const TDbfFieldDef& def,
+void DecodeEveryWay(const TDbfFile& file, TCodePageConverter& converter, const TDbfFieldDef& def,
                     std::span<const std::uint8_t> record) {
   for (const TFieldType kind : kKinds) {
     for (const bool nativeFormat : {true, false}) {
@@ -92,7 +92,7 @@ void DecodeEveryWay(const TDbfFile& file, TCodePageConverter* converter, const T
   file.IsNullFlagSet(record, def.VarLengthPosition());
 }
 
-void ReadMemoOf(const TDbfFile& file, TCodePageConverter* converter, const TDbfFieldDef& def,
+void ReadMemoOf(const TDbfFile& file, TCodePageConverter& converter, const TDbfFieldDef& def,
                 std::span<const std::uint8_t> record) {
   TMemoFile* memo = file.MemoFile();
   if (memo == nullptr || !def.IsBlob()) return;
@@ -121,19 +121,14 @@ void ReadTable(const std::filesystem::path& path, std::uint8_t options) {
   const auto recordSize = static_cast<std::size_t>(file.RecordSize());
   const auto record = std::make_unique<std::uint8_t[]>(recordSize);
   const std::span<const std::uint8_t> image(record.get(), recordSize);
-  std::unique_ptr<TCodePageConverter> converter;
-  try {
-    converter = std::make_unique<TCodePageConverter>(file.UseCodePage());
-  } catch (const EConvertError&) {
-    // A code page without a converter: text stays as stored.
-  }
+  TCodePageConverter converter(file.UseCodePage());
   const std::int32_t count = file.RecordCount();
   for (std::int32_t recNo = 1; recNo <= count + 1; ++recNo) {
     if (!file.IsRecordPresent(recNo)) continue;
     if (!file.ReadWholeRecord(recNo, record.get())) continue;
     for (int i = 0; i < defs.Count(); ++i) {
-      DecodeEveryWay(file, converter.get(), defs[i], image);
-      ReadMemoOf(file, converter.get(), defs[i], image);
+      DecodeEveryWay(file, converter, defs[i], image);
+      ReadMemoOf(file, converter, defs[i], image);
     }
   }
 }
@@ -180,7 +175,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t langId =
         parts.Head.size() > 29 ? static_cast<std::uint8_t>(parts.Head[29]) : 0;
     const TXBaseVersion family = ClassifyVersionByte(version, langId);
-    const bool fox = family == xFoxPro || family == xVisualFoxPro;
+    const bool fox = IsFoxKind(family);
     memo = folder / (memoUpper ? (fox ? "T.FPT" : "T.DBT") : (fox ? "t.fpt" : "t.dbt"));
     WriteWholeFile(memo, parts.Tail);
   }

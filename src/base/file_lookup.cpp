@@ -5,22 +5,10 @@
 #include <filesystem>
 #include <system_error>
 
+#include "base/ascii_case.h"
 #include "base/file_handle.h"
 
 namespace varkelo {
-namespace {
-
-char AsciiLower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool EqualIgnoringCase(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return AsciiLower(x) == AsciiLower(y);
-         });
-}
-
-}  // namespace
 
 std::optional<std::string> FindFileIgnoringCase(const std::string& path) {
   if (FileExists(path)) return path;
@@ -33,7 +21,7 @@ std::optional<std::string> FindFileIgnoringCase(const std::string& path) {
   for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
        it.increment(error)) {
     const std::string candidate = it->path().filename().string();
-    if (!EqualIgnoringCase(candidate, name)) continue;
+    if (!EqualIgnoringAsciiCase(candidate, name)) continue;
     if (!found || candidate < std::filesystem::path(*found).filename().string()) {
       found = (asked.has_parent_path() ? asked.parent_path() / candidate
                                        : std::filesystem::path(candidate))

@@ -2,11 +2,12 @@
 
 #include <langinfo.h>
 
-#include <cctype>
 #include <charconv>
 #include <clocale>
 #include <cstring>
 #include <vector>
+
+#include "base/ascii_case.h"
 
 namespace varkelo {
 
@@ -17,11 +18,6 @@ void AppendNumber(std::string& out, int value, int width) {
   const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value);
   for (int pad = width - static_cast<int>(end - digits); pad > 0; --pad) out.push_back('0');
   out.append(digits, end);
-}
-
-// Format letters are ASCII; std::tolower would ask the locale for every one.
-constexpr char AsciiLower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
 std::size_t RunLength(const std::string& format, std::size_t pos) {
@@ -213,7 +209,7 @@ bool TryStrToDate(const std::string& text, const TFormatSettings& settings, TDat
   int order[3] = {0, 1, 2};
   int found = 0;
   for (const char c : settings.ShortDateFormat) {
-    const char lower = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const char lower = AsciiLower(c);
     const int role = lower == 'y' ? 0 : lower == 'm' ? 1 : lower == 'd' ? 2 : -1;
     if (role < 0 || found >= 3) continue;
     bool seen = false;

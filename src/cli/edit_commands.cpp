@@ -14,8 +14,8 @@
 #include "base/format_settings.h"
 #include "cli/commands.h"
 #include "cli/file_errors.h"
-#include "transfer/source_table.h"
 #include "dbf/dbf_table.h"
+#include "transfer/source_table.h"
 
 namespace varkelo::cli {
 
@@ -39,13 +39,10 @@ void Assign(TDbfTable& table, const std::string& assignment) {
     throw Exception("\"" + assignment + "\" is not of the form FIELD=VALUE");
   TField& field = table.FieldByName(assignment.substr(0, equals));
   const std::string value = assignment.substr(equals + 1);
-  if (value.empty()) {
+  if (value.empty())
     field.Clear();
-  } else if (field.DataType() == ftString || field.DataType() == ftMemo) {
-    field.SetAsString(table.TextToTable(value));
-  } else {
-    field.SetAsString(value);
-  }
+  else
+    field.SetAsString(table.TextForField(field, value));
 }
 
 // Assigns the values and posts; a failure leaves the record unchanged.

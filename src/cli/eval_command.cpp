@@ -1,15 +1,13 @@
 // `varkelo-cli eval FILE.dbf EXPR [--recno N]`: evaluates a dBase expression
 // on one record (default the first) and prints {"type": ..., "value": ...}:
-// texts decoded from the table's code page to UTF-8, booleans, numbers, and
-// dates as "YYYY-MM-DD" (with "THH:MM:SS" when there is a time of day). A
-// text that does not compile prints the compiler's message and fails.
-#include <charconv>
-#include <cmath>
+// the value in the canonical form the dump prints (canonical_value.h), texts
+// decoded from the table's code page to UTF-8, dates as days when they have
+// no time of day. A text that does not compile prints the compiler's message
+// and fails.
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "base/date_time.h"
 #include "base/exceptions.h"
 #include "cli/commands.h"
 #include "cli/file_errors.h"
@@ -32,79 +30,48 @@ struct TEvalOptions {
   std::int32_t RecNo = 1;
 };
 
-template <typename T>
-void AppendNumber(std::string& out, T value) {
-  char text[32];
-  out.append(text, std::to_chars(text, text + sizeof text, value).ptr);
-}
-
-void AppendTwoDigits(std::string& out, char separator, int value) {
-  if (separator != 0) out += separator;
-  out += static_cast<char>('0' + value / 10 % 10);
-  out += static_cast<char>('0' + value % 10);
-}
-
-void AppendDate(std::string& out, TDateTime value) {
-  // Outside years 1 to 9999 a date has no calendar form.
-  if (!std::isfinite(value) || value < -693593.0 || value >= 2958466.0) {
-    out += "null";
-    return;
-  }
-  const TDateParts date = DecodeDate(value);
-  out += '"';
-  AppendIsoDay(out, date.Year, date.Month, date.Day);
-  if (value != std::floor(value)) {
-    const TTimeParts time = DecodeTime(value);
-    AppendTwoDigits(out, 'T', time.Hour);
-    AppendTwoDigits(out, ':', time.Minute);
-    AppendTwoDigits(out, ':', time.Second);
-  }
-  out += '"';
-}
-
-void AppendText(std::string& out, std::string_view text, int codePage) {
-  try {
-    TCodePageConverter converter(codePage);
-    AppendJsonString(out, converter.ToUtf8(text));
-  } catch (const EConvertError&) {
-    AppendJsonString(out, text);
+// The result in the canonical form of its kind (the forms the dump prints).
+TCanonicalKind AppendResult(TDbfParser& parser, const char* value, std::string& out) {
+  switch (parser.GetResultType()) {
+    case etInteger:
+      return AppendCanonicalValue(vlInt32, value, 0, out);
+    case etLargeInt:
+      return AppendCanonicalValue(vlInt64, value, 0, out);
+    case etFloat:
+      return AppendCanonicalValue(vlDouble, value, 0, out);
+    case etBoolean: {
+      const std::int16_t flag = value[0] != 0 ? 1 : 0;
+      return AppendCanonicalValue(vlBoolean, &flag, 0, out);
+    }
+    case etDateTime:
+      return AppendCanonicalDayOrDateTime(LoadRaw<double>(value), out);
+    case etString:
+      out += parser.ResultText();
+      return ckText;
+    default:
+      return ckNull;
   }
 }
 
 std::string ValueJson(TDbfParser& parser, const char* value, int codePage) {
-  const TExpressionType type = parser.GetResultType();
   std::string out = "{\"type\":";
-  AppendJsonString(out, ExpressionTypeName(type));
+  AppendJsonString(out, ExpressionTypeName(parser.GetResultType()));
   out += ",\"value\":";
-  if (value == nullptr) {
-    out += "null";
-  } else {
-    switch (type) {
-      case etInteger:
-        AppendNumber(out, LoadRaw<std::int32_t>(value));
-        break;
-      case etLargeInt:
-        AppendNumber(out, LoadRaw<std::int64_t>(value));
-        break;
-      case etFloat:
-        if (const double number = LoadRaw<double>(value); std::isfinite(number))
-          AppendCanonicalFloat(out, number);
-        else
-          out += "null";
-        break;
-      case etBoolean:
-        out += value[0] != 0 ? "true" : "false";
-        break;
-      case etDateTime:
-        AppendDate(out, LoadRaw<double>(value));
-        break;
-      case etString:
-        AppendText(out, parser.ResultText(), codePage);
-        break;
-      default:
-        out += "null";
-        break;
-    }
+  std::string form;
+  switch (value == nullptr ? ckNull : AppendResult(parser, value, form)) {
+    case ckNull:
+      out += "null";
+      break;
+    case ckNumber:
+    case ckBoolean:
+      out += form;
+      break;
+    case ckText:
+      AppendJsonString(out, TCodePageConverter(codePage).ToUtf8(form));
+      break;
+    default:
+      AppendJsonString(out, form);
+      break;
   }
   out += "}\n";
   return out;

@@ -8,8 +8,6 @@
 #include <cstdint>
 #include <cstring>
 
-#include "base/exceptions.h"
-
 namespace varkelo {
 
 namespace {
@@ -164,7 +162,8 @@ std::string_view IcuConverterName(int codePage) {
 }
 
 bool CodePageAvailable(int codePage) {
-  return OwnTable(codePage) != nullptr || OpenConverter(codePage, umSubstitute) != nullptr;
+  return codePage == kUtf8CodePage || OwnTable(codePage) != nullptr ||
+         OpenConverter(codePage, umSubstitute) != nullptr;
 }
 
 std::span<const int> KnownCodePages() {
@@ -232,11 +231,11 @@ int TranslateString(int fromCodePage, int toCodePage, const char* source, char* 
   if (length == -1) length = static_cast<int>(std::strlen(source));
   if (length <= 0) return 0;
   const auto count = static_cast<std::size_t>(length);
-  if (fromCodePage == toCodePage) {
+  if (fromCodePage == toCodePage || !CodePageAvailable(fromCodePage) ||
+      !CodePageAvailable(toCodePage)) {
     if (source != dest) std::memmove(dest, source, count);
     return length;
   }
-  if (!CodePageAvailable(fromCodePage) || !CodePageAvailable(toCodePage)) return 0;
   const std::string converted =
       TranslateString(fromCodePage, toCodePage, std::string_view(source, count));
   const std::size_t written = std::min(count, converted.size());
@@ -245,7 +244,6 @@ int TranslateString(int fromCodePage, int toCodePage, const char* source, char* 
 }
 
 std::optional<std::string> Utf8ToCodePageExact(int codePage, std::string_view utf8) {
-  if (!CodePageAvailable(codePage) && codePage != kUtf8CodePage) return std::nullopt;
   TCodePageConverter converter(codePage, umStop);
   return converter.FromUtf8Exact(utf8);
 }
@@ -259,7 +257,10 @@ TCodePageConverter::TCodePageConverter(int codePage, TUnmappable unmappable)
   if (codePage == kUtf8CodePage) return;
   const std::u16string_view* own = OwnTable(codePage);
   TConverterPtr opened = OpenConverter(own != nullptr ? 437 : codePage, unmappable);
-  if (!opened) throw EConvertError("Code page " + std::to_string(codePage) + " is not available");
+  if (!opened) {
+    FAvailable = false;
+    return;
+  }
   FConverter.reset(opened.release());
   FSingleByte = ucnv_getMaxCharSize(FConverter.get()) == 1;
   for (int b = 0; b < 0x80 && FAsciiSame; ++b) {
@@ -300,6 +301,7 @@ bool TCodePageConverter::AppendUtf8(std::string_view text, std::string& out) {
 
 bool TCodePageConverter::AppendUtf8Direct(std::string_view text, std::string& out) {
   if (!FConverter) {
+    if (!FAvailable && FUnmappable == umStop && !IsAscii(text)) return false;
     if (IsValidUtf8(text)) {
       out += text;
       return true;
@@ -349,6 +351,7 @@ std::string TCodePageConverter::FromUtf8(std::string_view utf8) {
 
 std::optional<std::string> TCodePageConverter::FromUtf8Exact(std::string_view utf8) {
   if (!IsValidUtf8(utf8)) return std::nullopt;
+  if (!FAvailable && !IsAscii(utf8)) return std::nullopt;
   if (utf8.empty() || !FConverter) return std::string(utf8);
   const std::u16string wide = Utf8ToUtf16(utf8);
   if (!FUnitToByte.empty()) {

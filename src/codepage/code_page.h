@@ -4,6 +4,14 @@
 // A byte sequence that is no character of the code page is either
 // substituted (display, export) or stops the conversion (text sent to a
 // server, which must not store a mangled value).
+//
+// A code page without a converter here converts nothing: its text is taken
+// as the form it has at the other end already. Between two code pages the
+// bytes are kept. To UTF-8, bytes that are not UTF-8 are substituted
+// (U+FFFD). From UTF-8 the text is kept when substituting; a conversion that
+// must stop rather than guess passes ASCII alone, the one form every code
+// page shares. Callers that must not take text of such a code page at all
+// ask CodePageAvailable first.
 #pragma once
 
 #include <array>
@@ -24,7 +32,8 @@ inline constexpr int kUtf8CodePage = 65001;
 // ICU's name for a Windows code page; empty when we know none.
 std::string_view IcuConverterName(int codePage);
 
-// True when text of the code page can be converted here (65001 aside).
+// True when text of the code page can be converted here: UTF-8 (65001), and
+// the code pages of ICU's tables and of our own.
 bool CodePageAvailable(int codePage);
 
 // The code pages of the language driver tables, in ascending order.
@@ -36,8 +45,7 @@ bool IsValidUtf8(std::string_view text);
 bool IsAscii(std::string_view text);
 
 // Text of one code page in another, characters the target lacks as '?'.
-// Equal code pages copy the bytes; a code page without a converter leaves
-// the text as it is.
+// Equal code pages, and a code page without a converter, keep the bytes.
 std::string TranslateString(int fromCodePage, int toCodePage, std::string_view source);
 
 // The buffer form: `length` bytes of `source` (-1: up to its first zero byte)
@@ -50,15 +58,13 @@ int TranslateString(int fromCodePage, int toCodePage, const char* source, char* 
 enum TUnmappable { umSubstitute, umStop };
 
 // UTF-8 text in a code page, refusing rather than substituting: empty when a
-// character has no exact form there, the UTF-8 is malformed or the code page
-// has no converter.
+// character has no exact form there or the UTF-8 is malformed.
 std::optional<std::string> Utf8ToCodePageExact(int codePage, std::string_view utf8);
 
 // A converter between one code page and UTF-8, kept open for repeated use.
 // Single-byte code pages go through a 256-entry table.
 class TCodePageConverter {
  public:
-  // Throws EConvertError when the code page has no converter.
   explicit TCodePageConverter(int codePage, TUnmappable unmappable = umSubstitute);
   ~TCodePageConverter();
   TCodePageConverter(const TCodePageConverter&) = delete;
@@ -68,14 +74,15 @@ class TCodePageConverter {
   // Every byte below 0x80 is its own UTF-8 form, so ASCII text needs no conversion.
   bool KeepsAscii() const { return FAsciiSame; }
   // Appends the UTF-8 form of `text` to `out`. Under umStop false when part
-  // of it is no character of the code page (`out` then holds an unspecified
-  // prefix); under umSubstitute always true.
+  // of it is no character of the code page, or not ASCII in a code page
+  // without a converter (`out` then holds an unspecified prefix); under
+  // umSubstitute always true.
   bool AppendUtf8(std::string_view text, std::string& out);
   std::string ToUtf8(std::string_view text);
   // Characters the code page lacks become '?'.
   std::string FromUtf8(std::string_view utf8);
-  // None when a character has no exact form in the code page or the UTF-8
-  // is malformed.
+  // None when a character has no exact form in the code page (in one without
+  // a converter: is not ASCII) or the UTF-8 is malformed.
   std::optional<std::string> FromUtf8Exact(std::string_view utf8);
 
  private:
@@ -87,6 +94,8 @@ class TCodePageConverter {
 
   int FCodePage;
   TUnmappable FUnmappable;
+  // UTF-8 or a code page with a converter; the others convert nothing.
+  bool FAvailable = true;
   std::unique_ptr<UConverter, TConverterCloser> FConverter;
   bool FSingleByte = false;
   bool FAsciiSame = true;

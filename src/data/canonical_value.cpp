@@ -55,6 +55,20 @@ void AppendDayNumber(std::string& out, std::int32_t dayNumber) {
   AppendIsoDay(out, date.Year, date.Month, date.Day);
 }
 
+bool InCanonicalYears(TDateTime value) {
+  // Before 30 Dec 1899 the time of day counts away from zero.
+  return std::trunc(value) >= kFirstDate && value < kBeyondLastDate;
+}
+
+TCanonicalKind AppendDateTime(std::string& out, TDateTime value) {
+  if (!InCanonicalYears(value)) return ckNull;
+  const TDateParts date = DecodeDate(value);
+  AppendIsoDay(out, date.Year, date.Month, date.Day);
+  out += 'T';
+  AppendClock(out, DecodeTime(value));
+  return ckDateTime;
+}
+
 TCanonicalKind AppendDouble(std::string& out, double value) {
   if (std::isfinite(value)) {
     AppendCanonicalFloat(out, value);
@@ -136,16 +150,8 @@ TCanonicalKind AppendCanonicalValue(TValueLayout layout, const void* native, std
       AppendClock(out, DecodeTime(static_cast<double>(ms) / kMillisecondsPerDay));
       return ckTime;
     }
-    case vlDateTime: {
-      const auto value = Load<double>(native);
-      // Before 30 Dec 1899 the time of day counts away from zero.
-      if (!(std::trunc(value) >= kFirstDate && value < kBeyondLastDate)) return ckNull;
-      const TDateParts date = DecodeDate(value);
-      AppendIsoDay(out, date.Year, date.Month, date.Day);
-      out += 'T';
-      AppendClock(out, DecodeTime(value));
-      return ckDateTime;
-    }
+    case vlDateTime:
+      return AppendDateTime(out, Load<double>(native));
     case vlBytes:
       out.append(static_cast<const char*>(native), room);
       return ckBinary;
@@ -173,6 +179,13 @@ TCanonicalKind CanonicalValue(const TField& field, std::string& out) {
   std::string buffer(static_cast<std::size_t>(std::max(field.DataSize(), 8)) + 1, '\0');
   if (!field.GetData(buffer.data())) return ckNull;
   return AppendCanonicalValue(layout, buffer.data(), field.Size(), out);
+}
+
+TCanonicalKind AppendCanonicalDayOrDateTime(TDateTime value, std::string& out) {
+  if (!InCanonicalYears(value)) return ckNull;
+  if (value != std::floor(value)) return AppendDateTime(out, value);
+  AppendDayNumber(out, DateToDayNumber(value));
+  return ckDate;
 }
 
 }  // namespace varkelo

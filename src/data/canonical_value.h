@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "base/date_time.h"
 #include "data/kinds/field_kind_traits.h"
 
 namespace varkelo {
@@ -38,6 +39,11 @@ TCanonicalKind AppendCanonicalValue(TValueLayout layout, const void* native, std
 
 // The current value of a field in canonical form, blob contents included.
 TCanonicalKind CanonicalValue(const TField& field, std::string& out);
+
+// A date-time that may stand for a day alone, as an expression's dates and
+// date-times share one type: the day form (ckDate) when it has no time of
+// day, the date-time form otherwise; ckNull outside years 1..9999.
+TCanonicalKind AppendCanonicalDayOrDateTime(TDateTime value, std::string& out);
 
 // The pieces of the forms, for readers that take a value from its stored text.
 void AppendCanonicalFloat(std::string& out, double value);

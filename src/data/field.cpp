@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 
+#include "base/ascii_case.h"
 #include "base/same_text.h"
 #include "data/dataset.h"
 #include "data/kinds/field_kind_traits.h"
@@ -521,7 +522,7 @@ void TField::FocusControl() {
 
 TField* TFields::FindField(std::string_view name) const {
   for (const auto& field : FItems)
-    if (SameFieldName(field->FieldName(), name)) return field.get();
+    if (EqualIgnoringAsciiCase(field->FieldName(), name)) return field.get();
   return nullptr;
 }
 

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "base/same_text.h"
+#include "base/ascii_case.h"
 
 namespace varkelo {
 
@@ -21,7 +21,7 @@ void TFieldDefs::Delete(int index) {
 
 int TFieldDefs::IndexOf(std::string_view name) const {
   for (int i = 0; i < Count(); ++i)
-    if (SameFieldName(FItems[static_cast<std::size_t>(i)]->Name(), name)) return i;
+    if (EqualIgnoringAsciiCase(FItems[static_cast<std::size_t>(i)]->Name(), name)) return i;
   return -1;
 }
 

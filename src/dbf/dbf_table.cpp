@@ -6,10 +6,12 @@
 #include <optional>
 #include <unordered_set>
 
+#include "base/ascii_case.h"
 #include "base/exceptions.h"
 #include "base/same_text.h"
 #include "codepage/code_page.h"
 #include "data/filter_scope.h"
+#include "data/kinds/field_kind_traits.h"
 #include "data/kinds/messages.h"
 #include "dbf/core/dbf_common.h"
 #include "dbf/core/dbf_globals.h"
@@ -568,6 +570,10 @@ std::string TDbfTable::TextToTable(std::string_view utf8) const {
     throw EConvertError(
         FormatMessage(kSTextNotInCodePage, {utf8, FTableName, std::to_string(FCodePage)}));
   return std::move(*text);
+}
+
+std::string TDbfTable::TextForField(const TField& field, std::string_view utf8) const {
+  return IsCodePageText(field.DataType()) ? TextToTable(utf8) : std::string(utf8);
 }
 
 void TDbfTable::SetFieldData(TField& field, const void* src, bool nativeFormat) {

@@ -14,7 +14,7 @@
 // under the lock, and written back at Post; a new record is always appended
 // at the end under the header lock; memo contents written through a stream
 // reach the memo file at Post. Text values are bytes in the table's code page
-// (TextToTable converts typed text, refusing characters the code page lacks).
+// (TextForField converts typed text, refusing characters the code page lacks).
 // A table whose production index is present is not modified: its keys would
 // go stale for other programs.
 #pragma once
@@ -120,6 +120,10 @@ class TDbfTable : public TDataSet {
   // UTF-8 text in the table's code page. Raises EConvertError naming the
   // table when a character has no form there, rather than storing another.
   std::string TextToTable(std::string_view utf8) const;
+  // Text typed for one of the table's fields (UTF-8), as SetAsString takes
+  // it: converted by TextToTable for the kinds whose text is in the code
+  // page, as it is for the others, whose text forms the field parses.
+  std::string TextForField(const TField& field, std::string_view utf8) const;
 
   // --- Framework operations
   bool GetFieldData(const TField& field, void* dest, bool nativeFormat) override;

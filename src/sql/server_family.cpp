@@ -7,8 +7,9 @@
 #include <iterator>
 #include <limits>
 
-#include "sql/mssql_driver.h"
-#include "sql/pg_driver.h"
+#include "base/ascii_case.h"
+#include "sql/drivers/mssql_driver.h"
+#include "sql/drivers/pg_driver.h"
 #include "sql/reserved_words.h"
 #include "sql/server_statements.h"
 
@@ -167,13 +168,6 @@ constexpr bool RowsAreWhole() {
 static_assert(RowsAreWhole(),
               "one family per dialect in the dialects' order, each with one row per field kind "
               "in the kinds' order");
-
-std::string AsciiLowerCase(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return lower;
-}
 
 bool IsPlainIdentifier(std::string_view name) {
   const auto letter = [](char c) {

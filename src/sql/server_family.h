@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "data/kinds/field_type.h"
-#include "sql/sql_dialect.h"
-#include "sql/sql_driver.h"
+#include "sql/core/sql_dialect.h"
+#include "sql/drivers/sql_driver.h"
 
 namespace varkelo {
 

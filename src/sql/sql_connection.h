@@ -41,10 +41,10 @@
 #include <string_view>
 #include <vector>
 
+#include "sql/core/sql_dialect.h"
+#include "sql/core/sql_error.h"
+#include "sql/drivers/sql_driver.h"
 #include "sql/server_family.h"
-#include "sql/sql_dialect.h"
-#include "sql/sql_driver.h"
-#include "sql/sql_error.h"
 
 namespace varkelo {
 

@@ -3,8 +3,8 @@
 // connection is closed.
 #pragma once
 
+#include "sql/core/sql_lines.h"
 #include "sql/sql_connection.h"
-#include "sql/sql_lines.h"
 
 namespace varkelo {
 

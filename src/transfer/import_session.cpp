@@ -4,7 +4,7 @@
 #include <exception>
 
 #include "codepage/code_page.h"
-#include "sql/sql_lines.h"
+#include "sql/core/sql_lines.h"
 #include "transfer/profile_application.h"
 #include "transfer/run_summary.h"
 #include "transfer/schema/destination_script.h"

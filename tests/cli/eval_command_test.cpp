@@ -1,5 +1,5 @@
 // `varkelo-cli eval` run as a black box: one JSON object per evaluation, texts
-// in UTF-8, dates in calendar form, and the compiler's message on a failure.
+// in UTF-8, values in the dump's forms, and the compiler's message on a failure.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -53,6 +53,63 @@ TEST(EvalCommand, PrintsTheTypeAndTheValueOfTheExpression) {
     const test::TCliRun run = test::RunVarkeloCli(folder, arguments);
     EXPECT_EQ(run.ExitCode, 0) << run.Err;
     EXPECT_EQ(run.Out, c.Out);
+  }
+}
+
+// The forms are the dump's (canonical_value.h): a time of day down to the
+// millisecond, and a division that gives no number as the dump writes it.
+TEST(EvalCommand, DateTimesAndNoNumbersTakeTheDumpsForms) {
+  TTempFolder folder;
+  const std::string table = TDbfBuilder(0x30)
+                                .Field("STAMP", 'T', 8)
+                                .Field("AMT", 'N', 8, 2)
+                                .Record({test::FoxDateTime(2024, 2, 29, 13, 5, 9, 250), "   -1.50"})
+                                .Record({test::FoxDateTime(1, 1, 1, 23, 59, 59), "    0.00"})
+                                .WriteTo(folder.Path() / "v.dbf");
+  const struct {
+    std::vector<std::string> Arguments;
+    const char* Value;
+  } cases[] = {
+      {{"STAMP"}, "\"2024-02-29T13:05:09.250\""},
+      {{"STAMP", "--recno", "2"}, "\"0001-01-01T23:59:59\""},
+      {{"AMT/2"}, "-0.75"},
+      {{"AMT/0"}, "\"-Infinity\""},
+      {{"AMT/0", "--recno", "2"}, "\"NaN\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Arguments.front());
+    std::vector<std::string> arguments = {"eval", table};
+    arguments.insert(arguments.end(), c.Arguments.begin(), c.Arguments.end());
+    const test::TCliRun run = test::RunVarkeloCli(folder, arguments);
+    EXPECT_EQ(run.ExitCode, 0) << run.Err;
+    const std::string type = c.Arguments.front() == "STAMP" ? "etDateTime" : "etFloat";
+    EXPECT_EQ(run.Out, "{\"type\":\"" + type + "\",\"value\":" + c.Value + "}\n");
+  }
+}
+
+// Bulgarian 868 has no converter here: its text is taken as UTF-8 already,
+// and what is not UTF-8 is substituted, so the output stays UTF-8.
+TEST(EvalCommand, TextOfACodePageWithoutAConverterPrintsAsUtf8) {
+  TTempFolder folder;
+  const std::string table = TDbfBuilder(0x03)
+                                .LanguageId(0x8E)
+                                .Field("NAME", 'C', 6)
+                                .Record({"caf\xC3\xA9"})
+                                .Record({"\xC0"
+                                         "bc"})
+                                .WriteTo(folder.Path() / "bg.dbf");
+  const struct {
+    const char* RecNo;
+    const char* Value;
+  } cases[] = {{"1", "caf\xC3\xA9 "},
+               {"2",
+                "\xEF\xBF\xBD"
+                "bc   "}};
+  for (const auto& c : cases) {
+    const test::TCliRun run =
+        test::RunVarkeloCli(folder, {"eval", table, "NAME", "--recno", c.RecNo});
+    EXPECT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(run.Out, std::string("{\"type\":\"etString\",\"value\":\"") + c.Value + "\"}\n");
   }
 }
 

@@ -317,5 +317,19 @@ TEST(DumpCommand, FailuresNameTheFileAndExitWithOne) {
             0);
 }
 
+// A table whose code page has no converter still shows its field names; what
+// in them is not UTF-8 is substituted, so the output stays UTF-8.
+TEST(DumpCommand, NamesOfACodePageWithoutAConverterStayUtf8) {
+  TTempFolder folder;
+  TDbfBuilder builder(0x03);
+  builder.LanguageId(0x8E).Field("N\xC0", 'N', 3).Record({"  1"});
+  const test::TCliRun run =
+      test::RunVarkeloCliInCLocale(folder, {"dump", builder.WriteTo(folder.File("bg.dbf"))});
+  EXPECT_EQ(run.ExitCode, 0) << run.Err;
+  EXPECT_EQ(run.Out,
+            "{\"fields\":[{\"name\":\"N\xEF\xBF\xBD\",\"type\":\"N\",\"size\":3,"
+            "\"precision\":0}]}\n{\"N\xEF\xBF\xBD\":1}\n");
+}
+
 }  // namespace
 }  // namespace varkelo

@@ -4,8 +4,6 @@
 
 #include <string>
 
-#include "base/exceptions.h"
-
 namespace varkelo {
 namespace {
 
@@ -25,6 +23,9 @@ TEST(CodePage, TranslatesBetweenCodePages) {
       {1252, 932, "A\xE9", "A?"},                   // into a multi-byte code page
       {932, 1252, "\x82\xA0", "?"},                 // hiragana a has no place in 1252
       {1252, 999, "abc", "abc"},                    // no converter: unchanged
+      {868, 1252, "caf\x82", "caf\x82"},            // no converter: unchanged
+      {kUtf8CodePage, 1252, "caf\xC3\xA9", "caf\xE9"},
+      {1252, kUtf8CodePage, "caf\xE9", "caf\xC3\xA9"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(TranslateString(c.from, c.to, c.source), c.expected) << c.from << "->" << c.to;
@@ -41,10 +42,10 @@ TEST(CodePage, BufferFormConvertsInPlaceAndHasNoLengthLimit) {
   EXPECT_EQ(TranslateString(1252, 1252, same, same, 3), 3);
   EXPECT_STREQ(same, "abc");
 
-  // Never more than the length: a double-byte result is cut.
+  // A code page without a converter keeps the bytes, as the text form does.
   char out[4] = {'x', 'x', 'x', 'x'};
-  EXPECT_EQ(TranslateString(1252, 999, "ab", out, 2), 0);  // no converter: untouched
-  EXPECT_EQ(out[0], 'x');
+  EXPECT_EQ(TranslateString(1252, 999, "a\xE9", out, 2), 2);
+  EXPECT_EQ(std::string(out, 3), "a\xE9x");
 }
 
 TEST(CodePage, ConverterToUtf8AndBack) {
@@ -54,7 +55,31 @@ TEST(CodePage, ConverterToUtf8AndBack) {
   EXPECT_EQ(cp850.FromUtf8("\xE2\x82\xAC"), "?");
   TCodePageConverter cp932(932);
   EXPECT_EQ(cp932.ToUtf8("A\x82\xA0"), "A\xE3\x81\x82");
-  EXPECT_THROW(TCodePageConverter(12345), EConvertError);
+}
+
+// A code page without a converter converts nothing, in both modes: to UTF-8
+// its bytes are taken as UTF-8 already (substituted where they are not);
+// stopping passes ASCII alone, the one form every code page shares.
+TEST(CodePage, ACodePageWithoutAConverterConvertsNothing) {
+  EXPECT_TRUE(CodePageAvailable(kUtf8CodePage));
+  EXPECT_TRUE(CodePageAvailable(895));
+  for (const int codePage : {868, 12345, 0}) {
+    SCOPED_TRACE(codePage);
+    EXPECT_FALSE(CodePageAvailable(codePage));
+    TCodePageConverter substituting(codePage);
+    TCodePageConverter stopping(codePage, umStop);
+    EXPECT_EQ(substituting.ToUtf8("caf\xC3\xA9"), "caf\xC3\xA9");
+    EXPECT_EQ(substituting.ToUtf8("caf\xE9"), "caf\xEF\xBF\xBD");
+    EXPECT_EQ(substituting.FromUtf8("caf\xC3\xA9"), "caf\xC3\xA9");
+    std::string out;
+    EXPECT_TRUE(stopping.AppendUtf8("plain", out));
+    EXPECT_EQ(out, "plain");
+    EXPECT_FALSE(stopping.AppendUtf8("caf\xC3\xA9", out));
+    EXPECT_EQ(stopping.FromUtf8Exact("plain"), "plain");
+    EXPECT_EQ(stopping.FromUtf8Exact("caf\xC3\xA9"), std::nullopt);
+    EXPECT_EQ(Utf8ToCodePageExact(codePage, "plain"), "plain");
+    EXPECT_EQ(Utf8ToCodePageExact(codePage, "caf\xC3\xA9"), std::nullopt);
+  }
 }
 
 // The dBase code pages ICU lacks: code page 437 with national letters.

@@ -13,6 +13,7 @@
 #include "base/date_time.h"
 #include "base/exceptions.h"
 #include "base/file_handle.h"
+#include "data/field_def.h"
 #include "dbf/core/dbf_common.h"
 #include "dbf/core/dbf_globals.h"
 #include "dbf/core/paged_file.h"
@@ -203,6 +204,26 @@ TEST(DbfTableEdit, TextTheCodePageCannotHoldIsRefused) {
   EXPECT_EQ(ErrorOf([&table] { table.TextToTable("\xE2\x82\xAC and \xCE\xA9"); }),
             "Text \"\xE2\x82\xAC and \xCE\xA9\" cannot be stored in table items.dbf: code page "
             "1252 has no form for some of its characters.");
+}
+
+// Typed text goes into the code page for every kind whose text is there, and
+// stays as it is for the others (wide strings hold UTF-8; numbers parse it).
+TEST(DbfTableEdit, TypedTextForAFieldFollowsItsKind) {
+  TTempFolder folder;
+  TDbfTable table;
+  OpenTable(table, ItemsTable(folder, 1));
+  const struct {
+    TFieldType Kind;
+    std::string Stored;
+  } cases[] = {
+      {ftString, "caf\xE9"},  {ftFixedChar, "caf\xE9"},      {ftMemo, "caf\xE9"},
+      {ftFmtMemo, "caf\xE9"}, {ftWideString, "caf\xC3\xA9"}, {ftInteger, "caf\xC3\xA9"},
+  };
+  for (const auto& c : cases) {
+    const TFieldDef def("F", c.Kind, 10, false);
+    EXPECT_EQ(table.TextForField(TField(table, def), "caf\xC3\xA9"), c.Stored)
+        << FieldTypeName(c.Kind);
+  }
 }
 
 TEST(DbfTableEdit, ModificationIsRefusedWhereItCannotBeKept) {

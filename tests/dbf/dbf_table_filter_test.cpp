@@ -118,5 +118,32 @@ TEST_F(TableFilter, TheFilterSeesDeletedRecordsOnlyWhenShown) {
   EXPECT_EQ(Names(), (TNames{"Bianchi", "Verdi"}));
 }
 
+// Text fields reach the filter translated into the ANSI code page; a table
+// whose code page has no converter here hands them over as they are stored.
+TEST(TableFilterCodePage, TextOfACodePageWithoutAConverterIsComparedAsStored) {
+  TTempFolder folder;
+  TDbfTable table;
+  table.SetTableName(TDbfBuilder(0x03)
+                         .LanguageId(0x8E)  // Bulgarian 868
+                         .Field("NAME", 'C', 10)
+                         .Record({"Rossi"})
+                         .Record({"\xC0\xE1"})
+                         .Record({"Verdi"})
+                         .WriteTo(folder.Path() / "bg.dbf"));
+  table.SetReadOnly(true);
+  for (const auto& [filter, expected] :
+       {std::pair{"NAME = 'Verdi'", "Verdi"}, std::pair{"NAME = '\xC0*'", "\xC0\xE1"}}) {
+    SCOPED_TRACE(filter);
+    table.Close();
+    table.SetFilterText(filter);
+    table.SetFiltered(true);
+    table.Open();
+    std::vector<std::string> names;
+    for (table.First(); !table.Eof(); table.Next())
+      names.push_back(table.FieldByName("NAME").AsString());
+    EXPECT_EQ(names, std::vector<std::string>{expected});
+  }
+}
+
 }  // namespace
 }  // namespace varkelo

@@ -2,10 +2,10 @@
 // layer decides without a server.
 #include <gtest/gtest.h>
 
+#include "sql/core/sql_dialect.h"
+#include "sql/core/sql_error.h"
+#include "sql/core/sql_lines.h"
 #include "sql/server_family.h"
-#include "sql/sql_dialect.h"
-#include "sql/sql_error.h"
-#include "sql/sql_lines.h"
 
 namespace varkelo {
 namespace {

@@ -174,7 +174,7 @@ QStringList TDataGridModel::ReadCurrent() const {
   for (const TColumn& column : FColumns)
     values.push_back(column.FieldIndex < 0
                          ? QString()
-                         : FText.Decode(FDataSet->Fields()[column.FieldIndex].AsString()));
+                         : FText.DecodeValue(FDataSet->Fields()[column.FieldIndex]));
   return values;
 }
 

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "data/dataset.h"
+#include "data/field.h"
 
 namespace varkelo {
 
@@ -22,6 +23,9 @@ class TDisplayText {
   TDisplayText& operator=(TDisplayText&&) noexcept;
 
   QString Decode(std::string_view text) const;
+  // A field's value: decoded when its kind's text is in the code page
+  // (IsCodePageText), read as UTF-8 otherwise.
+  QString DecodeValue(const TField& field) const;
   // The table's bytes for a text typed in the window.
   std::string Encode(const QString& text) const;
 

@@ -53,7 +53,8 @@ struct TFieldKindTraits {
   TTextWidthRule WidthRule;
   // The longest text form for twFixed.
   std::int32_t FixedWidth;
-  // The text is in the table's code page (character and memo kinds).
+  // The text is in the table's code page (character and memo kinds); the
+  // text of every other kind is UTF-8 or ASCII.
   bool CodePageText;
 };
 
@@ -61,6 +62,12 @@ const TFieldKindTraits& FieldKindTraits(TFieldType type);
 
 inline TValueLayout ValueLayout(TFieldType type) {
   return FieldKindTraits(type).Layout;
+}
+
+// The one answer to "is this kind's text in the table's code page": for the
+// window's grid, the command-line edits, the dump and the run alike.
+inline bool IsCodePageText(TFieldType type) {
+  return FieldKindTraits(type).CodePageText;
 }
 
 // The value is bytes, not text.

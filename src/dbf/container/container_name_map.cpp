@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "base/same_text.h"
+#include "base/ascii_case.h"
 #include "dbf/fields/field_def.h"
 
 namespace varkelo {
@@ -12,8 +12,9 @@ namespace {
 // The position of the name in the list, in any letter case.
 std::optional<std::size_t> PositionOf(const std::vector<std::string>& names,
                                       std::string_view name) {
-  const auto it = std::find_if(names.begin(), names.end(),
-                               [name](const std::string& n) { return SameFieldName(n, name); });
+  const auto it = std::find_if(names.begin(), names.end(), [name](const std::string& n) {
+    return EqualIgnoringAsciiCase(n, name);
+  });
   if (it == names.end()) return std::nullopt;
   return static_cast<std::size_t>(it - names.begin());
 }

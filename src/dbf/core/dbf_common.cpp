@@ -126,13 +126,6 @@ std::optional<TDateTime> BDETimeStampToDateTime(double timeStamp) {
   return DayMSecsToDateTime(mSecs / kMSecsPerDay, mSecs % kMSecsPerDay);
 }
 
-std::string AsciiUpperCase(std::string_view text) {
-  std::string result(text);
-  for (char& c : result)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return result;
-}
-
 bool IsAnsiUpperCase(std::string_view text) {
   for (const char c : text)
     if (AnsiUpperChar(c) != c) return false;

@@ -1,6 +1,6 @@
 // Small helpers shared by the table reader: byte-order loads and swaps, the
 // lenient number parsing used on field text, timestamp conversions and the
-// ANSI (code page 1252) upper-casing of names. None of them depends on the
+// ANSI (code page 1252) test of whether a file name is upper case. None of them depends on the
 // process locale.
 #pragma once
 
@@ -98,10 +98,6 @@ std::optional<TDateTime> DayMSecsToDateTime(std::int64_t dayNumber, std::int64_t
 // when it is not a finite value of years 1 to 9999.
 std::optional<TDateTime> BDETimeStampToDateTime(double timeStamp);
 
-// The letters a..z upper-cased and no other byte changed, as field names are
-// kept and compared: names come in any code page (or UTF-8), whose bytes
-// above 0x7F a case table of one code page would damage.
-std::string AsciiUpperCase(std::string_view text);
 // True when the text has no lower-case letter (and so is "entirely upper case").
 bool IsAnsiUpperCase(std::string_view text);
 

@@ -42,6 +42,12 @@ constexpr bool IsDbaseFamily(TXBaseVersion version) {
   return version == xBaseIII || version == xBaseIV || version == xBaseVII;
 }
 
+// FoxPro and Visual FoxPro: the families with .fpt memos, 8-byte dates and
+// times, and their own letters for currency and timestamps.
+constexpr bool IsFoxKind(TXBaseVersion version) {
+  return version == xFoxPro || version == xVisualFoxPro;
+}
+
 // The table level a dataset reports: 3, 4, 7, 25 or 30; 0 for the others.
 constexpr int TableLevelOf(TXBaseVersion version) {
   switch (version) {

@@ -18,10 +18,6 @@ namespace {
 // Julian day number of the day before 1 Jan 0001, so that day 1 is that date.
 constexpr std::int64_t kJulianDayOfDayZero = 1'721'425;
 
-bool IsFoxKind(TXBaseVersion version) {
-  return version == xFoxPro || version == xVisualFoxPro;
-}
-
 bool AllZero(std::span<const std::uint8_t> bytes) {
   return std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b == 0; });
 }

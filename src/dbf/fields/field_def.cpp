@@ -11,10 +11,6 @@ namespace varkelo {
 
 namespace {
 
-bool IsFoxKind(TXBaseVersion v) {
-  return v == xFoxPro || v == xVisualFoxPro;
-}
-
 // The letter a kind is stored under when a table is created; 0 when the family has none.
 std::uint8_t LetterForKind(TFieldType kind, TXBaseVersion v) {
   switch (kind) {

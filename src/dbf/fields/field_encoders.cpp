@@ -20,10 +20,6 @@ namespace {
 constexpr std::int64_t kJulianDayOfDayZero = 1'721'425;
 constexpr std::string_view kValueDoesNotFit = "Value %s does not fit field %s.";
 
-bool IsFoxKind(TXBaseVersion version) {
-  return version == xFoxPro || version == xVisualFoxPro;
-}
-
 [[noreturn]] void Refuse(const TFieldValueTarget& target, std::string_view valueText) {
   throw EDbfError(FormatMessage(kValueDoesNotFit, {valueText, target.FieldName}));
 }

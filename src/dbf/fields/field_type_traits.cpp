@@ -9,10 +9,6 @@ namespace varkelo {
 
 namespace {
 
-bool IsFoxKind(TXBaseVersion v) {
-  return v == xFoxPro || v == xVisualFoxPro;
-}
-
 // Families.
 bool AnyVersion(TXBaseVersion) {
   return true;

@@ -10,6 +10,7 @@
 #include <span>
 #include <string_view>
 
+#include "base/ascii_case.h"
 #include "data/kinds/field_type.h"
 #include "dbf/core/xbase_version.h"
 
@@ -110,7 +111,7 @@ const TFieldTypeTraits* FindFieldTypeTraits(std::uint8_t letter);
 
 // Letters a..z become A..Z; no other byte changes.
 constexpr std::uint8_t NormaliseFieldLetter(std::uint8_t letter) {
-  return letter >= 'a' && letter <= 'z' ? static_cast<std::uint8_t>(letter - 0x20) : letter;
+  return static_cast<std::uint8_t>(AsciiUpper(static_cast<char>(letter)));
 }
 
 }  // namespace varkelo

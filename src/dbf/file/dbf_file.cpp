@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "base/ascii_case.h"
 #include "base/date_time.h"
 #include "base/exceptions.h"
 #include "base/file_lookup.h"
@@ -20,27 +21,11 @@ namespace varkelo {
 
 namespace {
 
-constexpr std::int32_t kPropertiesHeaderSize = 16;
-constexpr std::int32_t kPropertyEntrySize = 15;
-constexpr std::uint8_t kDescriptorTerminator = 0x0D;
 constexpr int kMaxFieldCount = 4095;
 constexpr std::int32_t kLockInfoSize = 8;
-constexpr std::int32_t kBacklinkSize = 263;
-
-constexpr std::size_t kVersionAt = 0;
-constexpr std::size_t kHeaderLengthAt = 8;
-constexpr std::size_t kRecordLengthAt = 10;
-constexpr std::size_t kProductionIndexAt = 28;
-constexpr std::size_t kLanguageIdAt = 29;
-constexpr std::size_t kLanguageNameAt = 32;
-constexpr std::size_t kLanguageNameSize = 32;
 
 constexpr char kNullFlagsName[] = "_NULLFLAGS";
 constexpr char kLockFieldName[] = "_DBASELOCK";
-
-bool IsFoxKind(TXBaseVersion v) {
-  return v == xFoxPro || v == xVisualFoxPro;
-}
 
 bool IsMemoryModeOf(TPagedFileMode mode) {
   return mode == pfMemoryCreate || mode == pfMemoryOpen;
@@ -155,7 +140,7 @@ std::int64_t TDbfFile::ReadFieldDefs(std::int32_t headerLength, std::int32_t rec
   const bool visualFoxPro = FDbfVersion == xVisualFoxPro;
   const std::int32_t headerPart = dbase7 ? kDBase7HeaderSize : kMainHeaderSize;
   const std::int32_t descriptorSize = dbase7 ? kDBase7DescriptorSize : kDescriptorSize;
-  const std::size_t nameWidth = dbase7 ? 32 : 11;
+  const TDescriptorLayout& layout = dbase7 ? kDBase7DescriptorLayout : kDescriptorLayout;
   const std::int32_t maxCount = (headerLength - headerPart) / descriptorSize;
 
   // A table of no fields (the attribute table of a shapefile that has only
@@ -177,12 +162,12 @@ std::int64_t TDbfFile::ReadFieldDefs(std::int32_t headerLength, std::int32_t rec
     position = headerPart + std::int64_t{index} * descriptorSize;
 
     const auto* nameBytes = reinterpret_cast<const char*>(d.data());
-    const std::string name = AsciiUpperCase(
-        std::string_view(nameBytes, std::find(nameBytes, nameBytes + nameWidth, '\0') - nameBytes));
-    const std::uint8_t type = dbase7 ? d[32] : d[11];
+    const std::string name = AsciiUpperCase(std::string_view(
+        nameBytes, std::find(nameBytes, nameBytes + layout.NameWidth, '\0') - nameBytes));
+    const std::uint8_t type = d[layout.TypeAt];
     const std::uint8_t letter = NormaliseFieldLetter(type);
-    std::int32_t length = dbase7 ? d[33] : d[16];
-    std::int32_t decimals = dbase7 ? d[34] : d[17];
+    std::int32_t length = d[layout.LengthAt];
+    std::int32_t decimals = d[layout.DecimalsAt];
     std::uint32_t autoInc = 0;
     bool nullable = false;
     bool system = false;
@@ -191,9 +176,9 @@ std::int64_t TDbfFile::ReadFieldDefs(std::int32_t headerLength, std::int32_t rec
       autoInc = LoadU32LE(&d[kDBase7AutoIncAt]);
       if (letter == '+') FAutoIncPresent = true;
     } else if (visualFoxPro) {
-      const std::uint8_t flags = d[18];
+      const std::uint8_t flags = d[kFoxProFlagsAt];
       if ((flags & 0x0C) != 0) {
-        autoInc = d[19];
+        autoInc = d[kFoxProAutoIncAt];
         FAutoIncPresent = true;
       }
       nullable = (flags & 0x02) != 0 && name != kNullFlagsName;
@@ -268,8 +253,11 @@ bool TDbfFile::HasClipperLengths(std::int32_t maxCount, std::int32_t recordLengt
   for (std::int32_t index = 0; index < maxCount; ++index) {
     ReadBytes(kMainHeaderSize + std::int64_t{index} * kDescriptorSize, d);
     if (d[0] == kDescriptorTerminator) break;
-    plain += d[16];
-    clipper += d[16] + (NormaliseFieldLetter(d[11]) == 'C' ? d[17] * 256 : 0);
+    const std::uint8_t length = d[kDescriptorLayout.LengthAt];
+    plain += length;
+    clipper += length + (NormaliseFieldLetter(d[kDescriptorLayout.TypeAt]) == 'C'
+                             ? d[kDescriptorLayout.DecimalsAt] * 256
+                             : 0);
   }
   return clipper != plain && clipper == recordLength && plain != recordLength;
 }
@@ -277,20 +265,20 @@ bool TDbfFile::HasClipperLengths(std::int32_t maxCount, std::int32_t recordLengt
 void TDbfFile::ReadFieldProperties(std::int64_t position, std::int32_t headerLength) {
   std::array<std::uint8_t, kPropertiesHeaderSize> head{};
   ReadBytes(position, head);
-  const std::uint16_t entryCount = LoadU16LE(&head[0]);
-  const std::uint16_t firstEntry = LoadU16LE(&head[2]);
+  const std::uint16_t entryCount = LoadU16LE(&head[kPropertyCountAt]);
+  const std::uint16_t firstEntry = LoadU16LE(&head[kFirstPropertyAt]);
   for (std::int64_t k = 0; k < entryCount; ++k) {
     const std::int64_t at = position + firstEntry + k * kPropertyEntrySize;
     // The properties lie inside the header; what follows it is records.
     if (at + kPropertyEntrySize > headerLength) break;
     std::array<std::uint8_t, kPropertyEntrySize> entry{};
     ReadBytes(at, entry);
-    const std::uint16_t fieldNo = LoadU16LE(&entry[2]);
+    const std::uint16_t fieldNo = LoadU16LE(&entry[kPropertyFieldNoAt]);
     if (fieldNo < 1 || fieldNo > FFieldDefs.Count()) continue;
     TDbfFieldDef& def = FFieldDefs[fieldNo - 1];
     def.AllocBuffers();
     std::span<std::uint8_t> buffer;
-    switch (entry[4]) {
+    switch (entry[kPropertyKindAt]) {
       case 1:
         def.SetRequired(true);
         continue;
@@ -309,8 +297,9 @@ void TDbfFile::ReadFieldProperties(std::int64_t position, std::int32_t headerLen
       default:
         continue;
     }
-    const std::size_t length = std::min<std::size_t>(LoadU16LE(&entry[13]), buffer.size());
-    ReadBytes(position + LoadU16LE(&entry[11]), buffer.first(length));
+    const std::size_t length =
+        std::min<std::size_t>(LoadU16LE(&entry[kPropertyLengthAt]), buffer.size());
+    ReadBytes(position + LoadU16LE(&entry[kPropertyDataAt]), buffer.first(length));
   }
 }
 
@@ -433,9 +422,9 @@ void TDbfFile::WriteHeader() {
   if (HeaderSize() == 0) return;
   const TDateParts today = DecodeDate(Now());
   const std::span<std::uint8_t> header = Header();
-  header[1] = static_cast<std::uint8_t>(std::clamp(today.Year - 1900, 0, 255));
-  header[2] = static_cast<std::uint8_t>(today.Month);
-  header[3] = static_cast<std::uint8_t>(today.Day);
+  header[kLastUpdateAt] = static_cast<std::uint8_t>(std::clamp(today.Year - 1900, 0, 255));
+  header[kLastUpdateAt + 1] = static_cast<std::uint8_t>(today.Month);
+  header[kLastUpdateAt + 2] = static_cast<std::uint8_t>(today.Day);
   TPagedFile::WriteHeader();
   const auto count = static_cast<std::int32_t>(LoadU32LE(&header[kRecordCountAt]));
   if (count >= 0) WriteEofMarker(std::int64_t{HeaderSize()} + std::int64_t{count} * RecordSize());

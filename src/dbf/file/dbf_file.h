@@ -145,9 +145,6 @@ class TDbfFile : public TPagedFile, public TTableFieldAccess {
   std::int32_t Insert(std::span<std::uint8_t> record);
   // Stamps the lock field of the image (change counter, time, date, user).
   void WriteLockInfo(std::span<std::uint8_t> record);
-  // Gives each autoincrementing field of the image its next value and moves
-  // the value kept in the header on.
-  void ApplyAutoIncToBuffer(std::span<std::uint8_t> record);
 
  private:
   // Returns the position behind the descriptors' terminator.
@@ -165,6 +162,9 @@ class TDbfFile : public TPagedFile, public TTableFieldAccess {
   void ReadBytes(std::int64_t offset, std::span<std::uint8_t> destination);
   // Takes the header lock (waiting) and reads the header afresh.
   void LockHeader();
+  // Gives each autoincrementing field of the image its next value and moves
+  // the value kept in the header on; the caller holds the header lock.
+  void ApplyAutoIncToBuffer(std::span<std::uint8_t> record);
   void SetNullBit(std::span<std::uint8_t> record, std::int32_t position, bool set) const;
   // Adds delta to the header's record count, under the header lock.
   void AddToHeaderCount(std::int32_t delta);

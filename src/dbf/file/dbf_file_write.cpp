@@ -1,7 +1,8 @@
 // Writing records of a table file: encoding values into a record image, the
 // blank record, record locks for editing, writing an edited record back and
-// appending under the protocol other programs on the same table follow
-// (record lock first, header lock second, header count raised by one).
+// appending under the protocol other programs on the same table follow (the
+// header lock held while a free record number is locked and the header count
+// raised by one, the record written under its own lock).
 #include <algorithm>
 
 #include "base/exceptions.h"
@@ -121,7 +122,6 @@ void TDbfFile::AddToHeaderCount(std::int32_t delta) {
 void TDbfFile::ApplyAutoIncToBuffer(std::span<std::uint8_t> record) {
   if (!FAutoIncPresent) return;
   const bool shared = IsSharedAccess();
-  if (shared) LockHeader();
   for (int i = 0; i < FFieldDefs.Count(); ++i) {
     TDbfFieldDef& def = FFieldDefs[i];
     if (FDbfVersion != xBaseVII || def.NativeFieldType() != '+') continue;
@@ -135,25 +135,35 @@ void TDbfFile::ApplyAutoIncToBuffer(std::span<std::uint8_t> record) {
     def.SetAutoInc(next + 1);
     if (inHeader) StoreU32LE(&Header()[static_cast<std::size_t>(at)], next + 1);
   }
-  WriteHeader();
-  if (shared) UnlockPage(0);
 }
 
 std::int32_t TDbfFile::Insert(std::span<std::uint8_t> record) {
-  std::int32_t recNo = RecordCount() + 1;
-  // Another program appending holds the next number: take the one after it.
-  // A lock the system refuses for another reason would refuse every number.
-  for (int probe = 1; !LockPage(recNo, false); ++probe, ++recNo)
-    if (probe == kMaxAppendProbe) throw EDbfError(kRecordLocked);
-  ResetError();
+  // The number is chosen under the header lock, read afresh: a number chosen
+  // from a count read before it could be one that another program has
+  // written and let go meanwhile, and the record would overwrite theirs.
+  LockHeader();
+  std::int32_t recNo = 0;
+  bool recordLocked = false;
   try {
+    const std::span<std::uint8_t> header = Header();
+    const auto counted = static_cast<std::int32_t>(LoadU32LE(&header[kRecordCountAt]));
+    recNo = std::max(RecordCount(), counted) + 1;
+    // Another program appending holds the next number: take the one after it.
+    // A lock the system refuses for another reason would refuse every number.
+    for (int probe = 1; !LockPage(recNo, false); ++probe, ++recNo)
+      if (probe == kMaxAppendProbe) throw EDbfError(kRecordLocked);
+    recordLocked = true;
+    ResetError();
     ApplyAutoIncToBuffer(record);
-    AddToHeaderCount(1);
+    StoreU32LE(&header[kRecordCountAt], static_cast<std::uint32_t>(std::max(counted, 0) + 1));
+    WriteHeader();
   } catch (...) {
-    UnlockPage(recNo);
+    if (recordLocked) UnlockPage(recNo);
+    UnlockPage(0);
     ResetError();
     throw;
   }
+  UnlockPage(0);
   if (!WriteError()) {
     WriteLockInfo(record);
     WriteRecord(recNo, record.data());

@@ -24,11 +24,11 @@ TMemoFile::~TMemoFile() {
 
 void TMemoFile::SetDbfVersion(TXBaseVersion version) {
   FDbfVersion = version;
-  FEmptySpaceFiller = IsFoxProKind() ? 0 : ' ';
+  FEmptySpaceFiller = IsFoxKind(FDbfVersion) ? 0 : ' ';
 }
 
 std::int32_t TMemoFile::DefaultBlockLength() const {
-  return IsFoxProKind() ? 64 : 512;
+  return IsFoxKind(FDbfVersion) ? 64 : 512;
 }
 
 std::int32_t TMemoFile::FirstBlockBehindHeader() const {

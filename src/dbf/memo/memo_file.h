@@ -72,7 +72,6 @@ class TMemoFile : public TPagedFile {
   virtual std::string MemoImage(std::string_view contents) const = 0;
   // Block length taken when a header holds 0.
   std::int32_t DefaultBlockLength() const;
-  bool IsFoxProKind() const { return FDbfVersion == xFoxPro || FDbfVersion == xVisualFoxPro; }
   // The first bytes of the memo's first block, as read by ReadMemo.
   const std::vector<std::uint8_t>& Buffer() const { return FBuffer; }
 

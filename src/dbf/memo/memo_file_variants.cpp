@@ -129,7 +129,7 @@ std::unique_ptr<TMemoFile> NewMemoFile(TXBaseVersion version, bool readOnlyAndMi
   std::unique_ptr<TMemoFile> memo;
   if (readOnlyAndMissing) {
     memo = std::make_unique<TNullMemoFile>();
-  } else if (version == xFoxPro || version == xVisualFoxPro) {
+  } else if (IsFoxKind(version)) {
     memo = std::make_unique<TFoxProMemoFile>();
   } else {
     memo = std::make_unique<TDbaseMemoFile>();

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "base/exceptions.h"
+#include "data/kinds/field_kind_traits.h"
 #include "data/stream.h"
 #include "dbf/fields/stored_value.h"
 #include "transfer/export/base64.h"
@@ -30,11 +31,6 @@ void AppendNumber(std::string& out, T value) {
   out.append(text, result.ptr);
 }
 
-std::unique_ptr<TCodePageConverter> OpenConverter(int codePage) {
-  if (!CodePageAvailable(codePage) && codePage != kUtf8CodePage) return nullptr;
-  return std::make_unique<TCodePageConverter>(codePage);
-}
-
 }  // namespace
 
 TRecordExport::TRecordExport(TDbfTable& table, TExportFormat format, bool textForms, int codePage)
@@ -42,8 +38,9 @@ TRecordExport::TRecordExport(TDbfTable& table, TExportFormat format, bool textFo
       FFormat(format),
       FTextForms(textForms),
       FCodePage(codePage),
-      FConverter(OpenConverter(codePage)) {
-  FAsciiFastPath = !FConverter || FConverter->KeepsAscii();
+      FConverter(codePage),
+      FCodePageAvailable(CodePageAvailable(codePage)) {
+  FAsciiFastPath = FConverter.KeepsAscii();
   const bool nullFlags = table.DbfFile() != nullptr && table.DbfFile()->NullField() != nullptr;
   std::size_t valueSize = 16;
   for (int i = 0; i < table.FieldCount(); ++i) {
@@ -54,6 +51,7 @@ TRecordExport::TRecordExport(TDbfTable& table, TExportFormat format, bool textFo
     column.Def = def;
     column.Type = field.DataType();
     column.Layout = def != nullptr ? ValueLayout(column.Type) : vlNone;
+    column.CodePageText = IsCodePageText(column.Type);
     column.HasNullBit = nullFlags && def != nullptr && def->NullPosition() >= 0;
     column.Stored = def != nullptr ? StoredFormOf(*def, column.Type) : sfNone;
     if (column.Stored != sfNone) {
@@ -74,9 +72,9 @@ TRecordExport::TRecordExport(TDbfTable& table, TExportFormat format, bool textFo
 }
 
 TCodePageConverter& TRecordExport::Converter() {
-  if (!FConverter)
+  if (!FCodePageAvailable)
     throw EConvertError("Code page " + std::to_string(FCodePage) + " is not available");
-  return *FConverter;
+  return FConverter;
 }
 
 void TRecordExport::AppendHeader(std::string& out) {
@@ -171,7 +169,7 @@ void TRecordExport::AppendValue(std::string& out, const TColumn& column,
       if (text->Kind == ckNull)
         AppendNull(out);
       else
-        AppendTableText(out, text->Text);
+        AppendText(out, column, text->Text);
       return;
     }
     const std::size_t start = out.size();
@@ -199,7 +197,7 @@ void TRecordExport::AppendValue(std::string& out, const TColumn& column,
       AppendNull(out);
       return;
     case ckText:
-      AppendTableText(out, FView);
+      AppendText(out, column, FView);
       return;
     case ckNumber:
     case ckBoolean:
@@ -233,6 +231,13 @@ void TRecordExport::AppendString(std::string& out, std::string_view utf8) const 
     AppendCsvField(out, utf8, true);
 }
 
+void TRecordExport::AppendText(std::string& out, const TColumn& column, std::string_view text) {
+  if (column.CodePageText)
+    AppendTableText(out, text);
+  else
+    AppendString(out, text);
+}
+
 void TRecordExport::AppendTableText(std::string& out, std::string_view bytes) {
   // Most text is plain ASCII: no conversion, no escaping.
   if (FAsciiFastPath && FFormat == TExportFormat::efJsonl && IsPlainAscii(bytes)) {
@@ -251,11 +256,10 @@ void TRecordExport::AppendTableText(std::string& out, std::string_view bytes) {
 }
 
 void TRecordExport::AppendName(std::string& out, std::string_view name) {
-  // Names are shown even where their code page cannot be converted.
-  if (FConverter || IsAscii(name))
-    AppendTableText(out, name);
-  else
-    AppendString(out, name);
+  // Names are shown even where text of a code page without a converter is refused.
+  FScratch.clear();
+  FConverter.AppendUtf8(name, FScratch);
+  AppendString(out, FScratch);
 }
 
 void TRecordExport::AppendBinary(std::string& out, std::string_view bytes) {

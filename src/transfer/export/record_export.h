@@ -7,7 +7,6 @@
 // whole run. `varkelo-cli dump` prints these lines; the wizard can save them.
 #pragma once
 
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -39,6 +38,8 @@ class TRecordExport {
     const TDbfFieldDef* Def;
     TFieldType Type;
     TValueLayout Layout;
+    // Text of the kind is in the table's code page; other text is UTF-8.
+    bool CodePageText;
     // Presence must be asked apart: a set null bit is only seen without a destination.
     bool HasNullBit;
     // Where the value can be taken from the stored text itself.
@@ -55,6 +56,8 @@ class TRecordExport {
   void AppendNull(std::string& out) const;
   // A UTF-8 text: a JSON string, or a CSV field.
   void AppendString(std::string& out, std::string_view utf8) const;
+  // A text value of the column: in the table's code page or UTF-8, by its kind.
+  void AppendText(std::string& out, const TColumn& column, std::string_view text);
   // Text in the table's code page.
   void AppendTableText(std::string& out, std::string_view bytes);
   void AppendName(std::string& out, std::string_view name);
@@ -65,8 +68,9 @@ class TRecordExport {
   TExportFormat FFormat;
   bool FTextForms;
   int FCodePage;
-  // Opened when the first text that needs it comes.
-  std::unique_ptr<TCodePageConverter> FConverter;
+  TCodePageConverter FConverter;
+  // Text of a code page without a converter is refused, not guessed at.
+  bool FCodePageAvailable;
   // ASCII text needs no conversion in this code page.
   bool FAsciiFastPath = true;
   std::vector<TColumn> FColumns;

@@ -9,9 +9,9 @@
 #include <charconv>
 #include <span>
 
+#include "sql/core/sql_dialect.h"
+#include "sql/core/sql_error.h"
 #include "sql/server_statements.h"
-#include "sql/sql_dialect.h"
-#include "sql/sql_error.h"
 #include "transfer/run/insert_statement.h"
 #include "transfer/run/record_strategy.h"
 

@@ -9,10 +9,11 @@
 #include <memory>
 #include <vector>
 
+#include "data/kinds/field_kind_traits.h"
+#include "sql/core/sql_dialect.h"
+#include "sql/core/sql_lines.h"
 #include "sql/server_family.h"
 #include "sql/server_statements.h"
-#include "sql/sql_dialect.h"
-#include "sql/sql_lines.h"
 #include "transfer/run/record_strategy.h"
 #include "transfer/schema/destination_script.h"
 #include "transfer/schema/field_name_check.h"

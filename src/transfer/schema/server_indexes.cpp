@@ -2,9 +2,10 @@
 
 #include <optional>
 
+#include "base/ascii_case.h"
 #include "base/same_text.h"
+#include "sql/core/sql_error.h"
 #include "sql/server_statements.h"
-#include "sql/sql_error.h"
 
 namespace varkelo {
 
@@ -21,7 +22,7 @@ std::string_view Trim(std::string_view text) {
 std::optional<std::string> ColumnOf(const TServerFamily& family, std::string_view name,
                                     const TDbfTable& source) {
   for (int i = 0; i < source.FieldDefs().Count(); ++i)
-    if (SameFieldName(source.FieldDefs()[i].Name(), name))
+    if (EqualIgnoringAsciiCase(source.FieldDefs()[i].Name(), name))
       return ColumnName(family, source.FieldDefs()[i].Name());
   return std::nullopt;
 }

@@ -14,7 +14,6 @@ std::vector<TSourceField> SourceFields(const TDataSet& source) {
 
 std::vector<TSourceField> SourceFields(const TDataSet& source, int codePage) {
   std::vector<TSourceField> fields = SourceFields(source);
-  if (!CodePageAvailable(codePage) && codePage != kUtf8CodePage) return fields;
   TCodePageConverter converter(codePage, umStop);
   for (auto& field : fields) {
     std::string utf8;

@@ -1,19 +1,18 @@
 #include "transfer/values/table_text.h"
 
-#include "base/exceptions.h"
 #include "transfer/values/transfer_error.h"
 
 namespace varkelo {
 
 namespace {
 
+// A code page without a converter would pass ASCII alone: the run is
+// refused at once rather than stopped at the first other character.
 TCodePageConverter OpenStopping(int codePage) {
-  try {
-    return TCodePageConverter(codePage, umStop);
-  } catch (const EConvertError&) {
+  if (!CodePageAvailable(codePage))
     throw ETransferError("La codepage " + std::to_string(codePage) +
                          " della tabella sorgente non può essere convertita in UTF-8.");
-  }
+  return TCodePageConverter(codePage, umStop);
 }
 
 }  // namespace

@@ -5,10 +5,6 @@
 
 namespace varkelo {
 
-bool IsCodePageText(TFieldType type) {
-  return FieldKindTraits(type).CodePageText;
-}
-
 namespace {
 
 // Kinds whose text never holds a zero byte: character text ends at the first
@@ -26,6 +22,13 @@ bool TextIsZeroFree(TFieldType type) {
   }
 }
 
+// Text of a kind in the table's code page is converted; every other kind's
+// text is sent as it is and must already be UTF-8.
+TValueProblem TextToUtf8(TFieldType type, TTableText& tableText, std::string& text) {
+  if (IsCodePageText(type)) return tableText.ToUtf8(text) ? vpNone : vpNotRepresentable;
+  return IsValidUtf8(text) ? vpNone : vpNotRepresentable;
+}
+
 }  // namespace
 
 TValueProblem FieldValueText(const TField& field, TTableText& tableText, std::string& out) {
@@ -36,8 +39,7 @@ TValueProblem FieldValueText(const TField& field, TTableText& tableText, std::st
     return vpNone;
   }
   if (!TextIsZeroFree(type) && out.find('\0') != std::string::npos) return vpZeroByte;
-  if (IsCodePageText(type)) return tableText.ToUtf8(out) ? vpNone : vpNotRepresentable;
-  return IsValidUtf8(out) ? vpNone : vpNotRepresentable;
+  return TextToUtf8(type, tableText, out);
 }
 
 TFieldValue ReadFieldValue(const TField& field, bool typed, TTableText& tableText,
@@ -58,7 +60,7 @@ TFieldValue ReadFieldValue(const TField& field, bool typed, TTableText& tableTex
       return {vpNone, false, true};
     case ckText:
       if (out.find('\0') != std::string::npos) return {vpZeroByte, false, false};
-      return {tableText.ToUtf8(out) ? vpNone : vpNotRepresentable, false, false};
+      return {TextToUtf8(field.DataType(), tableText, out), false, false};
     default:
       return {};
   }

@@ -12,10 +12,6 @@
 
 namespace varkelo {
 
-// Kinds whose text is in the table's code page; every other kind's text is
-// sent as it is and must already be UTF-8.
-bool IsCodePageText(TFieldType type);
-
 enum TValueProblem { vpNone, vpZeroByte, vpNotRepresentable };
 
 // Replaces `out` by the field's text; on a problem `out` is unspecified.

@@ -133,9 +133,7 @@ TEST(DbfCommon, TimeStampsCountMillisecondsFromYearOne) {
   EXPECT_FALSE(BDETimeStampToDateTime(NAN).has_value());
 }
 
-TEST(DbfCommon, NamesUpperCaseAsciiOnlyFileNamesTestCodePage1252) {
-  EXPECT_EQ(AsciiUpperCase("name_1"), "NAME_1");
-  EXPECT_EQ(AsciiUpperCase("\xE0\xE8\xF7\xFF\x9A\xD0\xBE"), "\xE0\xE8\xF7\xFF\x9A\xD0\xBE");
+TEST(DbfCommon, FileNamesTestUpperCaseByCodePage1252) {
   EXPECT_TRUE(IsAnsiUpperCase("DATA.DBF"));
   EXPECT_FALSE(IsAnsiUpperCase("DATA.dbf"));
   EXPECT_TRUE(IsAnsiUpperCase("123_.DBF"));

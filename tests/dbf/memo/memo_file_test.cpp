@@ -151,9 +151,7 @@ TEST(MemoFile, ReadsBlockLengthFromHeaderAndRepairsZero) {
     EXPECT_EQ(memo->BlockLength(), c.blockLength);
     const std::string bytes = TTempFolder::Read(path);
     ASSERT_GE(bytes.size(), c.at + 2);
-    EXPECT_EQ(
-        c.version == xFoxPro || c.version == xVisualFoxPro ? Be16(bytes, c.at) : Le16(bytes, c.at),
-        c.stored);
+    EXPECT_EQ(IsFoxKind(c.version) ? Be16(bytes, c.at) : Le16(bytes, c.at), c.stored);
   }
 }
 
@@ -190,7 +188,7 @@ TEST(MemoFile, CreatesAMissingFile) {
       }
       const std::string bytes = TTempFolder::Read(path);
       ASSERT_EQ(bytes.size(), 512u);
-      const bool fox = c.version == xFoxPro || c.version == xVisualFoxPro;
+      const bool fox = IsFoxKind(c.version);
       EXPECT_EQ(fox ? Be32(bytes, 0) : Le32(bytes, 0), c.nextFree);
       EXPECT_EQ(fox ? Be16(bytes, 6) : Le16(bytes, 20), c.blockLength);
       if (c.version == xBaseIII) {

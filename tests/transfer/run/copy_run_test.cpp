@@ -11,7 +11,7 @@
 
 #include "codepage/code_page.h"
 #include "delimited/delimited_table.h"
-#include "sql/sql_error.h"
+#include "sql/core/sql_error.h"
 #include "support/pg_rows.h"
 #include "support/temp_folder.h"
 #include "transfer/values/transfer_error.h"

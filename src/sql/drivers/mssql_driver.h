@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "sql/sql_driver.h"
+#include "sql/drivers/sql_driver.h"
 
 namespace varkelo {
 

@@ -1,5 +1,5 @@
 // Message clean-up shared by the drivers.
-#include "sql/sql_error.h"
+#include "sql/core/sql_error.h"
 
 namespace varkelo {
 

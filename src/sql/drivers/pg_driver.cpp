@@ -2,7 +2,7 @@
 // built from profile values), statements sent one at a time through the
 // extended protocol, which refuses several statements in one text; batches
 // through libpq's pipeline mode and bulk rows through COPY FROM STDIN.
-#include "sql/pg_driver.h"
+#include "sql/drivers/pg_driver.h"
 
 #include <libpq-fe.h>
 #include <poll.h>
@@ -17,7 +17,7 @@
 #include <span>
 #include <utility>
 
-#include "sql/sql_error.h"
+#include "sql/core/sql_error.h"
 
 namespace varkelo {
 

@@ -1,10 +1,10 @@
 // Literal quoting and date orders of the two server families.
-#include "sql/sql_dialect.h"
+#include "sql/core/sql_dialect.h"
 
 #include <algorithm>
-#include <cctype>
 
-#include "sql/sql_error.h"
+#include "base/ascii_case.h"
+#include "sql/core/sql_error.h"
 
 namespace varkelo {
 
@@ -22,11 +22,8 @@ std::string ByteaText(std::string_view bytes) {
 
 std::string BinaryLiteral(TSqlDialect dialect, std::string_view bytes) {
   if (dialect == sdPostgreSql) return "'" + ByteaText(bytes) + "'::bytea";
-  std::string literal = "0x" + ByteaText(bytes).substr(2);
   // An empty 0x is the empty binary value in SQL Server too.
-  for (char& c : literal)
-    if (c >= 'a' && c <= 'f') c = static_cast<char>(c - 'a' + 'A');
-  return literal;
+  return "0x" + AsciiUpperCase(ByteaText(bytes).substr(2));
 }
 
 std::string QuoteLiteral(TSqlDialect dialect, std::string_view value) {
@@ -52,9 +49,8 @@ std::string QuoteLiteral(TSqlDialect dialect, std::string_view value) {
 
 TDateOrder DateOrderOf(std::string_view shortDateFormat) {
   const auto position = [&](char letter) {
-    const auto at = std::find_if(shortDateFormat.begin(), shortDateFormat.end(), [&](char c) {
-      return std::tolower(static_cast<unsigned char>(c)) == letter;
-    });
+    const auto at = std::find_if(shortDateFormat.begin(), shortDateFormat.end(),
+                                 [&](char c) { return AsciiLower(c) == letter; });
     return at - shortDateFormat.begin();
   };
   const auto day = position('d');

@@ -1,9 +1,9 @@
 // The SQL Server session over FreeTDS DB-Library: TDS 7.4, UTF-8 as the client
 // character set, a login timeout, and every message the library or the server
 // reports during a call gathered into the error that call raises.
-#include "sql/mssql_driver.h"
+#include "sql/drivers/mssql_driver.h"
 
-#include "sql/sql_error.h"
+#include "sql/core/sql_error.h"
 
 #if VARKELO_HAVE_FREETDS
 

@@ -1,7 +1,7 @@
 // Line list of a statement text.
-#include "sql/sql_lines.h"
+#include "sql/core/sql_lines.h"
 
-#include "sql/sql_error.h"
+#include "sql/core/sql_error.h"
 
 namespace varkelo {
 

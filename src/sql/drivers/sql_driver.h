@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "sql/sql_dialect.h"
+#include "sql/core/sql_dialect.h"
 
 namespace varkelo {
 
