@@ -170,6 +170,7 @@ const TRunOutcome& TImportSession::Run(const TImportRunEvents& events) {
     };
   }
   try {
+    const TWholeTableRead reading(FSource);
     RunCopy(FSource, SourceCodePage(), FConnection, FOptions, told, FOutcome.Result);
   } catch (const std::exception& error) {
     FOutcome.State = rsFailed;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "sql/server_family.h"
 #include "support/dbf_builder.h"
@@ -259,6 +260,39 @@ TEST_F(ImportSession, ExactRunAndTheStateItLeaves) {
   EXPECT_FALSE(FSession.Source().Active());
   EXPECT_EQ(FSession.Source().TableName(), "");
   EXPECT_EQ(FSession.SourcePath(), "");
+}
+
+// The run walks the shared table reading ahead; afterwards the table reads
+// each record afresh again, so the preview shows what another program wrote.
+TEST_F(ImportSession, RunReadsAheadThenTheTableReadsAfreshAgain) {
+  VARKELO_REQUIRE_PG(server);
+  test::ExecuteOn(server, "drop table if exists session_ahead");
+  OpenProfiles(server);
+  const std::string path = WriteSource(kFour);
+  FSession.OpenSource(path, saShared);
+  ASSERT_EQ(FSession.Source().ReadAhead(), 0u);
+  FSession.PrepareImport({"session_ahead", true, true});
+  std::vector<std::size_t> during;
+  TImportRunEvents events;
+  events.OnProgress = [this, &during](std::int64_t, std::int64_t) {
+    during.push_back(FSession.Source().ReadAhead());
+  };
+  ASSERT_EQ(FSession.Run(events).State, rsCompleted);
+  ASSERT_FALSE(during.empty());
+  EXPECT_GT(during.front(), 0u);
+  EXPECT_EQ(FSession.Source().ReadAhead(), 0u);
+
+  // Another program renames the first record: its name follows the deletion
+  // flag at the header's end.
+  std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+  unsigned char headerSize[2] = {};
+  file.seekg(8);
+  file.read(reinterpret_cast<char*>(headerSize), 2);
+  file.seekp(headerSize[0] + 256 * headerSize[1] + 1);
+  file.write("Zora      ", 10);
+  file.close();
+  FSession.Source().First();
+  EXPECT_EQ(FSession.Source().FieldByName("NOME").AsString(), "Zora");
 }
 
 TEST_F(ImportSession, FailedRunKeepsWhatWasCommittedAndCannotBeRepeated) {
