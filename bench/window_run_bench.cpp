@@ -11,6 +11,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QTemporaryDir>
 #include <chrono>
 #include <cstdio>
 
@@ -74,7 +75,9 @@ int main(int argc, char* argv[]) {
     return 2;
   }
   TBenchDialogs dialogs(QString::fromLocal8Bit(argv[2]));
-  TForm1 form(dialogs, {argv[1]});
+  // The folder the file dialog remembers stays with the benchmark, not the user's settings.
+  const QTemporaryDir state;
+  TForm1 form(dialogs, {argv[1], state.filePath("varkelo.conf")});
   form.show();
   QApplication::processEvents();
   form.BitBtn1->click();

@@ -3,10 +3,10 @@
 # 100,000 records) and imports each into a throwaway local PostgreSQL three
 # ways in one run: `varkelo-cli import --mode batch`, the wizard window driven
 # through its widgets on the offscreen platform, and the same window under
-# Xvfb with the accessibility bus on (at-spi2-core, a D-Bus session of its own,
-# QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1). Prints records per second, the window's
-# ratio to the command-line tool (goal: within 1.5x) and the window's peak
-# memory, which should not grow with the table.
+# Xvfb with the accessibility bus on (at-spi2-core's bus started in a D-Bus
+# session of its own, QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1). Prints records per
+# second, the window's ratio to the command-line tool (goal: within 1.5x) and
+# the window's peak memory, which should not grow with the table.
 #
 # The server is the test cluster's (fsync off), so that the figures measure
 # the programs rather than the disk. Every measurement is taken ROUNDS times
@@ -83,10 +83,16 @@ cli_import() {
 window_offscreen() {
   QT_QPA_PLATFORM=offscreen "$bench" "$work/servers.csv" "$1" bench_window 2>/dev/null
 }
+# Qt's bridge waits for the accessibility bus to appear on the session bus,
+# which a desktop session starts and a bare D-Bus session does not: asking
+# for its address starts it.
 window_accessible() {
-  dbus-run-session -- env QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 \
-    xvfb-run -a -s "-screen 0 1280x1024x24" "$bench" "$work/servers.csv" "$1" bench_window \
-    2>/dev/null
+  dbus-run-session -- sh -c '
+    dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress \
+      >/dev/null &&
+      exec env QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 \
+        xvfb-run -a -s "-screen 0 1280x1024x24" "$@"' \
+    sh "$bench" "$work/servers.csv" "$1" bench_window 2>/dev/null
 }
 
 for records in "${sizes[@]}"; do
