@@ -23,6 +23,9 @@ namespace {
 // handling cost the run next to nothing.
 constexpr auto kRefreshInterval = std::chrono::milliseconds(33);
 
+// The bar's own text: the percentage.
+constexpr const char* kPercentFormat = "%p%";
+
 constexpr const char* kStopAndQuitQuestion = "È in corso un import. Interromperlo e uscire?";
 
 double SecondsSince(std::chrono::steady_clock::time_point start) {
@@ -135,7 +138,17 @@ void TForm1::ShowRunProgress(bool running) {
   const TRunPace pace{FRunView.Done, FRunView.Total,
                       FRunView.Done - FSession.Outcome().Result.Resumed,
                       SecondsSince(FRunView.Start)};
-  SetStatus(Text(running ? ProgressPaceText(pace) : ProgressText(pace.Done, pace.Total)));
+  if (!running) {
+    SetStatus(Text(ProgressText(pace.Done, pace.Total)));
+    ProgressBar1->setFormat(kPercentFormat);
+    return;
+  }
+  SetStatus(Text(ProgressPaceText(pace)));
+  // The time left goes on the bar, where there is room for it beside the
+  // percentage; the caption keeps the progress and the pace.
+  const std::string left = TimeLeftText(pace);
+  ProgressBar1->setFormat(left.empty() ? QString(kPercentFormat)
+                                       : QString(kPercentFormat) + " — " + Text(left));
 }
 
 void TForm1::AfterRunState() {

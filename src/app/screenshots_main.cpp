@@ -124,11 +124,14 @@ bool RunPictures(const QDir& folder, const std::string& servers, const QString& 
   form.BitBtn5->click();
   const int total = form.ProgressBar1->maximum();
   bool inProgress = false;
-  QObject::connect(form.ProgressBar1, &QProgressBar::valueChanged, [&](int value) {
-    if (!inProgress && value >= total / 3) inProgress = Save(form, folder, "7-import-in-corso.png");
-    if (value >= total / 2 && form.StopButton->isEnabled()) form.StopButton->click();
-  });
+  const QMetaObject::Connection watch =
+      QObject::connect(form.ProgressBar1, &QProgressBar::valueChanged, [&](int value) {
+        if (!inProgress && value >= total / 3)
+          inProgress = Save(form, folder, "7-import-in-corso.png");
+        if (value >= total / 2 && form.StopButton->isEnabled()) form.StopButton->click();
+      });
   form.BitBtn7->click();
+  QObject::disconnect(watch);
   bool saved = Save(form, folder, "8-import-interrotto.png") && inProgress;
   form.ResumeButton->click();
   return Save(form, folder, "9-import-terminato.png") && saved;

@@ -36,10 +36,10 @@ std::vector<std::string> BuildRunSummary(const TRunSummaryInput& input) {
 std::string RunEndLine(std::int64_t copied, std::int64_t resumed, std::int64_t total,
                        double seconds) {
   std::string line = "Record copiati: " + std::to_string(copied);
-  if (resumed > 0) line += " (più " + std::to_string(resumed) + " copiati prima)";
+  if (resumed > 0) line += " (più " + std::to_string(resumed) + " prima)";
   const std::int64_t deleted = std::max<std::int64_t>(total - copied - resumed, 0);
-  return line + ", record cancellati saltati: " + std::to_string(deleted) +
-         ", tempo impiegato: " + DurationText(seconds) + ".";
+  return line + ", cancellati saltati: " + std::to_string(deleted) +
+         ", tempo: " + DurationText(seconds) + ".";
 }
 
 }  // namespace varkelo

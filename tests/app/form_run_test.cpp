@@ -91,9 +91,8 @@ TEST_F(TFormRunTest, ImportsEveryRecordThroughThePages) {
             "insert into app_e2e ( \nNOME,\nNUM\n)\nvalues ( \n'C:\\dati',\n'3'\n)");
   const std::vector<std::string> summary = Lines(form.Memo3);
   EXPECT_EQ(summary.back(), "Import terminato.");
-  EXPECT_EQ(summary[summary.size() - 2].rfind(
-                "Record copiati: 3, record cancellati saltati: 0, tempo impiegato: ", 0),
-            0U)
+  EXPECT_EQ(
+      summary[summary.size() - 2].rfind("Record copiati: 3, cancellati saltati: 0, tempo: ", 0), 0U)
       << summary[summary.size() - 2];
   EXPECT_TRUE(form.StopButton->isHidden());
   EXPECT_TRUE(form.ResumeButton->isHidden());
@@ -186,11 +185,12 @@ TEST_F(TFormRunTest, InterrompiStopsBeforeTheNextRecordAndRiprendiCompletesTheTa
   const std::vector<std::string> summary = Lines(form.Memo3);
   EXPECT_EQ(summary[summary.size() - 2].rfind(
                 "Record copiati: " + std::to_string(kManyRecords - (k - 1)) + " (più " + stored +
-                    " copiati prima), record cancellati saltati: 0, tempo impiegato: ",
+                    " prima), cancellati saltati: 0, tempo: ",
                 0),
             0U)
       << summary[summary.size() - 2];
   EXPECT_EQ(form.StatusText(), "Completato");
+  EXPECT_EQ(form.ProgressBar1->format(), "%p%") << "the time left goes with the run";
   EXPECT_TRUE(form.ResumeButton->isHidden());
 }
 

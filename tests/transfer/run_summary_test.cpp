@@ -49,15 +49,14 @@ TEST(RunSummary, EndLineSaysWhatWasCopiedSkippedAndHowLong) {
     double Seconds;
     std::string Line;
   } cases[] = {
-      {3, 0, 3, 0.04, "Record copiati: 3, record cancellati saltati: 0, tempo impiegato: 0,0 s."},
-      {99997, 0, 100000, 1.36,
-       "Record copiati: 99997, record cancellati saltati: 3, tempo impiegato: 1,4 s."},
+      {3, 0, 3, 0.04, "Record copiati: 3, cancellati saltati: 0, tempo: 0,0 s."},
+      {99997, 0, 100000, 1.36, "Record copiati: 99997, cancellati saltati: 3, tempo: 1,4 s."},
       {98000, 2000, 100001, 75,
-       "Record copiati: 98000 (più 2000 copiati prima), record cancellati saltati: 1, "
-       "tempo impiegato: 1 min 15 s."},
+       "Record copiati: 98000 (più 2000 prima), cancellati saltati: 1, "
+       "tempo: 1 min 15 s."},
       // Records appended by someone else during the run are no negative skip.
-      {12, 0, 10, 2, "Record copiati: 12, record cancellati saltati: 0, tempo impiegato: 2,0 s."},
-      {0, 0, 0, 0, "Record copiati: 0, record cancellati saltati: 0, tempo impiegato: 0,0 s."},
+      {12, 0, 10, 2, "Record copiati: 12, cancellati saltati: 0, tempo: 2,0 s."},
+      {0, 0, 0, 0, "Record copiati: 0, cancellati saltati: 0, tempo: 0,0 s."},
   };
   for (const auto& c : cases)
     EXPECT_EQ(RunEndLine(c.Copied, c.Resumed, c.Total, c.Seconds), c.Line);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "transfer/run/copy_run.h"
 
@@ -15,6 +16,11 @@ constexpr double kLeastSecondsForPace = 0.5;
 
 std::string TwoDigits(long long value) {
   return (value < 10 ? "0" : "") + std::to_string(value);
+}
+
+std::optional<double> RecordsPerSecond(const TRunPace& pace) {
+  if (pace.Seconds < kLeastSecondsForPace || pace.DoneThisRun <= 0) return std::nullopt;
+  return static_cast<double>(pace.DoneThisRun) / pace.Seconds;
 }
 
 }  // namespace
@@ -34,12 +40,16 @@ std::string DurationText(double seconds) {
 
 std::string ProgressPaceText(const TRunPace& pace) {
   std::string text = ProgressText(pace.Done, pace.Total);
-  if (pace.Seconds < kLeastSecondsForPace || pace.DoneThisRun <= 0) return text;
-  const double perSecond = static_cast<double>(pace.DoneThisRun) / pace.Seconds;
-  text += " — " + std::to_string(std::llround(perSecond)) + " record/s";
-  const std::int64_t left = pace.Total - pace.Done;
-  if (left > 0) text += ", mancano circa " + DurationText(static_cast<double>(left) / perSecond);
+  if (const auto perSecond = RecordsPerSecond(pace))
+    text += " — " + std::to_string(std::llround(*perSecond)) + " record/s";
   return text;
+}
+
+std::string TimeLeftText(const TRunPace& pace) {
+  const auto perSecond = RecordsPerSecond(pace);
+  const std::int64_t left = pace.Total - pace.Done;
+  if (!perSecond || left <= 0) return {};
+  return "mancano " + DurationText(static_cast<double>(left) / *perSecond);
 }
 
 }  // namespace varkelo

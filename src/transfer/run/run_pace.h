@@ -1,6 +1,6 @@
 // The pace of a run as its user reads it: how long something took or will
-// take, and the progress text that adds the records per second and the time
-// left to "Importati k su N".
+// take, the progress text that adds the records per second to "Importati k
+// su N", and the time left.
 #pragma once
 
 #include <cstdint>
@@ -22,7 +22,11 @@ struct TRunPace {
 };
 
 // "Importati k su N", followed, once the pace can be told, by the records per
-// second and the time left at that pace.
+// second.
 std::string ProgressPaceText(const TRunPace& pace);
+
+// The time left at that pace, "mancano 1 min 05 s"; empty until the pace can
+// be told, and once nothing is left.
+std::string TimeLeftText(const TRunPace& pace);
 
 }  // namespace varkelo
