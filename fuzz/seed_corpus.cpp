@@ -1,14 +1,17 @@
 // Writes the seed inputs of the fuzz targets into <folder>/<target>/: small
 // valid tables of every family with their memo files, a few damaged ones, memo
-// files of every layout, database containers and delimited files. Run once by hand when the input
-// layout of a target changes; the seeds are kept with the corpus.
+// files of every layout, database containers, delimited files, index files of
+// the three layouts (whole and damaged) and expressions. Run once by hand when
+// the input layout of a target changes; the seeds are kept with the corpus.
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
 #include "fuzz_support.h"
+#include "support/cdx_builder.h"
 #include "support/container_builder.h"
 #include "support/dbf_builder.h"
+#include "support/mdx_builder.h"
 #include "support/memo_builder.h"
 
 namespace {
@@ -22,8 +25,11 @@ using varkelo::test::Le16;
 using varkelo::test::Le32;
 using varkelo::test::Le64;
 using varkelo::test::NullFlags;
+using varkelo::test::TCdxBuilder;
+using varkelo::test::TCdxTag;
 using varkelo::test::TContainerBuilder;
 using varkelo::test::TDbfBuilder;
+using varkelo::test::TMdxBuilder;
 using varkelo::test::TMemoBuilder;
 
 constexpr char kMemoMarker[] = "\xA5MEMO\xA5";
@@ -217,6 +223,79 @@ void DelimitedSeeds(TSeedWriter& out) {
   out.Seed("delimited_fuzz", "empty-name", 0x24, "a,,\"\"\r\n1,2,3\r\n");
 }
 
+// Keys over the fuzz targets' tables (fuzz_tables.h).
+void IndexSeeds(TSeedWriter& out) {
+  out.Seed("index_fuzz", "mdx", 0,
+           TMdxBuilder()
+               .LanguageId(0x57)
+               .Tag({"NAME", "UPPER(NAME)"})
+               .Tag({"KEY", "STR(QTY,5)+DTOS(BORN)", 0x48, 'C', 13})
+               .Tag({"AMT", "AMT", 0x20, 'N', 8})
+               .Build());
+  out.Seed("index_fuzz", "mdx-dbase7-upper", 0x02,
+           TMdxBuilder(true).Tag({"A_LONG_TAG_NAME", "SUBSTR(NAME,1,3)+STR(BIG,12)"}).Build());
+  const std::uint32_t root = TMdxBuilder::RootBlockOf(0);
+  out.Seed("index_fuzz", "mdx-tree", 0x04,
+           TMdxBuilder()
+               .Tag({"N", "NAME", 0, 'C', 150, std::nullopt, std::nullopt, 2000, 200})
+               .Page(root, TMdxBuilder::PageWith(1, 104, {root + 2, 30}))
+               .Page(root + 2, TMdxBuilder::PageWith(2, 104, {1, 2}))
+               .Build());
+  out.Seed("index_fuzz", "mdx-unknown-field", 0, TMdxBuilder().Tag({"BAD", "NOPE"}).Build());
+  out.Seed("index_fuzz", "ndx", 0x01, varkelo::test::NdxFile("UPPER(NAME)+STR(QTY)"));
+  out.Seed("index_fuzz", "ndx-upper", 0x03, varkelo::test::NdxFile("DTOS(BORN)", 8));
+}
+
+void CdxSeeds(TSeedWriter& out) {
+  const TCdxBuilder tags =
+      TCdxBuilder()
+          .NamesPerDirectoryLeaf(2)
+          .Tag(TCdxTag("BORN", "DTOC(BORN,1)").AsDescending().WithKeyLength(8))
+          .Tag(TCdxTag("CONTACT", "UPPER(contact_type_id)"))
+          .Tag(TCdxTag("ID", "BINTOC(ID)").AsCandidate().WithKeyLength(4))
+          .Tag(TCdxTag("NAME", "UPPER(ALLTRIM(NAME))")
+                   .WithKeys({{"BIANCHI", 2}, {"ROSSI", 1}, {"ROSSINI", 3}}, 2))
+          .Tag(TCdxTag("QTY", "PADL(STR(QTY),5,'0')").WithFor("!DELETED()").WithKeyLength(5))
+          .Tag(TCdxTag("WHEN", "TTOC(WHEN,1)").AsUnique().WithKeyLength(14));
+  out.Seed("cdx_fuzz", "tags", 0, tags.Build());
+  out.Seed("cdx_fuzz", "tags-upper", 0x01, tags.Build());
+  out.Seed("cdx_fuzz", "tags-other-case", 0x02, tags.Build());
+  const varkelo::test::TCdxLayout layout = tags.Layout();
+  out.Seed("cdx_fuzz", "sibling-loop", 0,
+           TCdxBuilder(tags)
+               .Patch(layout.Directory.Leaves[2] + varkelo::test::kCdxRightSiblingAt,
+                      Le32(layout.Directory.Leaves[0]))
+               .Build());
+  out.Seed("cdx_fuzz", "key-count", 0,
+           TCdxBuilder(tags)
+               .Patch(layout.Tags[3].Leaves[0] + varkelo::test::kCdxKeyCountAt, Le16(600))
+               .Build());
+  out.Seed("cdx_fuzz", "empty", 0, "");
+}
+
+void ExpressionSeeds(TSeedWriter& out) {
+  const struct {
+    const char* Name;
+    std::uint8_t Options;
+    const char* Text;
+  } seeds[] = {
+      {"arithmetic", 0, "10-4-3+2*3/(QTY+1)-AMT*1.5e2+$ff"},
+      {"comparisons", 0, "QTY > 41 AND NOT OK OR BIG <= 2147483647 AND AMT <> 0"},
+      {"strings", 0x08, "UPPER(NAME)+LOWER(SUBS(NAME,2,3))+STR(AMT,8,2)+DTOS(BORN)"},
+      {"patterns", 0x14, "NAME = 'Ro*' OR NAME = '*ssi*' AND NAME < 'x'"},
+      {"case-sensitive", 0x12, "NAME >= 'R' AND NAME <> 'rossi'"},
+      {"fox-functions", 0x01,
+       "PADL(ALLTRIM(STR(ID)),10,'0')+PADR(LTRIM(NAME),12)+RIGHT(RTRIM(NAME),3)+LEFT(NAME,2)"},
+      {"fox-dates", 0x01, "DTOC(BORN,1)+TTOC(WHEN,1)+IIF(OK,'y','n')+BINTOC(ID,2)"},
+      {"fox-values", 0x01, "VAL(STR(PRICE,8,2))+IIF(DELETED(),1.0,PRICE) > VAL('1.5e1')"},
+      {"index-key", 0x20, "UPPER(NAME)+STR(QTY,5)+DTOS(BORN)"},
+      {"index-key-fox", 0x21, "BINTOC(ID)+TRIM(NAME)"},
+      {"ansi-trim", 0x10, "NAME+'|'"},
+      {"errors", 0, "(NAME+ NOPE(1,2,3,4,5,6,7) 'open"},
+  };
+  for (const auto& seed : seeds) out.Seed("expression_fuzz", seed.Name, seed.Options, seed.Text);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -229,5 +308,8 @@ int main(int argc, char** argv) {
   MemoSeeds(out);
   ContainerSeeds(out);
   DelimitedSeeds(out);
+  IndexSeeds(out);
+  CdxSeeds(out);
+  ExpressionSeeds(out);
   return 0;
 }

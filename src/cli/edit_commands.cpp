@@ -5,6 +5,9 @@
 // Values are text: numbers with "." as decimal point, dates as yyyy-mm-dd,
 // logicals as T/F/Y/N, an empty value for no value; text is UTF-8 and is
 // stored in the table's code page, or refused when that has no form for it.
+// A table whose production index (.mdx, or a FoxPro table's .cdx) is there is
+// not changed: the refusal says which index would go stale.
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -31,6 +34,19 @@ void OpenForEditing(TDbfTable& table, const std::string& path) {
   table.SetTableName(SourcePath(path));
   table.SetFormatSettings(TFormatSettings::Iso());
   table.Open();
+}
+
+// Runs a change; the dataset's refusal of a table whose index file is there
+// gains a line naming that file.
+void Modify(TDbfTable& table, const std::function<void()>& change) {
+  try {
+    change();
+  } catch (const EDatabaseError& e) {
+    const TDbfFile* file = table.DbfFile();
+    if (table.CanModify() || file == nullptr || !file->ProductionIndexPresent()) throw;
+    throw Exception(std::string(e.what()) + "\n" + file->ProductionIndexName() +
+                    " would not be kept up to date");
+  }
 }
 
 void Assign(TDbfTable& table, const std::string& assignment) {
@@ -67,8 +83,10 @@ void MoveToRecord(TDbfTable& table, std::int32_t recNo) {
 void Append(const TEditOptions& options) {
   TDbfTable table;
   OpenForEditing(table, options.File);
-  table.Append();
-  AssignAndPost(table, options.Assignments);
+  Modify(table, [&] {
+    table.Append();
+    AssignAndPost(table, options.Assignments);
+  });
   std::cout << "Record " << table.RecNo() << " appended.\n";
 }
 
@@ -76,8 +94,10 @@ void Update(const TEditOptions& options) {
   TDbfTable table;
   OpenForEditing(table, options.File);
   MoveToRecord(table, options.RecNo);
-  table.Edit();
-  AssignAndPost(table, options.Assignments);
+  Modify(table, [&] {
+    table.Edit();
+    AssignAndPost(table, options.Assignments);
+  });
   std::cout << "Record " << options.RecNo << " updated.\n";
 }
 
@@ -85,7 +105,7 @@ void Delete(const TEditOptions& options) {
   TDbfTable table;
   OpenForEditing(table, options.File);
   MoveToRecord(table, options.RecNo);
-  table.Delete();
+  Modify(table, [&] { table.Delete(); });
   std::cout << "Record " << options.RecNo << " deleted.\n";
 }
 

@@ -1,8 +1,10 @@
 // `varkelo-cli info FILE.dbf`: what the table file says about itself, as one
 // JSON object: family, level, code pages, counts, lengths, memo file, the
-// production index's tags, fields.
+// production index's tags, fields. A damaged index file is reported as a
+// warning on the error output.
 #include <charconv>
 #include <filesystem>
+#include <iostream>
 #include <memory>
 #include <string>
 
@@ -39,7 +41,8 @@ void AppendMemo(std::string& out, const TDbfFile& file) {
   AppendJsonString(out, std::filesystem::path(memo->FileName()).filename().string());
 }
 
-// The production index's tags: name, key expression, descending, unique.
+// The production index's tags: name, key expression, FOR clause (null when
+// none), descending, unique, and whether the key compiled.
 void AppendIndexes(std::string& out, const TDbfTable& table) {
   out += '[';
   bool first = true;
@@ -51,10 +54,17 @@ void AppendIndexes(std::string& out, const TDbfTable& table) {
     AppendJsonString(out, def.IndexFile);
     out += ",\"expression\":";
     AppendJsonString(out, def.SortField);
+    out += ",\"for\":";
+    if (def.ForExpression.empty())
+      out += "null";
+    else
+      AppendJsonString(out, def.ForExpression);
     out += ",\"descending\":";
     out += def.Has(ixDescending) ? "true" : "false";
     out += ",\"unique\":";
     out += def.Has(ixUnique) || def.Has(ixPrimary) ? "true" : "false";
+    out += ",\"compiled\":";
+    out += def.KeyCompiled ? "true" : "false";
     out += '}';
   }
   out += ']';
@@ -115,6 +125,10 @@ void AddInfoCommand(CLI::App& app) {
   info->callback([file] {
     WithFileNamedInErrors(*file, [&file] {
       TDbfTable table;
+      // The table opens without a damaged index; the user learns why it lists none.
+      table.OnIndexDamaged = [](const std::string& message) {
+        std::cerr << "varkelo-cli: warning: " << message << '\n';
+      };
       OpenSourceTable(table, *file, saReadOnly);
       TOutputBuffer output;
       output.Text() = TableInfo(table);

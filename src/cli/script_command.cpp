@@ -44,7 +44,7 @@ void PrintScript(const TScriptArguments& arguments) {
   if (!script) throw Exception(UnknownServerKindMessage(arguments.ServerKind));
   for (const auto& line : *script) std::cout << line << '\n';
   if (arguments.Indexes) {
-    const TServerIndexPlan plan = session.IndexPlan(arguments.Table);
+    const TServerIndexPlan plan = session.IndexPlan(arguments.Table, arguments.Typed);
     for (const TServerIndex& index : plan.Indexes)
       std::cout << (index.UniqueStatement.empty() ? index.Statement : index.UniqueStatement)
                 << '\n';

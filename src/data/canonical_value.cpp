@@ -1,5 +1,7 @@
 #include "data/canonical_value.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -7,7 +9,6 @@
 #include "base/date_time.h"
 #include "data/dataset.h"
 #include "data/field.h"
-#include "data/kinds/text_forms.h"
 
 namespace varkelo {
 
@@ -55,6 +56,22 @@ void AppendDayNumber(std::string& out, std::int32_t dayNumber) {
   AppendIsoDay(out, date.Year, date.Month, date.Day);
 }
 
+// Ten-thousandths as digits with their four places: the scale of a
+// currency column.
+void AppendScaledAmount(std::string& out, std::int64_t scaled) {
+  const bool negative = scaled < 0;
+  const std::uint64_t magnitude =
+      negative ? 0 - static_cast<std::uint64_t>(scaled) : static_cast<std::uint64_t>(scaled);
+  if (negative) out += '-';
+  AppendInteger(out, magnitude / 10000);
+  out += '.';
+  AppendDigits(out, static_cast<int>(magnitude % 10000), 4);
+}
+
+bool IsDigitChar(char c) {
+  return c >= '0' && c <= '9';
+}
+
 bool InCanonicalYears(TDateTime value) {
   // Before 30 Dec 1899 the time of day counts away from zero.
   return std::trunc(value) >= kFirstDate && value < kBeyondLastDate;
@@ -79,6 +96,43 @@ TCanonicalKind AppendDouble(std::string& out, double value) {
 }
 
 }  // namespace
+
+std::optional<TCanonicalKind> AppendCanonicalDecimal(std::string_view stored, std::int32_t scale,
+                                                     std::string& out) {
+  while (!stored.empty() && stored.front() == ' ') stored.remove_prefix(1);
+  while (!stored.empty() && stored.back() == ' ') stored.remove_suffix(1);
+  // dBase fills a field with "*" when the value does not fit it: no value is known.
+  const bool overflowFill = stored.find('*') != std::string_view::npos &&
+                            stored.find_first_not_of("*.") == std::string_view::npos;
+  if (stored.empty() || overflowFill) return ckNull;
+  bool negative = false;
+  if (stored.front() == '-' || stored.front() == '+') {
+    negative = stored.front() == '-';
+    stored.remove_prefix(1);
+  }
+  const std::size_t point = stored.find('.');
+  std::string_view whole = stored.substr(0, point);
+  std::string_view fraction =
+      point == std::string_view::npos ? std::string_view() : stored.substr(point + 1);
+  if ((whole.empty() && fraction.empty()) ||
+      !std::all_of(whole.begin(), whole.end(), IsDigitChar) ||
+      !std::all_of(fraction.begin(), fraction.end(), IsDigitChar))
+    return std::nullopt;
+  while (!whole.empty() && whole.front() == '0') whole.remove_prefix(1);
+  const auto places = static_cast<std::size_t>(std::max(scale, 0));
+  while (fraction.size() > places && fraction.back() == '0') fraction.remove_suffix(1);
+  const bool zero = whole.empty() && fraction.find_first_not_of('0') == std::string_view::npos;
+  if (negative && !zero) out += '-';
+  if (whole.empty())
+    out += '0';
+  else
+    out.append(whole);
+  if (fraction.empty() && places == 0) return ckNumber;
+  out += '.';
+  out.append(fraction);
+  if (fraction.size() < places) out.append(places - fraction.size(), '0');
+  return ckNumber;
+}
 
 void AppendCanonicalFloat(std::string& out, double value) {
   // Fixed notation from 1e-7 up to 1e21, an exponent outside.
@@ -136,7 +190,7 @@ TCanonicalKind AppendCanonicalValue(TValueLayout layout, const void* native, std
     case vlDouble:
       return AppendDouble(out, Load<double>(native));
     case vlScaledAmount:
-      out += ScaledBcdToStr(Load<std::int64_t>(native), '.');
+      AppendScaledAmount(out, Load<std::int64_t>(native));
       return ckNumber;
     case vlDayNumber: {
       const auto day = Load<std::int32_t>(native);
@@ -169,6 +223,12 @@ TCanonicalKind AppendCanonicalValue(TValueLayout layout, const void* native, std
 }
 
 TCanonicalKind CanonicalValue(const TField& field, std::string& out) {
+  // Exact digits straight from the record: never through a double.
+  if (const std::optional<TDecimalDigits>& digits = field.Digits(); digits && digits->Exact)
+    if (const std::optional<std::string_view> stored = field.DataSet().StoredDigits(field))
+      if (const std::optional<TCanonicalKind> kind =
+              AppendCanonicalDecimal(*stored, digits->Scale, out))
+        return *kind;
   const TValueLayout layout = ValueLayout(field.DataType());
   if (layout == vlNone) return ckNull;
   if (layout == vlTextBlob || layout == vlBinaryBlob) {
@@ -176,9 +236,17 @@ TCanonicalKind CanonicalValue(const TField& field, std::string& out) {
     out += field.AsString();
     return layout == vlTextBlob ? ckText : ckBinary;
   }
-  std::string buffer(static_cast<std::size_t>(std::max(field.DataSize(), 8)) + 1, '\0');
-  if (!field.GetData(buffer.data())) return ckNull;
-  return AppendCanonicalValue(layout, buffer.data(), field.Size(), out);
+  // Numbers, dates and short texts fit on the stack.
+  const auto size = static_cast<std::size_t>(std::max(field.DataSize(), 8)) + 1;
+  std::array<char, 64> small{};
+  std::string large;
+  char* buffer = small.data();
+  if (size > small.size()) {
+    large.assign(size, '\0');
+    buffer = large.data();
+  }
+  if (!field.GetData(buffer)) return ckNull;
+  return AppendCanonicalValue(layout, buffer, field.Size(), out);
 }
 
 TCanonicalKind AppendCanonicalDayOrDateTime(TDateTime value, std::string& out) {

@@ -436,6 +436,10 @@ TBlobStreamRef TDataSet::CreateBlobStream(TField& /*field*/, TBlobStreamMode /*m
   return {};
 }
 
+std::optional<std::string_view> TDataSet::StoredDigits(const TField& /*field*/) {
+  return std::nullopt;
+}
+
 std::string TDataSet::Translate(std::string_view text, bool /*toTable*/) {
   return std::string(text);
 }

@@ -196,6 +196,11 @@ class TDataSet {
   virtual void SetFieldData(TField& field, const void* src, bool nativeFormat);
   // Contents of a blob field of the current record; the default has none.
   virtual TBlobStreamRef CreateBlobStream(TField& field, TBlobStreamMode mode);
+  // The current record's stored text of a field whose digits are exact
+  // (TField::Digits), as stored: blank padding included, empty when a null
+  // flag says it has no value. None where the dataset gives no such text;
+  // the default gives none.
+  virtual std::optional<std::string_view> StoredDigits(const TField& field);
   // Code page conversion of a text value, to the table's code page when toTable;
   // the default returns the text unchanged.
   virtual std::string Translate(std::string_view text, bool toTable);

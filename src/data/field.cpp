@@ -49,6 +49,7 @@ TField::TField(TDataSet& dataSet, const TFieldDef& def)
       FDataType(def.DataType()),
       FSize(def.Size() < 0 ? 0 : def.Size()),
       FPrecision(def.Precision()),
+      FDigits(def.Digits()),
       FFieldNo(def.FieldNo()),
       FRequired(def.Required()) {}
 

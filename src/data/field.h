@@ -21,12 +21,12 @@
 #include <vector>
 
 #include "base/date_time.h"
+#include "data/field_def.h"
 #include "data/kinds/field_type.h"
 
 namespace varkelo {
 
 class TDataSet;
-class TFieldDef;
 
 class TField {
  public:
@@ -46,6 +46,9 @@ class TField {
   TFieldType DataType() const { return FDataType; }
   std::int32_t Size() const { return FSize; }
   std::int32_t Precision() const { return FPrecision; }
+  // How the table keeps a number field, when as decimal digits: exact ones
+  // are read through TDataSet::StoredDigits.
+  const std::optional<TDecimalDigits>& Digits() const { return FDigits; }
   // 1-based position among the data fields.
   std::int32_t FieldNo() const { return FFieldNo; }
   // Position in the dataset's field list, from 0.
@@ -106,6 +109,7 @@ class TField {
   TFieldType FDataType;
   std::int32_t FSize;
   std::int32_t FPrecision;
+  std::optional<TDecimalDigits> FDigits;
   std::int32_t FFieldNo;
   int FIndex = 0;
   bool FReadOnly = false;

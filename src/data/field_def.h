@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +14,16 @@
 #include "data/kinds/field_type.h"
 
 namespace varkelo {
+
+// A number its table keeps as decimal digits (dBase N and F): Width
+// characters with Scale of them after the point. Exact digits are the value
+// itself (N); the others are those of a binary float (F).
+struct TDecimalDigits {
+  std::int32_t Width = 0;
+  std::int32_t Scale = 0;
+  bool Exact = false;
+  bool operator==(const TDecimalDigits&) const = default;
+};
 
 class TFieldDef {
  public:
@@ -30,6 +41,9 @@ class TFieldDef {
   void SetPrecision(std::int32_t precision) { FPrecision = precision; }
   bool Required() const { return FRequired; }
   void SetRequired(bool required) { FRequired = required; }
+  // How the table keeps a number field, when as decimal digits.
+  const std::optional<TDecimalDigits>& Digits() const { return FDigits; }
+  void SetDigits(std::optional<TDecimalDigits> digits) { FDigits = digits; }
   // 1-based position in the definitions.
   std::int32_t FieldNo() const { return FFieldNo; }
 
@@ -40,6 +54,7 @@ class TFieldDef {
   std::int32_t FSize;
   std::int32_t FPrecision = 0;
   bool FRequired;
+  std::optional<TDecimalDigits> FDigits;
   std::int32_t FFieldNo = 0;
 };
 

@@ -31,10 +31,16 @@ constexpr std::size_t kRecordImageAt = 12;
 
 constexpr std::int32_t kLastBookmark = 2147483647;
 constexpr std::uint8_t kDeletedFlag = '*';
-constexpr std::uint8_t kEndOfFileMark = 0x1A;
 constexpr std::string_view kSTextNotInCodePage =
     "Text \"%s\" cannot be stored in table %s: code page %s has no form for some of its "
     "characters.";
+
+// Numbers kept as decimal text: exact digits (N) or those of a float (F).
+std::optional<TDecimalDigits> DecimalDigitsOf(const TDbfFieldDef& def) {
+  const TStoredForm form = def.Traits() != nullptr ? def.Traits()->StoredForm : sfNone;
+  if (form != sfExactDecimal && form != sfDecimal) return std::nullopt;
+  return TDecimalDigits{def.ReadWidth(), def.Precision(), form == sfExactDecimal};
+}
 
 std::int32_t LoadInt32(const std::uint8_t* at) {
   return LoadRaw<std::int32_t>(at);
@@ -136,6 +142,7 @@ void TDbfTable::InternalOpen() {
   FDbfFile->SetDateTimeHandling(FDateTimeHandling);
   if (OnIndexMissing) FDbfFile->SetOnIndexMissing(OnIndexMissing);
   if (OnLocaleError) FDbfFile->SetOnLocaleError(OnLocaleError);
+  if (OnIndexDamaged) FDbfFile->SetOnIndexDamaged(OnIndexDamaged);
   FDbfFile->SetReadAhead(FReadAhead);
   FDbfFile->Open();
 
@@ -169,7 +176,9 @@ void TDbfTable::OpenIndexDefs() {
 }
 
 void TDbfTable::AddTagIndexDefs() {
-  for (const auto& [tagName, index] : FDbfFile->IndexNames()) {
+  for (const auto& [name, index] : FDbfFile->IndexNames()) {
+    // A lambda may not capture a structured binding under clang 14 (the fuzz build).
+    const std::string& tagName = name;
     const bool listed =
         std::any_of(FIndexDefs.begin(), FIndexDefs.end(),
                     [&](const TDbfIndexDef& def) { return SameText(def.IndexFile, tagName); });
@@ -246,7 +255,9 @@ void TDbfTable::GetFieldDefsFromDbfFieldDefs(TDbfFile& file) {
     taken.insert(AsciiUpperCase(name));
     const TFieldType kind = native.FieldType();
     const bool sized = kind == ftString || kind == ftBytes || kind == ftVarBytes;
-    FieldDefs().Add(name, kind, sized ? native.Size() : 0, false).SetPrecision(native.Precision());
+    TFieldDef& def = FieldDefs().Add(name, kind, sized ? native.Size() : 0, false);
+    def.SetPrecision(native.Precision());
+    def.SetDigits(DecimalDigitsOf(native));
     FNativeIndex.push_back(i);
   }
 }
@@ -332,13 +343,6 @@ bool TDbfTable::ReadCurrentRecord(TRecordBuffer buffer) {
   return FDbfFile->ReadWholeRecord(recNo, buffer + kRecordImageAt);
 }
 
-bool TDbfTable::IsEndOfFileMark(std::uint8_t flag) {
-  // A table of no fields has one-byte records, so the end-of-file mark after
-  // the last one reads as one more record.
-  return flag == kEndOfFileMark && FDbfFile->RecordSize() == 1 &&
-         FCursor->GetPhysicalRecNo() == FDbfFile->RecordCount();
-}
-
 bool TDbfTable::AcceptedByFilter(TRecordBuffer buffer) {
   if (FParser) {
     const char* value = FParser->ExtractFromBuffer(RecordImage(buffer));
@@ -389,8 +393,7 @@ TGetResult TDbfTable::GetRecord(TRecordBuffer buffer, TGetMode mode, bool /*doCh
       acceptable = false;
       result = grError;
     } else {
-      acceptable = (FShowDeleted || buffer[kRecordImageAt] != kDeletedFlag) &&
-                   !IsEndOfFileMark(buffer[kRecordImageAt]);
+      acceptable = FShowDeleted || buffer[kRecordImageAt] != kDeletedFlag;
       if (acceptable) {
         StoreInt32(buffer + kPhysicalRecNoAt, FCursor->GetPhysicalRecNo());
         buffer[kBookmarkFlagAt] = bfCurrent;
@@ -508,6 +511,20 @@ bool TDbfTable::GetFieldData(const TField& field, void* dest, bool nativeFormat)
     return false;
   return FDbfFile->GetFieldData(FNativeIndex[static_cast<std::size_t>(index)], field.DataType(),
                                 RecordImage(buffer), dest, nativeFormat);
+}
+
+std::optional<std::string_view> TDbfTable::StoredDigits(const TField& field) {
+  const TRecordBuffer buffer = GetCurrentBuffer();
+  const int index = field.FieldNo() - 1;
+  if (buffer == nullptr || !FDbfFile || index < 0 || index >= static_cast<int>(FNativeIndex.size()))
+    return std::nullopt;
+  const TDbfFieldDef& def = FDbfFile->FieldDefs()[FNativeIndex[static_cast<std::size_t>(index)]];
+  if (def.Traits() == nullptr || def.Traits()->StoredForm != sfExactDecimal) return std::nullopt;
+  const std::span<const std::uint8_t> image = RecordImage(buffer);
+  if (FDbfFile->IsNullFlagSet(image, def.NullPosition())) return std::string_view();
+  // The open checked that the field's read width lies inside the record.
+  return std::string_view(reinterpret_cast<const char*>(image.data()) + def.Offset(),
+                          static_cast<std::size_t>(def.ReadWidth()));
 }
 
 TBlobStreamRef TDbfTable::CreateBlobStream(TField& field, TBlobStreamMode mode) {

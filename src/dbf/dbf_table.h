@@ -15,8 +15,8 @@
 // at the end under the header lock; memo contents written through a stream
 // reach the memo file at Post. Text values are bytes in the table's code page
 // (TextForField converts typed text, refusing characters the code page lacks).
-// A table whose production index is present is not modified: its keys would
-// go stale for other programs.
+// A table whose production index (.mdx, or a FoxPro table's structural .cdx)
+// is present is not modified: its keys would go stale for other programs.
 #pragma once
 
 #include <cstddef>
@@ -87,6 +87,8 @@ class TDbfTable : public TDataSet {
   TTranslateEvent OnTranslate;
   TDbfIndexMissingEvent OnIndexMissing;
   TDbfLocaleErrorEvent OnLocaleError;
+  // Told when an index file is damaged and the table opens without it.
+  TDbfIndexDamagedEvent OnIndexDamaged;
 
   // --- Indexes. IndexDefs lists index files to open with the table (a name
   // with an extension, found in the table's folder) and, after an open, a
@@ -130,6 +132,8 @@ class TDbfTable : public TDataSet {
   using TDataSet::GetFieldData;
   void SetFieldData(TField& field, const void* src, bool nativeFormat) override;
   TBlobStreamRef CreateBlobStream(TField& field, TBlobStreamMode mode) override;
+  // The digits of an N field in the current record.
+  std::optional<std::string_view> StoredDigits(const TField& field) override;
   std::string Translate(std::string_view text, bool toTable) override;
   std::int32_t GetRecNo() override;
   void SetRecNo(std::int32_t value) override;
@@ -180,7 +184,6 @@ class TDbfTable : public TDataSet {
   // active record; nullptr when there is none.
   TRecordBuffer GetCurrentBuffer() const;
   std::span<const std::uint8_t> RecordImage(TRecordBuffer buffer) const;
-  bool IsEndOfFileMark(std::uint8_t flag);
   bool AcceptedByFilter(TRecordBuffer buffer);
   std::span<std::uint8_t> WritableImage(TRecordBuffer buffer) const;
   // Drops what every memo stream holds unposted.

@@ -40,6 +40,10 @@ constexpr std::string_view kTime = "time";
 constexpr std::string_view kTimestamp = "timestamp";
 constexpr std::string_view kDatetime2 = "datetime2";
 
+// The column types above that hold numbers.
+constexpr std::string_view kNumberTypes[] = {kSmallint,        kInt,   kInteger, kBigint,
+                                             kDoublePrecision, kFloat, kNumeric, kDecimal};
+
 // PostgreSQL's plain columns are text but for character fields, which keep
 // their length, integers and bytes.
 // clang-format off
@@ -122,12 +126,16 @@ constexpr TServerFamily kFamilies[] = {
         .UnboundedText = kText,
         .DeclaredWidth = dwFieldSize,
         .WidestDeclaredWidth = std::numeric_limits<std::int32_t>::max(),
+        .ExactDecimal = "numeric(#)",
+        .WidestExactDecimal = 1000,
         .QuoteOpen = '"',
         .QuoteClose = '"',
         .QuotesInLowerCase = true,
         .ReservedWords = kPostgreSqlReserved,
         .UpperCaseKey = "upper(#)",
+        .IndexFilter = "WHERE #",
         .KeySequenceStatement = SetSerialStatement,
+        .ColumnTypeStatement = ColumnTypeStatement,
     },
     {
         .Dialect = sdMsSql,
@@ -144,13 +152,17 @@ constexpr TServerFamily kFamilies[] = {
         .DeclaredWidth = dwTextForm,
         // The widest varchar SQL Server declares with a length.
         .WidestDeclaredWidth = 8000,
+        .ExactDecimal = "decimal(#)",
+        .WidestExactDecimal = 38,
         .QuoteOpen = '[',
         .QuoteClose = ']',
         .QuotesInLowerCase = false,
         .ReservedWords = kMsSqlReserved,
         // SQL Server compares without regard to case under its usual collations.
         .UpperCaseKey = "#",
+        .IndexFilter = "WHERE #",
         .KeySequenceStatement = nullptr,
+        .ColumnTypeStatement = nullptr,
     },
 };
 
@@ -162,6 +174,8 @@ constexpr bool RowsAreWhole() {
     for (std::size_t i = 0; i < family.Columns.size(); ++i)
       if (family.Columns[i].Kind != static_cast<TFieldType>(i)) return false;
     if (family.UpperCaseKey.find('#') == std::string_view::npos) return false;
+    if (family.ExactDecimal.find('#') == std::string_view::npos) return false;
+    if (family.IndexFilter.find('#') == std::string_view::npos) return false;
   }
   return true;
 }
@@ -231,6 +245,10 @@ std::string ColumnName(const TServerFamily& family, std::string_view name) {
   return quoted;
 }
 
+std::string CatalogColumnName(const TServerFamily& family, std::string_view name) {
+  return family.QuotesInLowerCase ? AsciiLowerCase(name) : std::string(name);
+}
+
 std::string ColumnType(const TServerFamily& family, TFieldType kind, TColumnTyping typing,
                        std::optional<std::int32_t> width) {
   const TKindColumns& columns = family.Columns[kind < family.Columns.size() ? kind : ftUnknown];
@@ -240,8 +258,34 @@ std::string ColumnType(const TServerFamily& family, TFieldType kind, TColumnTypi
   return ReplaceMark(type, std::to_string(*width));
 }
 
+std::string DigitsColumnType(const TServerFamily& family, const TDecimalDigits& digits) {
+  constexpr std::int32_t kIntegerDigits = 9;
+  constexpr std::int32_t kLargeIntegerDigits = 18;
+  if (!digits.Exact) return std::string(family.Columns[ftFloat].Typed);
+  if (digits.Scale <= 0 && digits.Width <= kIntegerDigits)
+    return std::string(family.Columns[ftInteger].Typed);
+  if (digits.Scale <= 0 && digits.Width <= kLargeIntegerDigits)
+    return std::string(family.Columns[ftLargeint].Typed);
+  const std::int32_t precision = std::clamp(digits.Width, 1, family.WidestExactDecimal);
+  const std::int32_t scale = std::clamp(digits.Scale, 0, precision);
+  return ReplaceMark(family.ExactDecimal,
+                     scale > 0 ? std::to_string(precision) + "," + std::to_string(scale)
+                               : std::to_string(precision));
+}
+
 std::string UpperCaseKey(const TServerFamily& family, std::string_view column) {
   return ReplaceMark(family.UpperCaseKey, column);
+}
+
+std::string IndexFilterClause(const TServerFamily& family, std::string_view condition) {
+  return ReplaceMark(family.IndexFilter, condition);
+}
+
+bool ColumnHoldsNumbers(const TServerFamily& family, TFieldType kind, TColumnTyping typing) {
+  const TKindColumns& columns = family.Columns[kind < family.Columns.size() ? kind : ftUnknown];
+  const std::string_view type = typing == ctTyped ? columns.Typed : columns.Plain;
+  return std::find(std::begin(kNumberTypes), std::end(kNumberTypes), type) !=
+         std::end(kNumberTypes);
 }
 
 std::vector<std::string> CreateTableScript(const TServerFamily& family, std::string_view table,

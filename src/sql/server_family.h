@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "data/field_def.h"
 #include "data/kinds/field_type.h"
 #include "sql/core/sql_dialect.h"
 #include "sql/drivers/sql_driver.h"
@@ -74,6 +75,9 @@ struct TServerFamily {
   TDeclaredWidth DeclaredWidth;
   // The widest column the family declares with a width.
   std::int32_t WidestDeclaredWidth;
+  // The exact decimal type; "#" stands for its precision and scale ("8,2").
+  std::string_view ExactDecimal;
+  std::int32_t WidestExactDecimal;
 
   // --- Column names: quoted when not a plain identifier or a reserved word.
   char QuoteOpen;
@@ -85,9 +89,15 @@ struct TServerFamily {
   // --- Statements.
   // An index key on a column's upper-case text; "#" stands for the column.
   std::string_view UpperCaseKey;
+  // What makes an index partial (PostgreSQL) or filtered (SQL Server): only
+  // the rows for which the condition holds are indexed; "#" stands for it.
+  std::string_view IndexFilter;
   // The key's sequence set to go on after `last`; none where the server
   // numbers the key by itself.
   std::string (*KeySequenceStatement)(std::string_view table, std::int64_t last);
+  // The type of a column of an existing table (named as its catalogue keeps
+  // it), or nothing when there is none; none where the run does not ask.
+  std::string (*ColumnTypeStatement)(std::string_view table, std::string_view column);
 };
 
 // The family of a server kind name; none for a name no family has.
@@ -108,14 +118,32 @@ std::string UnknownServerKindMessage(std::string_view kindName);
 // unquoted column, SQL Server [NAME]. The name is UTF-8.
 std::string ColumnName(const TServerFamily& family, std::string_view name);
 
+// A column's name as the server's catalogue keeps it: PostgreSQL folds the
+// name ColumnName gives to lower case, SQL Server keeps it.
+std::string CatalogColumnName(const TServerFamily& family, std::string_view name);
+
 // The column type of a field of `kind`: the "#" of the family's type replaced
 // by `width`, or the family's unbounded text when there is no width or the
 // family cannot declare one that wide.
 std::string ColumnType(const TServerFamily& family, TFieldType kind, TColumnTyping typing,
                        std::optional<std::int32_t> width);
 
+// The typed column of a number kept as decimal digits. Exact digits with a
+// scale are the family's exact decimal of their width and scale; without
+// one, its integer up to 9 digits, its large integer up to 18 and its exact
+// decimal of their width beyond. The digits of a float are its float.
+std::string DigitsColumnType(const TServerFamily& family, const TDecimalDigits& digits);
+
 // An index key on a column's upper-case text, in the family's form.
 std::string UpperCaseKey(const TServerFamily& family, std::string_view column);
+
+// The clause that follows CREATE INDEX ... (keys) to index only the rows for
+// which `condition` holds, in the family's form.
+std::string IndexFilterClause(const TServerFamily& family, std::string_view condition);
+
+// Whether the column of a field of `kind` holds numbers, which compare as
+// numbers (rather than as their text forms).
+bool ColumnHoldsNumbers(const TServerFamily& family, TFieldType kind, TColumnTyping typing);
 
 // The CREATE TABLE script as lines: the family's heading, "CREATE TABLE " +
 // table + " (", the key column, one line per column definition ("name

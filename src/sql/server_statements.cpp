@@ -42,6 +42,14 @@ std::string SetSerialStatement(std::string_view table, std::int64_t last) {
          (last > 0 ? std::to_string(last) : std::string("1, false")) + ")";
 }
 
+std::string ColumnTypeStatement(std::string_view table, std::string_view column) {
+  return "select format_type(atttypid, atttypmod) from pg_attribute where attrelid = "
+         "to_regclass(" +
+         QuoteLiteral(sdPostgreSql, table) +
+         ") and attname = " + QuoteLiteral(sdPostgreSql, column) +
+         " and attnum > 0 and not attisdropped";
+}
+
 std::string AddPrimaryKeyStatement(std::string_view table) {
   return "alter table " + std::string(table) + " add primary key (" + std::string(kKeyColumn) + ")";
 }

@@ -39,6 +39,9 @@ std::optional<std::string> KeySequenceStatement(const TServerFamily& family, std
                                                 std::int64_t last);
 // PostgreSQL's serial column: its sequence goes on after `last`.
 std::string SetSerialStatement(std::string_view table, std::int64_t last);
+// PostgreSQL: the type of a column (its catalogue name) of an existing
+// table, as format_type gives it; no row when either is not there.
+std::string ColumnTypeStatement(std::string_view table, std::string_view column);
 // The key column made the primary key, after a bulk load (pkAfterLoad).
 std::string AddPrimaryKeyStatement(std::string_view table);
 

@@ -209,17 +209,17 @@ TImportPreparation TImportSession::PrepareResume() {
 
 // --- The server indexes.
 
-TServerIndexPlan TImportSession::IndexPlan(std::string_view tableName) const {
+TServerIndexPlan TImportSession::IndexPlan(std::string_view tableName, bool typed) const {
   const TServerFamily* family = FConnection.Family();
   if (family == nullptr) throw ETransferError(UnknownServerKindMessage(FConnection.Protocol()));
-  return PlanServerIndexes(*family, tableName, FSource);
+  return PlanServerIndexes(*family, tableName, FSource, typed ? ctTyped : ctPlain);
 }
 
 TIndexCreation TImportSession::CreateIndexes() {
   if (FOutcome.State != rsCompleted)
     throw ETransferError("Gli indici si creano dopo un import completato.");
   TIndexCreation creation;
-  creation.Plan = IndexPlan(FOptions.TableName);
+  creation.Plan = IndexPlan(FOptions.TableName, FOptions.Typed);
   creation.Warnings = CreateServerIndexes(FConnection, creation.Plan);
   return creation;
 }

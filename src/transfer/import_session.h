@@ -188,9 +188,9 @@ class TImportSession {
 
   // --- The server indexes.
   // The indexes CreateIndexes would make on `tableName` for the source's
-  // production index tags, in the connection's server family; raises
-  // ETransferError for an unknown server kind.
-  TServerIndexPlan IndexPlan(std::string_view tableName) const;
+  // production index tags, in the connection's server family, with the
+  // columns typed or not; raises ETransferError for an unknown server kind.
+  TServerIndexPlan IndexPlan(std::string_view tableName, bool typed = false) const;
   // After a completed run: the plan's indexes on the run's table, each
   // committed by itself, a unique index the data does not allow made plain
   // (server_indexes.h). Raises ETransferError when the last run did not

@@ -1,19 +1,24 @@
 // `varkelo-cli append`, `update` and `delete` run as a black box on tables
 // built byte by byte, and the tables they write read back with an
-// independent reader (Python's dbfread, run as a program).
+// independent reader (Python's dbfread, run as a program). Tables whose
+// index file would go stale are refused and left byte for byte as they were.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "run_cli.h"
+#include "support/cdx_builder.h"
 #include "support/dbf_builder.h"
+#include "support/mdx_builder.h"
 #include "support/memo_builder.h"
 #include "support/temp_folder.h"
 
 namespace varkelo {
 namespace {
 
+using test::TCdxBuilder;
+using test::TCdxTag;
 using test::TDbfBuilder;
 using test::TMemoBuilder;
 using test::TTempFolder;
@@ -111,6 +116,75 @@ TEST(EditCommands, RefusedChangesLeaveTheTableAsItWas) {
     EXPECT_NE(run.Err.find(c.Error), std::string::npos) << run.Err;
   }
   EXPECT_EQ(ReadWithDbfread(folder, path, "cp850"), before);
+}
+
+// A Visual FoxPro table of one record, with its structural-index flag as given.
+TDbfBuilder Contacts(std::uint8_t flags) {
+  TDbfBuilder builder(0x30);
+  builder.LanguageId(0x03).ProductionIndex(flags).Field("FIRST_NAME", 'C', 10).Record({"Anna"});
+  return builder;
+}
+
+const TCdxBuilder kContactsCdx =
+    TCdxBuilder().Tag(TCdxTag("FIRST", "UPPER(FIRST_NAME)").WithKeys({{"ANNA", 1}}));
+
+TEST(EditCommands, TablesWhoseIndexWouldGoStaleAreNotChanged) {
+  const struct {
+    const char* Table;
+    const char* Index;
+    TDbfBuilder Builder;
+    std::string IndexBytes;
+    // A writable open of a dBase table stamps today's date in its header (bytes 1 to 3).
+    std::size_t KeptFrom;
+  } cases[] = {
+      {"contacts.dbf", "contacts.cdx", Contacts(0x01), kContactsCdx.Build(), 0},
+      {"contacts.dbf", "Contacts.CDX", Contacts(0x07), kContactsCdx.Build(), 0},
+      // A damaged .cdx is the application's all the same.
+      {"contacts.dbf", "contacts.cdx", Contacts(0x01), std::string(700, 'x'), 0},
+      {"t.dbf", "t.mdx",
+       TDbfBuilder(0x03)
+           .LanguageId(0x57)
+           .ProductionIndex(1)
+           .Field("FIRST_NAME", 'C', 10)
+           .Record({"Anna"}),
+       test::TMdxBuilder().LanguageId(0x57).Tag({"FIRST", "FIRST_NAME"}).Build(), 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Index);
+    TTempFolder folder;
+    const std::string path = c.Builder.WriteTo(folder.File(c.Table));
+    const std::string index = folder.Write(c.Index, c.IndexBytes);
+    const std::string table = TTempFolder::Read(path);
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"append", path, "FIRST_NAME=Test"},
+          std::vector<std::string>{"update", path, "1", "FIRST_NAME=Test"},
+          std::vector<std::string>{"delete", path, "1"}}) {
+      SCOPED_TRACE(arguments[0]);
+      const test::TCliRun run = test::RunVarkeloCliInCLocale(folder, arguments);
+      EXPECT_EQ(run.ExitCode, 1);
+      EXPECT_EQ(run.Out, "");
+      EXPECT_EQ(run.Err, "varkelo-cli: " + path + ": Dataset is read-only.\n" + c.Index +
+                             " would not be kept up to date\n");
+      EXPECT_EQ(TTempFolder::Read(path).substr(c.KeptFrom), table.substr(c.KeptFrom));
+      EXPECT_EQ(TTempFolder::Read(index), c.IndexBytes);
+    }
+  }
+}
+
+TEST(EditCommands, FoxProTablesWithoutAStructuralIndexAreChangedAsBefore) {
+  // The flag clear beside a .cdx of another program; the flag set without a .cdx.
+  for (const std::uint8_t flags : {std::uint8_t{0x00}, std::uint8_t{0x01}}) {
+    SCOPED_TRACE(int{flags});
+    TTempFolder folder;
+    const std::string path = Contacts(flags).WriteTo(folder.File("contacts.dbf"));
+    if (flags == 0) kContactsCdx.WriteTo(folder.File("contacts.cdx"));
+    test::TCliRun run = test::RunVarkeloCliInCLocale(folder, {"append", path, "FIRST_NAME=Test"});
+    EXPECT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(run.Out, "Record 2 appended.\n");
+    run = test::RunVarkeloCliInCLocale(folder, {"delete", path, "1"});
+    EXPECT_EQ(run.Out, "Record 1 deleted.\n") << run.Err;
+    EXPECT_EQ(TTempFolder::Read(path)[28], static_cast<char>(flags));
+  }
 }
 
 }  // namespace

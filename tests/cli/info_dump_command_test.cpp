@@ -91,12 +91,13 @@ const std::string kJsonHeader =
     "{\"name\":\"OK\",\"type\":\"L\",\"size\":1,\"precision\":0},"
     "{\"name\":\"NOTE\",\"type\":\"M\",\"size\":10,\"precision\":0}]}\n";
 const std::string kFirst =
-    "{\"ID\":1,\"NAME\":\"Caffè \\\"A\\\"\",\"PRICE\":12.5,\"BORN\":\"2024-02-29\","
+    "{\"ID\":1,\"NAME\":\"Caffè \\\"A\\\"\",\"PRICE\":12.50,\"BORN\":\"2024-02-29\","
     "\"OK\":true,\"NOTE\":\"line1\\r\\nline2\"}\n";
 const std::string kSecond =
     "{\"ID\":-2,\"NAME\":\"  x,y\",\"PRICE\":-0.125,\"BORN\":null,\"OK\":false,\"NOTE\":null}\n";
 const std::string kDeleted =
-    "{\"ID\":3,\"NAME\":\"gone\",\"PRICE\":1,\"BORN\":\"2024-01-01\",\"OK\":true,\"NOTE\":null}\n";
+    "{\"ID\":3,\"NAME\":\"gone\",\"PRICE\":1.00,\"BORN\":\"2024-01-01\",\"OK\":true,\"NOTE\":null}"
+    "\n";
 const std::string kBlank =
     "{\"ID\":null,\"NAME\":null,\"PRICE\":null,\"BORN\":null,\"OK\":null,\"NOTE\":\"\"}\n";
 
@@ -131,7 +132,7 @@ TEST(DumpCommand, CsvWithHeaderAndQuoting) {
   EXPECT_EQ(run.ExitCode, 0) << run.Err;
   EXPECT_EQ(run.Out,
             "ID,NAME,PRICE,BORN,OK,NOTE\r\n"
-            "1,\"Caffè \"\"A\"\"\",12.5,2024-02-29,true,\"line1\r\nline2\"\r\n"
+            "1,\"Caffè \"\"A\"\"\",12.50,2024-02-29,true,\"line1\r\nline2\"\r\n"
             "-2,\"  x,y\",-0.125,,false,\r\n"
             ",,,,,\"\"\r\n");
 }
@@ -175,7 +176,7 @@ TEST(DumpCommand, VisualFoxProKinds) {
   EXPECT_EQ(run.Out.substr(firstLine),
             "{\"NAME\":\"ab\\\"\",\"BIN\":\"b64:AQI=\",\"N\":-7,\"PRICE\":12.3456,"
             "\"WHEN\":\"2024-03-05T13:45:30.250\",\"RATE\":0.1,\"QTY\":42}\n"
-            "{\"NAME\":\"abcdef\",\"BIN\":\"b64:/wAAAQ==\",\"N\":0,\"PRICE\":-1,"
+            "{\"NAME\":\"abcdef\",\"BIN\":\"b64:/wAAAQ==\",\"N\":0,\"PRICE\":-1.0000,"
             "\"WHEN\":\"1999-12-31T00:00:00\",\"RATE\":0,\"QTY\":null}\n");
 }
 

@@ -1,9 +1,11 @@
-// `varkelo-cli info` lists the production index's tags, built byte by byte.
+// `varkelo-cli info` lists the tags of a production .mdx and of a FoxPro
+// table's structural .cdx, built byte by byte, and warns of a damaged .cdx.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "run_cli.h"
+#include "support/cdx_builder.h"
 #include "support/dbf_builder.h"
 #include "support/mdx_builder.h"
 #include "support/temp_folder.h"
@@ -11,6 +13,8 @@
 namespace varkelo {
 namespace {
 
+using test::TCdxBuilder;
+using test::TCdxTag;
 using test::TDbfBuilder;
 using test::TMdxBuilder;
 using test::TTempFolder;
@@ -32,10 +36,10 @@ TEST(InfoIndexes, ListsTheTagsWithTheirKeys) {
   const test::TCliRun run = test::RunVarkeloCli(folder, {"info", table});
   EXPECT_EQ(run.ExitCode, 0) << run.Err;
   EXPECT_NE(run.Out.find("\"indexes\":["
-                         "{\"name\":\"NAME\",\"expression\":\"UPPER(NAME)\",\"descending\":false,"
-                         "\"unique\":false},"
-                         "{\"name\":\"QTY\",\"expression\":\"STR(QTY,5)+NAME\",\"descending\":true,"
-                         "\"unique\":true}],"),
+                         "{\"name\":\"NAME\",\"expression\":\"UPPER(NAME)\",\"for\":null,"
+                         "\"descending\":false,\"unique\":false,\"compiled\":true},"
+                         "{\"name\":\"QTY\",\"expression\":\"STR(QTY,5)+NAME\",\"for\":null,"
+                         "\"descending\":true,\"unique\":true,\"compiled\":true}],"),
             std::string::npos)
       << run.Out;
 
@@ -43,6 +47,45 @@ TEST(InfoIndexes, ListsTheTagsWithTheirKeys) {
   const test::TCliRun bad = test::RunVarkeloCli(folder, {"info", table});
   EXPECT_EQ(bad.ExitCode, 1);
   EXPECT_NE(bad.Err.find("Index based on unknown field \"NOPE\"."), std::string::npos) << bad.Err;
+}
+
+TEST(InfoIndexes, ListsTheTagsOfAStructuralCdx) {
+  TTempFolder folder;
+  const std::string table = TDbfBuilder(0x30)
+                                .LanguageId(0x03)
+                                .ProductionIndex(0x01)
+                                .Field("NAME", 'C', 10)
+                                .Field("QTY", 'I', 4)
+                                .Record({"Rossi", std::string(4, '\0')})
+                                .WriteTo(folder.Path() / "contacts.dbf");
+  const TCdxBuilder cdx =
+      TCdxBuilder()
+          .NamesPerDirectoryLeaf(2)
+          .Tag(TCdxTag("CONTACT", "contact_type_id"))
+          .Tag(TCdxTag("ID", "BINTOC(QTY)").AsCandidate().WithKeyLength(4))
+          .Tag(TCdxTag("NAME", "UPPER(NAME)").WithFor("!DELETED()").AsDescending());
+  cdx.WriteTo(folder.File("Contacts.CDX"));
+  const test::TCliRun run = test::RunVarkeloCli(folder, {"info", table});
+  EXPECT_EQ(run.ExitCode, 0) << run.Err;
+  EXPECT_EQ(run.Err, "");
+  EXPECT_NE(run.Out.find("\"indexes\":["
+                         "{\"name\":\"CONTACT\",\"expression\":\"contact_type_id\",\"for\":null,"
+                         "\"descending\":false,\"unique\":false,\"compiled\":false},"
+                         "{\"name\":\"ID\",\"expression\":\"BINTOC(QTY)\",\"for\":null,"
+                         "\"descending\":false,\"unique\":true,\"compiled\":true},"
+                         "{\"name\":\"NAME\",\"expression\":\"UPPER(NAME)\",\"for\":\"!DELETED()\","
+                         "\"descending\":true,\"unique\":false,\"compiled\":true}],"),
+            std::string::npos)
+      << run.Out;
+
+  const std::uint32_t root = cdx.Layout().Tags[1].Header + test::kCdxRootAt;
+  TCdxBuilder(cdx).Patch(root, test::Le32(1 << 24)).WriteTo(folder.File("Contacts.CDX"));
+  const test::TCliRun damaged = test::RunVarkeloCli(folder, {"info", table});
+  EXPECT_EQ(damaged.ExitCode, 0) << damaged.Err;
+  EXPECT_NE(damaged.Out.find("\"indexes\":[],"), std::string::npos) << damaged.Out;
+  EXPECT_EQ(damaged.Err,
+            "varkelo-cli: warning: Index file \"Contacts.CDX\" is damaged and is not used: a node "
+            "or tag header outside the file or off a 512-byte page.\n");
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "dbf/core/dbf_globals.h"
 #include "dbf/core/paged_file.h"
 #include "dbf/dbf_table.h"
+#include "support/cdx_builder.h"
 #include "support/dbf_builder.h"
 #include "support/error_text.h"
 #include "support/memo_builder.h"
@@ -27,6 +28,8 @@ namespace varkelo {
 namespace {
 
 using test::ErrorOf;
+using test::TCdxBuilder;
+using test::TCdxTag;
 using test::TDbfBuilder;
 using test::TMemoBuilder;
 using test::TTempFolder;
@@ -236,21 +239,39 @@ TEST(DbfTableEdit, ModificationIsRefusedWhereItCannotBeKept) {
                                   .Record({"A"})
                                   .WriteTo(folder.File("indexed.dbf"));
   folder.Write("indexed.mdx", std::string(1024, '\0'));
+  const TDbfBuilder fox =
+      TDbfBuilder(0x30).LanguageId(0x03).ProductionIndex(1).Field("NAME", 'C', 8).Record({"A"});
+  const std::string structural = fox.WriteTo(folder.File("fox.dbf"));
+  folder.Write("FOX.CDX", TCdxBuilder().Tag(TCdxTag("NAME", "NAME")).Build());
+  const std::string damaged = fox.WriteTo(folder.File("damaged.dbf"));
+  folder.Write("damaged.cdx", std::string(1024, '\0'));
   struct Case {
     std::string Path;
     bool ReadOnly;
+    std::string Index;
   };
-  for (const Case& c : {Case{plain, true}, Case{indexed, false}}) {
-    TDbfTable table;
-    table.SetName("sdfdataset1");
-    table.SetTableName(c.Path);
-    table.SetReadOnly(c.ReadOnly);
-    table.Open();
-    for (const auto& action : std::vector<std::function<void()>>{[&table] { table.Edit(); },
-                                                                 [&table] { table.Append(); },
-                                                                 [&table] { table.Delete(); }})
-      EXPECT_EQ(ErrorOf(action), "sdfdataset1 : Dataset is read-only.") << c.Path;
-    EXPECT_EQ(table.State(), dsBrowse);
+  for (const Case& c : {Case{plain, true, ""}, Case{indexed, false, ""},
+                        Case{structural, false, folder.File("FOX.CDX")},
+                        Case{damaged, false, folder.File("damaged.cdx")}}) {
+    SCOPED_TRACE(c.Path);
+    const std::string table = TTempFolder::Read(c.Path);
+    const std::string index = c.Index.empty() ? "" : TTempFolder::Read(c.Index);
+    {
+      TDbfTable dataset;
+      dataset.SetName("sdfdataset1");
+      dataset.SetTableName(c.Path);
+      dataset.SetReadOnly(c.ReadOnly);
+      dataset.Open();
+      EXPECT_FALSE(dataset.CanModify());
+      for (const auto& action : std::vector<std::function<void()>>{
+               [&dataset] { dataset.Edit(); }, [&dataset] { dataset.Insert(); },
+               [&dataset] { dataset.Append(); }, [&dataset] { dataset.Delete(); }})
+        EXPECT_EQ(ErrorOf(action), "sdfdataset1 : Dataset is read-only.");
+      EXPECT_EQ(dataset.State(), dsBrowse);
+    }
+    if (c.Index.empty()) continue;
+    EXPECT_EQ(TTempFolder::Read(c.Path), table);
+    EXPECT_EQ(TTempFolder::Read(c.Index), index);
   }
 }
 

@@ -159,23 +159,46 @@ TEST(ReadFidelity, FieldNamesKeepEveryByteOutsideAscii) {
 }
 
 TEST(ReadFidelity, ClipperLongCharacterFields) {
-  // C(300) as Clipper stores it: length byte 44, decimal byte 1.
-  const std::string text = std::string(299, 'x') + "y";
-  TDbfBuilder builder(0x03);
-  builder.Field({"LONG", 'C', 44, 1}).Field("AFTER", 'C', 3).RecordLength(1 + 300 + 3);
-  builder.RawRecord(" " + text + "end");
-  TTempFolder folder;
-  TDbfTable table;
-  OpenReadOnly(table, builder.WriteTo(folder.File("long.dbf")));
-  table.First();
-  EXPECT_EQ(table.Fields()[0].Size(), 300);
-  EXPECT_EQ(table.Fields()[0].AsString(), text);
-  EXPECT_EQ(table.Fields()[1].AsString(), "end");
+  // Clipper keeps the high byte of the length in the decimal count: C(300)
+  // is length byte 44 and decimal byte 1, C(500) 244 and 1. Its version
+  // byte is 0x03 (0x83 with memos) whatever the language byte.
+  const struct {
+    std::uint8_t Version;
+    std::uint8_t Language;
+    int Length;
+  } cases[] = {
+      {0x03, 0x00, 300},
+      {0x03, 0x01, 500},
+      {0x03, 0x57, 500},
+      {0x83, 0x01, 300},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "version " << int{c.Version} << ", language "
+                                    << int{c.Language} << ", C(" << c.Length << ")");
+    const std::string text = std::string(static_cast<std::size_t>(c.Length) - 1, 'x') + "y";
+    TDbfBuilder builder(c.Version);
+    builder.LanguageId(c.Language)
+        .Field({"LONG", 'C', c.Length % 256, c.Length / 256})
+        .Field("AFTER", 'C', 3)
+        .RecordLength(static_cast<std::uint16_t>(1 + c.Length + 3));
+    builder.RawRecord(" " + text + "end");
+    TTempFolder folder;
+    TDbfTable table;
+    OpenReadOnly(table, builder.WriteTo(folder.File("long.dbf")));
+    table.First();
+    EXPECT_EQ(table.Fields()[0].Size(), c.Length);
+    EXPECT_EQ(table.Fields()[0].AsString(), text);
+    EXPECT_EQ(table.Fields()[1].AsString(), "end");
+  }
 
   // Where the plain reading adds up, a decimal byte keeps its meaning.
-  TDbfBuilder plain(0x03);
-  plain.Field({"SHORT", 'C', 5, 1}).Record({"abcde"});
-  EXPECT_EQ(FirstFieldValues(plain), (std::vector<std::optional<std::string>>{"abcde"}));
+  for (const int language : {0x00, 0x01}) {
+    TDbfBuilder plain(0x03);
+    plain.LanguageId(static_cast<std::uint8_t>(language))
+        .Field({"SHORT", 'C', 5, 1})
+        .Record({"abcde"});
+    EXPECT_EQ(FirstFieldValues(plain), (std::vector<std::optional<std::string>>{"abcde"}));
+  }
 }
 
 TEST(ReadFidelity, TableWithoutFields) {
@@ -187,9 +210,25 @@ TEST(ReadFidelity, TableWithoutFields) {
   TDbfTable table;
   OpenReadOnly(table, path);
   EXPECT_EQ(table.FieldCount(), 0);
+  // Three one-byte records, the end-of-file mark behind them none.
+  EXPECT_EQ(table.RecordCount(), 3);
   int visited = 0;
   for (table.First(); !table.Eof(); table.Next()) ++visited;
   EXPECT_EQ(visited, 2);
+  table.Close();
+
+  // Without records: the mark alone counts none, and opening for writing
+  // keeps the header's count and the file as they are.
+  TDbfBuilder empty(0x03);
+  const std::string emptyPath = empty.WriteTo(folder.File("empty.dbf"));
+  table.SetTableName(emptyPath);
+  table.SetReadOnly(false);
+  table.Open();
+  EXPECT_EQ(table.RecordCount(), 0);
+  table.Close();
+  const std::string after = TTempFolder::Read(emptyPath);
+  EXPECT_EQ(after.size(), empty.Build().size());
+  EXPECT_EQ(after.substr(4, 4), std::string(4, '\0'));
 }
 
 // Polish and Czech tables of the DOS code pages ICU lacks read in UTF-8.

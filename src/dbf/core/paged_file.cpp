@@ -253,6 +253,14 @@ std::size_t TPagedFile::WriteBlock(const void* source, std::size_t count, std::i
   return put;
 }
 
+std::uint8_t TPagedFile::ByteAt(std::int64_t offset) {
+  const std::int64_t position = FPosition;
+  std::uint8_t value = 0;
+  ReadBlock(&value, 1, offset);
+  FPosition = position;
+  return value;
+}
+
 std::uint8_t TPagedFile::ReadChar() {
   std::uint8_t value = 0;
   ReadBlock(&value, 1, FPosition);
@@ -306,7 +314,11 @@ void TPagedFile::RecalcRecordCount() {
   if (FPageSize == 0 || !FActive) {
     FRecordCount = 0;
   } else if (FPageOffsetByHeader) {
-    FRecordCount = ClampCount((FCachedSize - FHeaderSize - FHeaderOffset) / FPageSize);
+    std::int64_t bytes = FCachedSize - FHeaderSize - FHeaderOffset;
+    // Records of one byte (a table of no fields): the end-of-file mark after
+    // the last one would count as one more.
+    if (FPageSize == 1 && bytes > 0 && ByteAt(FCachedSize - 1) == kEofMarker) --bytes;
+    FRecordCount = ClampCount(bytes / FPageSize);
   } else {
     FRecordCount = ClampCount(FCachedSize / FPageSize);
   }

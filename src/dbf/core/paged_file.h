@@ -170,6 +170,8 @@ class TPagedFile {
   void OpenPhysicalFile();
   void RefreshCachedSize();
   void RecalcRecordCount();
+  // The byte at an offset, the read position left where it was.
+  std::uint8_t ByteAt(std::int64_t offset);
 
   TFileHandle FFile;
   std::string* FMemory = nullptr;

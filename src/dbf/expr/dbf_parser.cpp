@@ -6,6 +6,7 @@
 #include "base/exceptions.h"
 #include "codepage/code_page.h"
 #include "dbf/core/dbf_globals.h"
+#include "dbf/expr/deleted_function.h"
 #include "dbf/expr/expr_words.h"
 #include "dbf/expr/table_field_access.h"
 #include "dbf/fields/field_def.h"
@@ -109,7 +110,8 @@ class TStringFieldVar : public TFieldVar {
 TFieldVar::TFieldVar(const TDbfFieldDef& def, const TTableFieldAccess& table, TExpressionType type)
     : FFieldDef(def), FTable(table), FWord(def.FieldName(), type, &FValue, &FLength) {}
 
-TDbfParser::TDbfParser(const TTableFieldAccess& table) : FTable(table) {
+TDbfParser::TDbfParser(const TTableFieldAccess& table)
+    : FTable(table), FDeletedWord(std::make_unique<TDeletedFunction>(&FDeletionFlag)) {
   FillExpressList();
 }
 
@@ -124,6 +126,7 @@ void TDbfParser::FillExpressList() {
     list.AddAll(FCaseInsensitive ? DbfWordsInsensPartialList() : DbfWordsSensPartialList());
   else
     list.AddAll(FCaseInsensitive ? DbfWordsInsensNoPartialList() : DbfWordsSensNoPartialList());
+  list.Add(FDeletedWord.get());
   for (const auto& var : FFieldVarList) list.Add(&var->Word());
 }
 
@@ -142,7 +145,7 @@ void TDbfParser::ParseExpression(std::string_view text) {
     std::string_view trimmed = text;
     while (!trimmed.empty() && trimmed.front() == ' ') trimmed.remove_prefix(1);
     while (!trimmed.empty() && trimmed.back() == ' ') trimmed.remove_suffix(1);
-    if (!trimmed.empty() && FTable.GetFieldInfo(trimmed) != nullptr) {
+    if (!trimmed.empty() && FieldNamed(trimmed) != nullptr) {
       FIsExpression = false;
       FFieldType = HandleUnknownVariable(std::string(trimmed))->ResultType();
     } else {
@@ -159,8 +162,12 @@ void TDbfParser::ParseExpression(std::string_view text) {
 
 void TDbfParser::ValidateExpression(std::string_view /*text*/) {}
 
+const TDbfFieldDef* TDbfParser::FieldNamed(std::string_view name) const {
+  return FTable.GetFieldInfo(name);
+}
+
 const TExprWord* TDbfParser::HandleUnknownVariable(const std::string& name) {
-  const TDbfFieldDef* def = FTable.GetFieldInfo(name);
+  const TDbfFieldDef* def = FieldNamed(name);
   if (def == nullptr) throw EDbfError(WithName(kIndexBasedOnUnknownField, name));
   for (const auto& var : FFieldVarList)
     if (&var->FieldDef() == def) return &var->Word();
@@ -195,6 +202,7 @@ const TExprWord* TDbfParser::HandleUnknownVariable(const std::string& name) {
 }
 
 const char* TDbfParser::ExtractFromBuffer(std::span<const std::uint8_t> record) {
+  FDeletionFlag = record.empty() ? ' ' : record.front();
   for (const auto& var : FFieldVarList) var->Refresh(record);
   if (FIsExpression) {
     EvaluateCurrent();

@@ -4,7 +4,7 @@
 // read raw (the bytes in the record, not copied), translated to the ANSI code
 // page, or translated and with trailing blanks dropped (the filter's mode).
 // A text that is one field name alone is not compiled: the field's value is
-// the result.
+// the result. DELETED() reads the deletion flag of the record evaluated.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +20,7 @@ namespace varkelo {
 
 class TTableFieldAccess;
 class TDbfFieldDef;
+class TDeletedFunction;
 
 enum TStringFieldMode { smRaw, smAnsi, smAnsiTrim };
 
@@ -90,11 +91,17 @@ class TDbfParser : public TCustomExpressionParser {
   const TExprWord* HandleUnknownVariable(const std::string& name) override;
 
  private:
+  // The field a name in an expression stands for; nullptr when none. Every
+  // name is resolved here.
+  const TDbfFieldDef* FieldNamed(std::string_view name) const;
   void FillExpressList();
   // Recompiles the text held after the word list changed.
   void Recompile();
 
   const TTableFieldAccess& FTable;
+  // The deletion flag of the record last evaluated, read by DELETED().
+  std::uint8_t FDeletionFlag = ' ';
+  std::unique_ptr<TDeletedFunction> FDeletedWord;
   std::vector<std::unique_ptr<TFieldVar>> FFieldVarList;
   bool FIsExpression = false;
   TExpressionType FFieldType = etUnknown;

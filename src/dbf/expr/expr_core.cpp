@@ -73,15 +73,15 @@ TExprFunc VariableFunc(TExpressionType type) {
 bool IsBracket(const TExprWord* word, TExpressionType type) {
   return word->ResultType() == type && !word->IsOperand() && !word->IsFunction();
 }
-bool IsSign(const TExprWord* word) {
-  return word->IsOperator() && (word->Name() == "+" || word->Name() == "-");
-}
-bool IsTwoArgOperator(const TExprWord* word) {
-  return word->IsOperator() && static_cast<const TFunction*>(word)->MaxArgs() == 2;
+// Where an operand is expected: an operator there is used as a prefix.
+bool AtOperandPlace(const std::vector<const TExprWord*>& words, std::size_t first, std::size_t at) {
+  if (at == first) return true;
+  const TExprWord* before = words[at - 1];
+  return before->IsOperator() || IsBracket(before, etLeftBracket) || IsBracket(before, etComma);
 }
 
 bool SubtreeHasVariable(const TExpressionRec& rec) {
-  if (rec.ExprWord->IsVariable()) return true;
+  if (rec.ExprWord->IsVariable() || rec.ExprWord->ReadsRecord()) return true;
   for (const auto& arg : rec.ArgList)
     if (arg && SubtreeHasVariable(*arg)) return true;
   return false;
@@ -268,7 +268,7 @@ void TCustomExpressionParser::EvaluateCurrent() {
 void TCustomExpressionParser::CompileExpression(std::string_view text) {
   ClearExpression();
   try {
-    TWordRun words = ParseString(text);
+    const TWordRun words = ParseString(text);
     if (words.empty()) return;
     Check(words);
     FTree = MakeTree(words, 0, words.size());
@@ -391,7 +391,7 @@ const TExprWord* TCustomExpressionParser::WordFor(const std::string& word) {
   return HandleUnknownVariable(word);
 }
 
-void TCustomExpressionParser::Check(TWordRun& words) const {
+void TCustomExpressionParser::Check(const TWordRun& words) const {
   int depth = 0;
   for (const TExprWord* word : words) {
     if (IsBracket(word, etLeftBracket)) ++depth;
@@ -413,15 +413,13 @@ void TCustomExpressionParser::Check(TWordRun& words) const {
     if (word->IsOperand() && next != nullptr && IsBracket(next, etLeftBracket))
       throw EParserException(kMissingOperatorBeforeBracket);
   }
-  for (std::size_t i = 0; i < words.size(); ++i) {
-    const bool operandExpected = i == 0 || IsBracket(words[i - 1], etLeftBracket) ||
-                                 IsBracket(words[i - 1], etComma) || IsTwoArgOperator(words[i - 1]);
-    if (!operandExpected || !IsSign(words[i])) continue;
-    std::size_t end = i + 1;
-    while (end < words.size() && IsSign(words[end])) ++end;
-    words.erase(words.begin() + static_cast<std::ptrdiff_t>(i + 1),
-                words.begin() + static_cast<std::ptrdiff_t>(end));
-  }
+}
+
+const TFunction* TCustomExpressionParser::PrefixForm(const TExprWord* word) const {
+  for (; word != nullptr; word = FWordsList.NextOverload(word))
+    if (word->IsOperator() && static_cast<const TFunction*>(word)->MaxArgs() == 1)
+      return static_cast<const TFunction*>(word);
+  return nullptr;
 }
 
 std::unique_ptr<TExpressionRec> TCustomExpressionParser::MakeTree(const TWordRun& words,
@@ -449,6 +447,9 @@ std::unique_ptr<TExpressionRec> TCustomExpressionParser::MakeTree(const TWordRun
   rec->ExprWord = words[first];
   if (last - first == 1) return rec;
 
+  // The root is the loosest-binding operator at depth 0. Of equal binary
+  // operators the rightmost, so that they group from the left; of equal
+  // prefixes the leftmost, which takes the rest as its operand.
   std::ptrdiff_t depth = 0;
   std::size_t root = last;
   int best = -1;
@@ -456,12 +457,13 @@ std::unique_ptr<TExpressionRec> TCustomExpressionParser::MakeTree(const TWordRun
     const TExprWord* word = words[j];
     if (IsBracket(word, etLeftBracket)) ++depth;
     if (IsBracket(word, etRightBracket)) --depth;
-    if (depth == 0 && word->IsOperator()) {
-      const int precedence = static_cast<const TFunction*>(word)->Precedence();
-      if (precedence > best) {
-        best = precedence;
-        root = j;
-      }
+    if (depth != 0 || !word->IsOperator()) continue;
+    const TFunction* prefix = AtOperandPlace(words, first, j) ? PrefixForm(word) : nullptr;
+    if (prefix != nullptr ? prefix->Precedence() > best
+                          : static_cast<const TFunction*>(word)->Precedence() >= best) {
+      best = prefix != nullptr ? prefix->Precedence()
+                               : static_cast<const TFunction*>(word)->Precedence();
+      root = j;
     }
   }
   if (root != last) {

@@ -4,7 +4,9 @@
 // turns a text into a flat list of operations and runs it.
 //
 // Compiling reads the words, checks their sequence, builds a tree by
-// precedence (equal precedence groups from the right), checks the argument
+// precedence as dBase computes (a sign before an operand binds tightest, then
+// * and /, then + and -; equal binary operators group from the left, so
+// 10-3-2 is 5), checks the argument
 // types against the words' overloads, folds constant sub-expressions and links
 // the nodes into one list in evaluation order. Evaluating runs that list; every
 // node writes into a buffer that only grows, so evaluation does not allocate
@@ -98,6 +100,9 @@ class TExprWord {
   virtual bool IsVariable() const { return false; }
   virtual bool IsFunction() const { return false; }
   virtual bool IsOperator() const { return false; }
+  // A word whose value changes from record to record without a variable
+  // (DELETED()): never folded into a constant.
+  virtual bool ReadsRecord() const { return false; }
   virtual std::string_view ShortName() const { return {}; }
 
  private:
@@ -261,9 +266,11 @@ class TCustomExpressionParser {
 
   TWordRun ParseString(std::string_view text);
   const TExprWord* WordFor(const std::string& word);
-  void Check(TWordRun& words) const;
+  void Check(const TWordRun& words) const;
   std::unique_ptr<TExpressionRec> MakeTree(const TWordRun& words, std::size_t first,
                                            std::size_t last) const;
+  // The one-argument form of an operator (NOT, a sign); nullptr when it has none.
+  const TFunction* PrefixForm(const TExprWord* word) const;
   void CheckArguments(TExpressionRec& rec);
   void RemoveConstants(std::unique_ptr<TExpressionRec>& rec);
   void MakeLinkedList(TExpressionRec& rec, TDynamicType* dest, std::vector<TDynamicType*>& filled,

@@ -86,7 +86,8 @@ void AppendFloatStr(std::string& out, double value, int width, bool hasWidth, in
   else
     written = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, 17);
   std::string_view digits(text, static_cast<std::size_t>(written.ptr - text));
-  const std::size_t limit = static_cast<std::size_t>(std::max(hasWidth ? width : kDefaultWidth, 0));
+  const auto limit =
+      static_cast<std::size_t>(std::clamp(hasWidth ? width : kDefaultWidth, 0, kMaxTextWidth));
   if (digits.size() > limit) digits = digits.substr(0, limit);
   if (hasWidth && digits.size() < limit) out.append(limit - digits.size(), ' ');
   out.append(digits);
@@ -103,7 +104,7 @@ void AppendIntegerStr(std::string& out, std::int64_t value, int width, bool hasW
   } else if (width > 0) {
     std::string digits;
     AppendDigits(digits, magnitude);
-    const auto room = static_cast<std::size_t>(width);
+    const auto room = static_cast<std::size_t>(std::min(width, kMaxTextWidth));
     if (digits.size() > room) digits.erase(0, digits.size() - room);
     if (negative) {
       if (digits.size() == room) digits.erase(0, 1);

@@ -13,6 +13,10 @@
 
 namespace varkelo {
 
+// The widest text a width argument (STR, PADL, PADR) gives: keys are at most
+// 240 bytes, and a width read from a damaged file must not claim gigabytes.
+inline constexpr int kMaxTextWidth = 65535;
+
 // Overflow wraps around (two's complement). Division truncates toward zero;
 // a division by zero gives 0, and the smallest value divided by -1 gives the
 // smallest value (the wrapped quotient).
@@ -30,13 +34,13 @@ std::partial_ordering CompareExact(std::int64_t a, double b);
 
 // STR of a float: `decimals` places in fixed notation with "." before them;
 // padded on the left to `width` when one was given, cut to `width` (18 when
-// not given) when longer.
+// not given) when longer; widths above kMaxTextWidth count as that.
 void AppendFloatStr(std::string& out, double value, int width, bool hasWidth, int decimals);
 // STR of a whole number: its digits (with "-" when negative) without a width;
 // with one, exactly width characters, the lowest digits right-aligned and "-"
 // in front of them (taking the place of the most significant digit when they
-// fill the width); a width of 0 or below gives nothing. With decimals, "." and
-// that many zeros follow.
+// fill the width); a width of 0 or below gives nothing, one above
+// kMaxTextWidth counts as that. With decimals, "." and that many zeros follow.
 void AppendIntegerStr(std::string& out, std::int64_t value, int width, bool hasWidth, int decimals);
 // "yyyymmdd".
 void AppendDateStr(std::string& out, TDateTime value);

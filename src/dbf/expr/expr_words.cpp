@@ -7,12 +7,16 @@
 
 #include "dbf/core/dbf_common.h"
 #include "dbf/expr/expr_support.h"
+#include "dbf/expr/fox_functions.h"
 
 namespace varkelo {
 
 namespace {
 
-constexpr int kArithmeticPrecedence = 40;
+// A smaller number binds tighter: a sign before * and /, these before + and -.
+constexpr int kSignPrecedence = 20;
+constexpr int kMultiplicativePrecedence = 30;
+constexpr int kAdditivePrecedence = 40;
 constexpr int kComparisonPrecedence = 80;
 constexpr int kNotPrecedence = 85;
 constexpr int kAndPrecedence = 90;
@@ -89,6 +93,27 @@ void FuncArithmetic(TExpressionRec& rec) {
     rec.Res->Put(TOp::Do(static_cast<std::int64_t>(a), static_cast<std::int64_t>(b)));
   else
     rec.Res->Put(TOp::Do(a, b));
+}
+
+// --- Signs before an operand; the smallest whole number negated wraps to itself.
+
+struct TNegate {
+  static double Do(double a) { return -a; }
+  template <typename T>
+  static T Do(T a) {
+    return WrapSub(T{0}, a);
+  }
+};
+struct TPlus {
+  template <typename T>
+  static T Do(T a) {
+    return a;
+  }
+};
+
+template <char A, typename TOp>
+void FuncSign(TExpressionRec& rec) {
+  rec.Res->Put(TOp::Do(Arg<A>(rec, 0)));
 }
 
 // --- Numeric comparisons, exact also between whole numbers and floats.
@@ -239,16 +264,24 @@ struct TWordSet {
   }
 
   template <typename TOp>
-  void Arithmetic(const char* name) {
-    Operator(General, name, "FF", etFloat, FuncArithmetic<'F', 'F', TOp>, kArithmeticPrecedence);
-    Operator(General, name, "FI", etFloat, FuncArithmetic<'F', 'I', TOp>, kArithmeticPrecedence);
-    Operator(General, name, "IF", etFloat, FuncArithmetic<'I', 'F', TOp>, kArithmeticPrecedence);
-    Operator(General, name, "FL", etFloat, FuncArithmetic<'F', 'L', TOp>, kArithmeticPrecedence);
-    Operator(General, name, "LF", etFloat, FuncArithmetic<'L', 'F', TOp>, kArithmeticPrecedence);
-    Operator(General, name, "II", etInteger, FuncArithmetic<'I', 'I', TOp>, kArithmeticPrecedence);
-    Operator(General, name, "IL", etLargeInt, FuncArithmetic<'I', 'L', TOp>, kArithmeticPrecedence);
-    Operator(General, name, "LI", etLargeInt, FuncArithmetic<'L', 'I', TOp>, kArithmeticPrecedence);
-    Operator(General, name, "LL", etLargeInt, FuncArithmetic<'L', 'L', TOp>, kArithmeticPrecedence);
+  void Arithmetic(const char* name, int precedence) {
+    Operator(General, name, "FF", etFloat, FuncArithmetic<'F', 'F', TOp>, precedence);
+    Operator(General, name, "FI", etFloat, FuncArithmetic<'F', 'I', TOp>, precedence);
+    Operator(General, name, "IF", etFloat, FuncArithmetic<'I', 'F', TOp>, precedence);
+    Operator(General, name, "FL", etFloat, FuncArithmetic<'F', 'L', TOp>, precedence);
+    Operator(General, name, "LF", etFloat, FuncArithmetic<'L', 'F', TOp>, precedence);
+    Operator(General, name, "II", etInteger, FuncArithmetic<'I', 'I', TOp>, precedence);
+    Operator(General, name, "IL", etLargeInt, FuncArithmetic<'I', 'L', TOp>, precedence);
+    Operator(General, name, "LI", etLargeInt, FuncArithmetic<'L', 'I', TOp>, precedence);
+    Operator(General, name, "LL", etLargeInt, FuncArithmetic<'L', 'L', TOp>, precedence);
+  }
+
+  // A sign before a number: one argument, kept in its type.
+  template <typename TOp>
+  void Sign(const char* name) {
+    Operator(General, name, "I", etInteger, FuncSign<'I', TOp>, kSignPrecedence);
+    Operator(General, name, "L", etLargeInt, FuncSign<'L', TOp>, kSignPrecedence);
+    Operator(General, name, "F", etFloat, FuncSign<'F', TOp>, kSignPrecedence);
   }
 
   template <typename TCmp>
@@ -275,11 +308,13 @@ struct TWordSet {
     Add(General, std::make_unique<TBracketWord>("(", etLeftBracket));
     Add(General, std::make_unique<TBracketWord>(")", etRightBracket));
     Add(General, std::make_unique<TBracketWord>(",", etComma));
-    Operator(General, "+", "SS", etString, nullptr, kArithmeticPrecedence);
-    Arithmetic<TAdd>("+");
-    Arithmetic<TSub>("-");
-    Arithmetic<TMul>("*");
-    Arithmetic<TDiv>("/");
+    Operator(General, "+", "SS", etString, nullptr, kAdditivePrecedence);
+    Arithmetic<TAdd>("+", kAdditivePrecedence);
+    Arithmetic<TSub>("-", kAdditivePrecedence);
+    Arithmetic<TMul>("*", kMultiplicativePrecedence);
+    Arithmetic<TDiv>("/", kMultiplicativePrecedence);
+    Sign<TPlus>("+");
+    Sign<TNegate>("-");
     Comparison<TEq>("=");
     Comparison<TNe>("<>");
     Comparison<TLt>("<");
@@ -298,6 +333,25 @@ struct TWordSet {
     Function("SUBSTR", "SUBS", "SII", 3, etString, FuncSubString);
     Function("UPPERCASE", "UPPER", "S", 1, etString, FuncChangeCase<AnsiUpper1252>);
     Function("LOWERCASE", "LOWER", "S", 1, etString, FuncChangeCase<AnsiLower1252>);
+    // FoxPro's functions that real keys use.
+    Function("ALLTRIM", "", "S", 1, etString, FuncAllTrim);
+    Function("LTRIM", "", "S", 1, etString, FuncLTrim);
+    Function("RTRIM", "", "S", 1, etString, FuncRTrim);
+    Function("TRIM", "", "S", 1, etString, FuncRTrim);
+    Function("PADL", "", "SIS", 2, etString, FuncPadLeft);
+    Function("PADR", "", "SIS", 2, etString, FuncPadRight);
+    Function("LEFT", "", "SI", 2, etString, FuncLeft);
+    Function("RIGHT", "", "SI", 2, etString, FuncRight);
+    Function("VAL", "", "S", 1, etFloat, FuncVal);
+    Function("DTOC", "", "DI", 2, etString, FuncDtocSortable);
+    Function("TTOC", "", "DI", 2, etString, FuncTtocSortable);
+    Function("IIF", "", "BSS", 3, etString, FuncIifText);
+    Function("IIF", "", "BII", 3, etInteger, FuncIifInteger);
+    Function("IIF", "", "BLL", 3, etLargeInt, FuncIifLargeInt);
+    Function("IIF", "", "BFF", 3, etFloat, FuncIifFloat);
+    Function("IIF", "", "BDD", 3, etDateTime, FuncIifDateTime);
+    Function("IIF", "", "BBB", 3, etBoolean, FuncIifBoolean);
+    Function("BINTOC", "", "II", 1, etString, FuncBinToC);
   }
 };
 

@@ -99,7 +99,7 @@ void TDbfFieldDef::NativeToVCL() {
   // A letter this family does not accept leaves the kind as it was.
   if (!FTraits->Accepted(version)) return;
   FFieldType = FTraits->Kind(
-      TKindQuery{version, FSize, FPrecision, FAutoIncStep, DbfGlobals().CurrencyAsBCD()});
+      TKindQuery{version, FSize, FPrecision, FAutoIncStep, DbfGlobals().CurrencyAsBCD(), FBinary});
 }
 
 void TDbfFieldDef::VCLToNative() {
@@ -200,6 +200,7 @@ void TDbfFieldDef::Assign(const TDbfFieldDef& source) {
   FRequired = source.FRequired;
   FIsLockField = source.FIsLockField;
   FIsSystemField = source.FIsSystemField;
+  FBinary = source.FBinary;
   FNullPosition = source.FNullPosition;
   FVarLengthPosition = source.FVarLengthPosition;
   FOffset = source.FOffset;

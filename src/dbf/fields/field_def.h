@@ -42,8 +42,8 @@ class TDbfFieldDef {
 
   std::int32_t Size() const { return FSize; }
   void SetSize(std::int32_t size);
-  // A character field of a dBase III table written by Clipper or Harbour,
-  // whose length goes beyond the 255 of dBase (high byte in the decimal count).
+  // A character field of a table written by Clipper or Harbour, whose
+  // length goes beyond the 255 of dBase (high byte in the decimal count).
   void SetClipperCharacterSize(std::int32_t size) { FSize = size; }
   std::int32_t Precision() const { return FPrecision; }
   void SetPrecision(std::int32_t precision);
@@ -64,6 +64,10 @@ class TDbfFieldDef {
   void SetRequired(bool required) { FRequired = required; }
   bool IsSystemField() const { return FIsSystemField; }
   void SetIsSystemField(bool value) { FIsSystemField = value; }
+  // Visual FoxPro's binary flag (NOCPTRANS): a memo holds bytes, not text of
+  // the code page. Set before the letter, which derives the kind from it.
+  bool IsBinary() const { return FBinary; }
+  void SetIsBinary(bool value) { FBinary = value; }
   bool IsLockField() const { return FIsLockField; }
   void SetIsLockField(bool value) { FIsLockField = value; }
   std::uint32_t AutoInc() const { return FAutoInc; }
@@ -122,6 +126,7 @@ class TDbfFieldDef {
   std::string FFieldName;
   TFieldType FFieldType = ftUnknown;
   bool FIsSystemField = false;
+  bool FBinary = false;
   std::int32_t FVarLengthPosition = -1;
   std::uint8_t FNativeFieldType = 0;
   std::vector<std::uint8_t> FValueBuffers;

@@ -38,8 +38,8 @@ TFieldType DateKind(const TKindQuery&) {
 TFieldType BooleanKind(const TKindQuery&) {
   return ftBoolean;
 }
-TFieldType MemoKind(const TKindQuery&) {
-  return ftMemo;
+TFieldType MemoKind(const TKindQuery& q) {
+  return q.Binary ? ftBlob : ftMemo;
 }
 TFieldType OleKind(const TKindQuery&) {
   return ftDBaseOle;
@@ -141,7 +141,7 @@ bool ZeroInFoxPro(TXBaseVersion v, std::int32_t) {
 constexpr TFieldTypeTraits kTraits[] = {
     {'C',  AnyVersion,       StringKind,       TextSize,              Never,         DecodeText,              EncodeText,              NeverZero, false, sfText},
     {0x91, AnyVersion,       StringKind,       Unchanged,             Never,         DecodeText,              EncodeText,              NeverZero},
-    {'N',  AnyVersion,       NumberKind,       NumberSize,            Never,         DecodeText,              EncodeText,              NeverZero, true, sfDecimal},
+    {'N',  AnyVersion,       NumberKind,       NumberSize,            Never,         DecodeText,              EncodeText,              NeverZero, true, sfExactDecimal},
     {'F',  AnyVersion,       NumberKind,       NumberSize,            Never,         DecodeText,              EncodeText,              NeverZero, true, sfDecimal},
     {'D',  AnyVersion,       DateKind,         Fixed<8>,              Never,         DecodeText,              EncodeText,              NeverZero, false, sfDate},
     {'L',  AnyVersion,       BooleanKind,      Fixed<1>,              Never,         DecodeText,              EncodeText,              NeverZero},

@@ -27,6 +27,8 @@ struct TKindQuery {
   std::int32_t Precision = 0;
   std::int32_t AutoIncStep = 0;
   bool CurrencyAsBCD = true;
+  // Visual FoxPro's binary flag (NOCPTRANS): the contents are bytes.
+  bool Binary = false;
 };
 
 // A field's bytes in a record and what its definition says about them.
@@ -54,8 +56,9 @@ struct TFieldValueRequest {
 using TFieldDecoder = bool (*)(const TFieldValueSource& source, const TFieldValueRequest& request);
 
 // Stored texts a reader of many records may take a value from without the
-// decoder (dbf/stored_value.h): characters, decimal numbers, YYYYMMDD dates.
-enum TStoredForm : std::uint8_t { sfNone, sfText, sfDecimal, sfDate };
+// decoder (dbf/stored_value.h): characters, the digits of a binary float,
+// exact decimal digits, YYYYMMDD dates.
+enum TStoredForm : std::uint8_t { sfNone, sfText, sfDecimal, sfExactDecimal, sfDate };
 
 // The field's bytes in the record image being written and what its
 // definition says about them.

@@ -96,22 +96,27 @@ std::optional<TCanonicalKind> AppendStoredDate(std::string_view stored, std::str
 TStoredForm StoredFormOf(const TDbfFieldDef& def, TFieldType kind) {
   if (def.Traits() == nullptr) return sfNone;
   const TStoredForm form = def.Traits()->StoredForm;
+  const bool number =
+      kind == ftSmallint || kind == ftInteger || kind == ftLargeint || kind == ftFloat;
   if ((form == sfText && kind == ftString) || (form == sfDecimal && kind == ftFloat) ||
+      (form == sfExactDecimal && number) ||
       (form == sfDate && kind == ftDate && def.ReadWidth() == 8))
     return form;
   return sfNone;
 }
 
 std::optional<TCanonicalKind> AppendStoredValue(TStoredForm form, std::string_view stored,
-                                                std::int32_t size, std::string& out) {
+                                                const TDbfFieldDef& def, std::string& out) {
   switch (form) {
     case sfText: {
-      const TStoredValue text = StoredText(stored, size);
+      const TStoredValue text = StoredText(stored, def.Size());
       out.append(text.Text);
       return text.Kind;
     }
     case sfDecimal:
       return AppendStoredDecimal(stored, out);
+    case sfExactDecimal:
+      return AppendCanonicalDecimal(stored, def.Precision(), out);
     case sfDate:
       return AppendStoredDate(stored, out);
     case sfNone:
@@ -121,10 +126,10 @@ std::optional<TCanonicalKind> AppendStoredValue(TStoredForm form, std::string_vi
 }
 
 std::optional<TStoredValue> ReadStoredValue(TStoredForm form, std::string_view stored,
-                                            std::int32_t size, std::string& scratch) {
-  if (form == sfText) return StoredText(stored, size);
+                                            const TDbfFieldDef& def, std::string& scratch) {
+  if (form == sfText) return StoredText(stored, def.Size());
   scratch.clear();
-  const std::optional<TCanonicalKind> kind = AppendStoredValue(form, stored, size, scratch);
+  const std::optional<TCanonicalKind> kind = AppendStoredValue(form, stored, def, scratch);
   if (!kind) return std::nullopt;
   return TStoredValue{*kind, scratch};
 }

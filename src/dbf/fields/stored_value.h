@@ -1,9 +1,9 @@
 // Values taken straight from their stored text, for readers of many records
 // (the record export): character text, decimal numbers and YYYYMMDD dates,
 // the forms the field type table marks. Each gives the canonical form of
-// data/canonical_value.h or declines, and the field decoding then decides,
-// so both ways give the same value (a test holds them against each other
-// over tables of every field kind).
+// data/canonical_value.h or declines, and the field's own reading then
+// decides, so both ways give the same value (a test holds them against each
+// other over tables of every field kind).
 #pragma once
 
 #include <cstdint>
@@ -27,13 +27,13 @@ struct TStoredValue {
 };
 
 // The value of the stored bytes (the field's read width) in canonical form;
-// nullopt when the decoding must read it. `size` is the field's size;
-// `scratch` holds forms that are not the stored bytes themselves.
+// nullopt when the decoding must read it. `def` gives the field's size and
+// scale; `scratch` holds forms that are not the stored bytes themselves.
 // The same appended to `out`: nothing appended when it returns nullopt.
 std::optional<TCanonicalKind> AppendStoredValue(TStoredForm form, std::string_view stored,
-                                                std::int32_t size, std::string& out);
+                                                const TDbfFieldDef& def, std::string& out);
 
 std::optional<TStoredValue> ReadStoredValue(TStoredForm form, std::string_view stored,
-                                            std::int32_t size, std::string& scratch);
+                                            const TDbfFieldDef& def, std::string& scratch);
 
 }  // namespace varkelo

@@ -11,6 +11,7 @@
 #include "base/file_lookup.h"
 #include "base/same_text.h"
 #include "codepage/language_driver.h"
+#include "data/kinds/messages.h"
 #include "dbf/core/dbf_common.h"
 #include "dbf/core/dbf_globals.h"
 #include "dbf/fields/field_decode.h"
@@ -21,6 +22,7 @@ namespace varkelo {
 
 namespace {
 
+constexpr std::uint8_t kClipperVersionByte = 0x03;
 constexpr int kMaxFieldCount = 4095;
 constexpr std::int32_t kLockInfoSize = 8;
 
@@ -149,7 +151,11 @@ std::int64_t TDbfFile::ReadFieldDefs(std::int32_t headerLength, std::int32_t rec
   ReadBytes(headerPart, std::span(&first, 1));
   if (first == kDescriptorTerminator) return headerPart + 1;
   if (maxCount < 1) throw EDbfError(kInvalidDbfFile);
-  const bool clipperLengths = FDbfVersion == xBaseIII && HasClipperLengths(maxCount, recordLength);
+  // Clipper writes 0x03 (0x83 with memos) whatever its language byte, which
+  // makes the table read as dBase IV when the byte is not 0.
+  const bool clipperVersion =
+      FDbfVersion == xBaseIII || (Header()[kVersionAt] & 0x7F) == kClipperVersionByte;
+  const bool clipperLengths = clipperVersion && HasClipperLengths(maxCount, recordLength);
 
   std::array<std::uint8_t, kDBase7DescriptorSize> d{};
   const std::span<std::uint8_t> descriptor =
@@ -171,6 +177,7 @@ std::int64_t TDbfFile::ReadFieldDefs(std::int32_t headerLength, std::int32_t rec
     std::uint32_t autoInc = 0;
     bool nullable = false;
     bool system = false;
+    bool binary = false;
     bool lengthBit = false;
     if (dbase7) {
       autoInc = LoadU32LE(&d[kDBase7AutoIncAt]);
@@ -183,6 +190,7 @@ std::int64_t TDbfFile::ReadFieldDefs(std::int32_t headerLength, std::int32_t rec
       }
       nullable = (flags & 0x02) != 0 && name != kNullFlagsName;
       system = (flags & 0x01) != 0;
+      binary = (flags & 0x04) != 0;
       lengthBit = (letter == 'Q' || letter == 'V') && name != kNullFlagsName;
     }
     if (letter == 'C' && (IsFoxKind(FDbfVersion) || clipperLengths)) {
@@ -196,6 +204,7 @@ std::int64_t TDbfFile::ReadFieldDefs(std::int32_t headerLength, std::int32_t rec
     def.SetSize(length);
     def.SetPrecision(decimals);
     def.SetAutoInc(autoInc);
+    def.SetIsBinary(binary);
     def.SetNativeFieldType(type);
     def.SetIsSystemField(system);
     // Clipper's lengths go beyond the 255 characters of a dBase character field.
@@ -348,20 +357,20 @@ bool TDbfFile::OpenMemoFile() {
 }
 
 bool TDbfFile::CheckProductionIndex() {
-  FProductionIndexPresent = false;
+  FProductionIndexName.clear();
+  if (IsFoxKind(FDbfVersion)) {
+    CheckStructuralIndex();
+    return false;
+  }
   if (!IsDbaseFamily(FDbfVersion) || Header()[kProductionIndexAt] == 0) return false;
   // Memory storage has no index stream here: the table opens without one.
   if (IsMemoryModeOf(Mode())) return false;
   const std::string indexName =
       WithExtension(FileName(), FileNameIsUpperCase(FileName()) ? ".MDX" : ".mdx");
   if (const std::optional<std::string> existing = FindFileIgnoringCase(indexName)) {
-    FProductionIndexPresent = true;
-    auto index = std::make_unique<TIndexFile>(*this);
-    index->SetFileName(*existing);
-    index->SetMode(Mode());
+    auto index = std::make_unique<TDbaseIndexFile>(*this);
     index->SetOnLocaleError(FOnLocaleError);
-    FMdxFile = index.get();
-    FIndexFiles.push_back(std::move(index));
+    AddProductionIndex(std::move(index), *existing);
     return false;
   }
   bool deleteLink = true;
@@ -372,6 +381,23 @@ bool TDbfFile::CheckProductionIndex() {
   }
   Header()[kProductionIndexAt] = 0;
   return true;
+}
+
+void TDbfFile::CheckStructuralIndex() {
+  if ((Header()[kProductionIndexAt] & kStructuralIndexFlag) == 0 || IsMemoryModeOf(Mode())) return;
+  const std::string indexName =
+      WithExtension(FileName(), FileNameIsUpperCase(FileName()) ? ".CDX" : ".cdx");
+  // Without its .cdx the table is read as it is; the flag is FoxPro's to keep.
+  if (const std::optional<std::string> existing = FindFileIgnoringCase(indexName))
+    AddProductionIndex(std::make_unique<TCdxFile>(*this), *existing);
+}
+
+void TDbfFile::AddProductionIndex(std::unique_ptr<TIndexFile> index, const std::string& fileName) {
+  FProductionIndexName = std::filesystem::path(fileName).filename().string();
+  index->SetFileName(fileName);
+  index->SetMode(Mode());
+  FMdxFile = index.get();
+  FIndexFiles.push_back(std::move(index));
 }
 
 void TDbfFile::OpenIndexFiles() {
@@ -395,15 +421,19 @@ void TDbfFile::OpenIndexFiles() {
 
 std::unique_ptr<TIndexFile> TDbfFile::OpenedIndex(std::unique_ptr<TIndexFile> index) {
   index->Open();
-  if (index->ForceClose()) return nullptr;
-  return index;
+  if (!index->ForceClose()) return index;
+  if (!index->Damage().empty() && FOnIndexDamaged)
+    FOnIndexDamaged(FormatMessage(
+        kIndexFileDamaged,
+        {std::filesystem::path(index->FileName()).filename().string(), index->Damage()}));
+  return nullptr;
 }
 
 void TDbfFile::OpenIndex(const std::string& fileName) {
   const std::string name = FindFileIgnoringCase(fileName).value_or(fileName);
   for (const auto& open : FIndexFiles)
     if (SameText(open->FileName(), name)) return;
-  auto index = std::make_unique<TIndexFile>(*this);
+  auto index = std::make_unique<TDbaseIndexFile>(*this);
   index->SetFileName(name);
   index->SetMode(Mode());
   index->SetOnLocaleError(FOnLocaleError);

@@ -2,7 +2,9 @@
 // the table family, turns the field descriptors into field definitions with
 // their record offsets, works out the code page, opens the memo file when a
 // field needs one, unlinks a production index whose file is gone, repairs the
-// header (record count, memo flag) and writes it back. Records are then read
+// header (record count, memo flag) and writes it back. A FoxPro table whose
+// header announces a structural index reads its .cdx; a missing one changes
+// nothing. Records are then read
 // through the paged file and decoded field by field.
 //
 // Use: SetFileName, SetMode (pfReadWriteOpen for the wizard, pfReadOnly for
@@ -28,6 +30,8 @@
 #include "dbf/expr/table_field_access.h"
 #include "dbf/fields/field_def.h"
 #include "dbf/fields/field_type_traits.h"
+#include "dbf/index/cdx_file.h"
+#include "dbf/index/dbase_index_file.h"
 #include "dbf/index/index_file.h"
 #include "dbf/memo/memo_file.h"
 
@@ -39,6 +43,11 @@ inline constexpr char kInvalidFieldDefinition[] = "Invalid DBF file. Invalid fie
 // Asked when the header announces a production index whose file is missing;
 // leaving deleteLink true unlinks it from the header.
 using TDbfIndexMissingEvent = std::function<void(bool& deleteLink)>;
+// Told, with kIndexFileDamaged filled in, when an index file is damaged and
+// the table opens without it.
+using TDbfIndexDamagedEvent = std::function<void(const std::string& message)>;
+
+inline constexpr char kIndexFileDamaged[] = "Index file \"%s\" is damaged and is not used: %s.";
 
 class TDbfFile : public TPagedFile, public TTableFieldAccess {
  public:
@@ -70,6 +79,7 @@ class TDbfFile : public TPagedFile, public TTableFieldAccess {
   void SetDateTimeHandling(TDateTimeHandling handling) { FDateTimeHandling = handling; }
   void SetOnIndexMissing(TDbfIndexMissingEvent handler) { FOnIndexMissing = std::move(handler); }
   void SetOnLocaleError(TDbfLocaleErrorEvent handler) { FOnLocaleError = std::move(handler); }
+  void SetOnIndexDamaged(TDbfIndexDamagedEvent handler) { FOnIndexDamaged = std::move(handler); }
   // Backing store of the memo file in the memory modes; it stays the caller's.
   void SetMemoStream(std::string* stream) { FMemoStream = stream; }
 
@@ -78,8 +88,9 @@ class TDbfFile : public TPagedFile, public TTableFieldAccess {
   // The memo file while open, when a field needs one.
   TMemoFile* MemoFile() const { return FMemoFile.get(); }
 
-  // --- Index files: the production index when it is open and usable, every
-  // open index file, and every tag name known with its index file.
+  // --- Index files: the production index when it is open and usable (a
+  // dBase table's .mdx, a FoxPro table's structural .cdx), every open index
+  // file, and every tag name known with its index file.
   const TIndexFile* MdxFile() const { return FMdxFile; }
   const std::vector<std::unique_ptr<TIndexFile>>& IndexFiles() const { return FIndexFiles; }
   const TIndexNames& IndexNames() const { return FIndexNames; }
@@ -118,9 +129,12 @@ class TDbfFile : public TPagedFile, public TTableFieldAccess {
   bool IsNullFlagSet(std::span<const std::uint8_t> record, std::int32_t position) const;
 
   // --- Writing records (dbf_file_write.cpp)
-  // True when the header links a production index whose file is there: its
-  // keys would go stale if records changed behind it.
-  bool ProductionIndexPresent() const { return FProductionIndexPresent; }
+  // True when the header links a production index (.mdx, or a FoxPro
+  // table's structural .cdx) whose file is there, usable or not: its keys
+  // would go stale if records changed behind it.
+  bool ProductionIndexPresent() const { return !FProductionIndexName.empty(); }
+  // The file name (without its folder) of that index as found; empty when none.
+  const std::string& ProductionIndexName() const { return FProductionIndexName; }
   // Encodes a value of field `column` into a record image (no source: no
   // value), with the field's null and length bits. Raises EDbfError for a
   // value the field cannot hold; the image is then unchanged.
@@ -155,6 +169,9 @@ class TDbfFile : public TPagedFile, public TTableFieldAccess {
   void DetermineCodePage();
   bool OpenMemoFile();
   bool CheckProductionIndex();
+  void CheckStructuralIndex();
+  // Makes the index file found the production index, to be opened with the others.
+  void AddProductionIndex(std::unique_ptr<TIndexFile> index, const std::string& fileName);
   void OpenIndexFiles();
   // Opens the index; nullptr when it must not be used.
   std::unique_ptr<TIndexFile> OpenedIndex(std::unique_ptr<TIndexFile> index);
@@ -182,12 +199,13 @@ class TDbfFile : public TPagedFile, public TTableFieldAccess {
   const TDbfFieldDef* FLockField = nullptr;
   const TDbfFieldDef* FNullField = nullptr;
   bool FAutoIncPresent = false;
-  bool FProductionIndexPresent = false;
+  std::string FProductionIndexName;
   // The blank record, built on first need.
   std::vector<std::uint8_t> FDefaultRecord;
   TDateTimeHandling FDateTimeHandling = dtBDETimeStamp;
   TDbfIndexMissingEvent FOnIndexMissing;
   TDbfLocaleErrorEvent FOnLocaleError;
+  TDbfIndexDamagedEvent FOnIndexDamaged;
   std::vector<std::unique_ptr<TIndexFile>> FIndexFiles;
   TIndexFile* FMdxFile = nullptr;
   TIndexNames FIndexNames;

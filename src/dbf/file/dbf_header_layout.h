@@ -20,6 +20,8 @@ inline constexpr std::size_t kRecordCountAt = 4;
 inline constexpr std::size_t kHeaderLengthAt = 8;
 inline constexpr std::size_t kRecordLengthAt = 10;
 inline constexpr std::size_t kProductionIndexAt = 28;
+// FoxPro's flags at the same byte: the table has a structural .cdx.
+inline constexpr std::uint8_t kStructuralIndexFlag = 0x01;
 inline constexpr std::size_t kLanguageIdAt = 29;
 // dBase 7 and Visual FoxPro: the language driver's name, up to the first zero.
 inline constexpr std::size_t kLanguageNameAt = 32;
@@ -41,7 +43,7 @@ struct TDescriptorLayout {
 inline constexpr TDescriptorLayout kDescriptorLayout{11, 11, 16, 17};
 inline constexpr TDescriptorLayout kDBase7DescriptorLayout{32, 32, 33, 34};
 
-// Visual FoxPro descriptors: the flags (system, nullable, autoincrement) and
+// Visual FoxPro descriptors: the flags (system, nullable, binary, autoincrement) and
 // the next autoincrement value.
 inline constexpr std::size_t kFoxProFlagsAt = 18;
 inline constexpr std::size_t kFoxProAutoIncAt = 19;

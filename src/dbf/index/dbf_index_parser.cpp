@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "base/exceptions.h"
+#include "data/kinds/messages.h"
 #include "dbf/expr/expr_words.h"
 #include "dbf/expr/table_field_access.h"
 #include "dbf/fields/field_def.h"
@@ -32,12 +33,9 @@ void TDbfIndexParser::ValidateExpression(std::string_view text) {
     ExtractFromBuffer(blank);
     length = GetResultType() == etString ? static_cast<std::int32_t>(ResultText().size()) : 8;
   }
-  if (length > kMaxIndexKeyLength) {
-    std::string message(kIndexResultTooLong);
-    message.replace(message.find("%d"), 2, std::to_string(length));
-    message.replace(message.find("%s"), 2, std::string(text));
-    throw EDbfError(message);
-  }
+  if (length > FMaxKeyLength)
+    throw EDbfError(FormatMessage(kIndexResultTooLong,
+                                  {text, std::to_string(FMaxKeyLength), std::to_string(length)}));
   FKeyLength = length;
 }
 

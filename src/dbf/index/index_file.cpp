@@ -1,59 +1,11 @@
 #include "dbf/index/index_file.h"
 
-#include <algorithm>
-#include <filesystem>
-#include <unordered_set>
-
 #include "base/same_text.h"
-#include "dbf/core/dbf_common.h"
-#include "dbf/expr/table_field_access.h"
-#include "dbf/fields/field_def.h"
 
 namespace varkelo {
 
-namespace {
-
-constexpr std::int32_t kMdxFileHeaderSize = 2048;
-constexpr std::int32_t kNdxFileHeaderSize = 512;
-constexpr std::int32_t kMdxPageSize = 1024;
-constexpr std::int32_t kNdxPageSize = 512;
-constexpr std::int32_t kMdxEntryHeaderSize = 4;
-constexpr std::int32_t kNdxEntryHeaderSize = 8;
-constexpr std::int32_t kMdxPageHeaderSize = 8;
-constexpr std::int32_t kNdxPageHeaderSize = 4;
-constexpr std::int32_t kTagTableAt = 512;
-// Tag headers lie behind the file header.
-constexpr std::uint32_t kFirstTagHeaderBlock = kMdxFileHeaderSize / kIndexBlockSize;
-
-constexpr std::size_t kLayoutAt = 0;
-constexpr std::size_t kTagSizeAt = 26;
-constexpr std::size_t kTagCountAt = 28;
-constexpr std::size_t kLanguageIdAt = 31;
-constexpr std::uint8_t kDBase7Layout = 3;
-
-// Tag header.
-constexpr std::size_t kRootBlockAt = 0;
-constexpr std::size_t kFlagsAt = 8;
-constexpr std::size_t kKeyLengthAt = 12;
-constexpr std::size_t kMaxKeysAt = 14;
-constexpr std::size_t kEntryLengthAt = 18;
-constexpr std::size_t kExpressionAt = 24;
-constexpr std::size_t kExpressionSize = 220;
-constexpr std::uint8_t kDescendingFlag = 0x08;
-constexpr std::uint8_t kUniqueFlag = 0x40;
-constexpr std::uint8_t kDistinctFlag = 0x20;
-
-// A tree of pages holding at least two keys each needs at most 32 levels
-// for every record number there is; a deeper chain is damaged.
-constexpr int kMaxDepth = 32;
-
-}  // namespace
-
-bool TDbfIndexDef::Has(TIndexOption option) const {
-  return std::find(Options.begin(), Options.end(), option) != Options.end();
-}
-
-TIndexFile::TIndexFile(const TTableFieldAccess& table) : FTable(table) {
+TIndexFile::TIndexFile(const TTableFieldAccess& table, TXBaseVersion version)
+    : FTable(table), FIndexVersion(version) {
   SetVirtualLocks(false);
   SetPageOffsetByHeader(false);
 }
@@ -62,261 +14,110 @@ TIndexFile::~TIndexFile() {
   Close();
 }
 
-bool TIndexFile::IsProductionIndex() const {
-  return SameText(std::filesystem::path(FileName()).extension().string(), ".MDX");
-}
-
 void TIndexFile::Open() {
   if (FOpened) return;
   OpenFile();
   FForceClose = false;
   FForceReadOnly = false;
+  FDamage.clear();
+  FTags.clear();
   FSelectedIndex = -1;
   FIndexName.clear();
-  FTagCount = 0;
-  if (IsProductionIndex()) {
-    FEntryHeaderSize = kMdxEntryHeaderSize;
-    FPageHeaderSize = kMdxPageHeaderSize;
-    SetHeaderSize(kMdxFileHeaderSize);
-    SetRecordSize(kMdxPageSize);
-    FIndexVersion = Header()[kLayoutAt] == kDBase7Layout ? xBaseVII : xBaseIV;
-    if (FIndexVersion == xBaseVII) {
-      FMdxTag = std::make_unique<TMdx7Tag>();
-      FTempMdxTag = std::make_unique<TMdx7Tag>();
-    } else {
-      FMdxTag = std::make_unique<TMdx4Tag>();
-      FTempMdxTag = std::make_unique<TMdx4Tag>();
-    }
-    for (auto& header : FIndexHeaders) header.assign(kMdxPageSize, 0);
-    CheckSortOrder();
-    if (!FForceClose) ReadIndexes();
-  } else {
-    FIndexVersion = xBaseIII;
-    FEntryHeaderSize = kNdxEntryHeaderSize;
-    FPageHeaderSize = kNdxPageHeaderSize;
-    SetHeaderSize(kNdxFileHeaderSize);
-    SetRecordSize(kNdxPageSize);
-    FIndexHeaders[0].assign(Header().begin(), Header().end());
-    FParsers[0] = std::make_unique<TDbfIndexParser>(FTable);
-    FRoots[0] = std::make_unique<TNdxPage>();
-    FLeaves[0] = std::make_unique<TNdxPage>();
-    FTagCount = 1;
-    FSelectedIndex = 0;
-    FParsers[0]->ParseExpression(Expression());
-    FCollation = BINARY_COLLATION;
-    ReadIndexes();
-  }
-  FUpdateMode = FIndexVersion == xBaseIII || FTagCount < 2 ? umCurrent : umAll;
+  ReadIndexes();
+  FUpdateMode = FSingleIndex || TagCount() < 2 ? umCurrent : umAll;
   FOpened = true;
 }
 
 void TIndexFile::Close() {
   if (!FOpened && !IsActive()) return;
-  for (int i = 0; i < kMaxTags; ++i) {
-    FParsers[static_cast<std::size_t>(i)].reset();
-    FRoots[static_cast<std::size_t>(i)].reset();
-    FLeaves[static_cast<std::size_t>(i)].reset();
-    FIndexHeaders[static_cast<std::size_t>(i)].clear();
-    FTagNames[static_cast<std::size_t>(i)].clear();
-  }
-  FMdxTag.reset();
-  FTempMdxTag.reset();
-  FTagCount = 0;
+  FTags.clear();
   FSelectedIndex = -1;
+  FIndexName.clear();
   CloseFile();
   FOpened = false;
 }
 
-void TIndexFile::CheckSortOrder() {
-  const std::uint8_t tableId = FTable.FileLangId();
-  const std::uint8_t indexId = Header()[kLanguageIdAt];
-  TLocaleError problem = leNone;
-  FCollation = BINARY_COLLATION;
-  if (tableId != 0) {
-    if (indexId == 0 || indexId == tableId)
-      FCollation = GetCollationTable(tableId);
-    else
-      problem = leTableIndexMismatch;
-  } else if (indexId != 0) {
-    FCollation = GetCollationTable(indexId);
-  }
-  if (problem == leNone && FCollation == UNKNOWN_COLLATION) problem = leUnknown;
-  if (problem == leNone) return;
-  TLocaleSolution solution = lsNotOpen;
-  if (FOnLocaleError) FOnLocaleError(problem, solution);
-  switch (solution) {
-    case lsNotOpen:
-      FForceClose = true;
-      break;
-    case lsNoEdit:
-      FForceReadOnly = true;
-      break;
-    case lsBinary:
-      FCollation = BINARY_COLLATION;
-      break;
-  }
+void TIndexFile::MarkDamaged(std::string what) {
+  FDamage = std::move(what);
+  FForceClose = true;
 }
 
-bool TIndexFile::BlockInFile(std::uint32_t block) const {
-  const std::int64_t size = FileSize();
-  return size > 0 && static_cast<std::int64_t>(block) * kIndexBlockSize < size;
-}
-
-void TIndexFile::ReadIndexes() {
-  if (FIndexVersion == xBaseIII) {
-    CheckHeaderIntegrity(FIndexHeaders[0]);
-    FRoots[0]->Clear();
-    if (!FindFirstKey(0)) FForceClose = true;
-    UpdateIndexProperties();
-    return;
-  }
-  ReadHeader();
-  FTagSize = Header()[kTagSizeAt];
-  FTagOffset = kTagTableAt + FTagSize;
-  const int count = LoadU16LE(&Header()[kTagCountAt]);
-  if (count > kMaxTags) {
-    FForceClose = true;
-    return;
-  }
-  for (int i = 0; i < count; ++i)
-    if (!FTempMdxTag->Read(Header(), static_cast<std::size_t>(FTagOffset + FTagSize * i))) {
-      FForceClose = true;
-      return;
-    }
-  FTagCount = count;
-  for (int i = 0; i < count; ++i) {
-    if (!ReadTag(i)) {
-      FForceClose = true;
-      return;
-    }
-  }
-  FSelectedIndex = -1;
-}
-
-bool TIndexFile::ReadTag(int tag) {
-  const auto slot = static_cast<std::size_t>(tag);
-  FMdxTag->Read(Header(), static_cast<std::size_t>(FTagOffset + FTagSize * tag));
-  const auto headerBlock = static_cast<std::uint32_t>(FMdxTag->HeaderPageNo());
-  if (headerBlock < kFirstTagHeaderBlock || !BlockInFile(headerBlock)) return false;
-  std::vector<std::uint8_t>& header = FIndexHeaders[slot];
-  const std::size_t got = ReadBlock(header.data(), header.size(), headerBlock * kIndexBlockSize);
-  std::fill(header.begin() + static_cast<std::ptrdiff_t>(got), header.end(), std::uint8_t{0});
-  FTagNames[slot] = FMdxTag->TagName();
-  FSelectedIndex = tag;
-  if (!FParsers[slot]) {
-    FParsers[slot] = std::make_unique<TDbfIndexParser>(FTable);
-    FRoots[slot] = std::make_unique<TMdxPage>();
-    FLeaves[slot] = std::make_unique<TMdxPage>();
-  }
-  CheckHeaderIntegrity(header);
-  if (!FindFirstKey(tag)) return false;
-  FParsers[slot]->ParseExpression(Expression());
-  UpdateIndexProperties();
-  return true;
-}
-
-void TIndexFile::CheckHeaderIntegrity(std::vector<std::uint8_t>& header) const {
-  const std::int64_t pageSize = RecordSize();
-  std::int32_t keyLength = LoadU16LE(&header[kKeyLengthAt]);
-  const std::int64_t maxKeys = LoadU16LE(&header[kMaxKeysAt]);
-  const std::int64_t entryLength = LoadU16LE(&header[kEntryLengthAt]);
-  if (pageSize >= maxKeys * entryLength) return;
-  keyLength = std::min(keyLength, kMaxIndexKeyLength);
-  const std::int32_t newEntryLength = (keyLength + FEntryHeaderSize + 3) / 4 * 4;
-  const std::int64_t newMaxKeys = (pageSize - FPageHeaderSize) / newEntryLength;
-  StoreU16LE(&header[kKeyLengthAt], static_cast<std::uint16_t>(keyLength));
-  StoreU16LE(&header[kEntryLengthAt], static_cast<std::uint16_t>(newEntryLength));
-  StoreU16LE(&header[kMaxKeysAt], static_cast<std::uint16_t>(newMaxKeys));
-}
-
-bool TIndexFile::FindFirstKey(int tag) {
-  const auto slot = static_cast<std::size_t>(tag);
-  const std::vector<std::uint8_t>& header = FIndexHeaders[slot];
-  const std::int32_t entryLength = LoadU16LE(&header[kEntryLengthAt]);
-  const std::int64_t maxKeys = LoadU16LE(&header[kMaxKeysAt]);
-  const std::uint32_t root = LoadU32LE(&header[kRootBlockAt]);
-  TIndexPage& leaf = *FLeaves[slot];
-  if (root == 0) {
-    FRoots[slot]->Clear();
-    leaf.Clear();
-    return true;
-  }
-  if (!BlockInFile(root)) return false;
-  FRoots[slot]->Load(*this, static_cast<std::int32_t>(root));
-  leaf.Load(*this, static_cast<std::int32_t>(root));
-  std::unordered_set<std::uint32_t> visited{root};
-  for (int depth = 0;; ++depth) {
-    const std::int64_t count = leaf.EntryCount();
-    if (count > 0 && !leaf.EntryBlock(count - 1, entryLength)) return false;
-    const bool inner = count < maxKeys && leaf.EntryBlock(count, entryLength).value_or(0) != 0;
-    if (!inner) return true;
-    const std::uint32_t child = leaf.EntryBlock(0, entryLength).value_or(0);
-    if (child == 0) return true;
-    if (!BlockInFile(child) || !visited.insert(child).second || depth >= kMaxDepth) return false;
-    leaf.Load(*this, static_cast<std::int32_t>(child));
-  }
-}
-
-void TIndexFile::SelectIndex(int tag) {
-  FSelectedIndex = tag;
-  FIndexName = tag >= 0 && FIndexVersion != xBaseIII ? FTagNames[static_cast<std::size_t>(tag)]
-                                                     : std::string();
-  if (tag >= 0) UpdateIndexProperties();
-}
-
-void TIndexFile::UpdateIndexProperties() {
-  if (FSelectedIndex < 0) return;
-  const std::vector<std::uint8_t>& header = FIndexHeaders[static_cast<std::size_t>(FSelectedIndex)];
-  const std::uint8_t flags = header[kFlagsAt];
-  FIsDescending = (flags & kDescendingFlag) != 0;
-  FUniqueMode = (flags & kDistinctFlag) != 0 ? 2 : ((flags & kUniqueFlag) != 0 ? 1 : 0);
+void TIndexFile::CompileTag(TIndexTagInfo& tag, std::int32_t maxKeyLength) const {
+  auto parser = std::make_unique<TDbfIndexParser>(FTable, maxKeyLength);
+  parser->ParseExpression(tag.Expression);
+  tag.Parser = std::move(parser);
 }
 
 void TIndexFile::GetIndexNames(TIndexNames& names) {
-  if (FIndexVersion == xBaseIII) return;
-  for (int i = 0; i < FTagCount; ++i)
-    names.emplace_back(FTagNames[static_cast<std::size_t>(i)], this);
+  if (FSingleIndex) return;
+  for (const TIndexTagInfo& tag : FTags) names.emplace_back(tag.Name, this);
 }
 
 int TIndexFile::IndexOf(std::string_view name) const {
-  for (int i = 0; i < FTagCount; ++i)
-    if (SameText(FTagNames[static_cast<std::size_t>(i)], name)) return i;
+  for (int i = 0; i < TagCount(); ++i)
+    if (SameText(FTags[static_cast<std::size_t>(i)].Name, name)) return i;
   return -1;
 }
 
 void TIndexFile::SetIndexName(std::string_view name) {
-  const int tag = FIndexVersion == xBaseIII ? 0 : IndexOf(name);
+  const int tag = FSingleIndex ? (TagCount() > 0 ? 0 : -1) : IndexOf(name);
   if (tag >= 0) SelectIndex(tag);
+}
+
+void TIndexFile::SelectIndex(int tag) {
+  FSelectedIndex = tag;
+  FIndexName = tag >= 0 && !FSingleIndex ? FTags[static_cast<std::size_t>(tag)].Name : "";
+}
+
+const TIndexTagInfo* TIndexFile::SelectedTag() const {
+  return FSelectedIndex >= 0 && FSelectedIndex < TagCount()
+             ? &FTags[static_cast<std::size_t>(FSelectedIndex)]
+             : nullptr;
 }
 
 void TIndexFile::GetIndexInfo(std::string_view tagName, TDbfIndexDef& def) {
   const int previous = FSelectedIndex;
   SetIndexName(tagName);
-  def.IndexFile = FIndexVersion == xBaseIII ? FileName() : FIndexName;
+  def.IndexFile = FSingleIndex ? FileName() : FIndexName;
   def.SortField = Expression();
+  def.ForExpression = ForExpression();
+  def.KeyCompiled = KeyCompiled();
   def.Options = {ixExpression};
-  if (FIsDescending) def.Options.push_back(ixDescending);
-  if (FUniqueMode == 1) def.Options.push_back(ixUnique);
-  if (FUniqueMode == 2) def.Options.push_back(ixPrimary);
+  if (IsDescending()) def.Options.push_back(ixDescending);
+  if (UniqueMode() == 1) def.Options.push_back(ixUnique);
+  if (UniqueMode() == 2) def.Options.push_back(ixPrimary);
   def.Temporary = true;
   SelectIndex(previous);
 }
 
 std::string TIndexFile::Expression() const {
-  if (FSelectedIndex < 0) return {};
-  const std::vector<std::uint8_t>& header = FIndexHeaders[static_cast<std::size_t>(FSelectedIndex)];
-  const auto* text = reinterpret_cast<const char*>(header.data() + kExpressionAt);
-  const std::size_t room = std::min(kExpressionSize, header.size() - kExpressionAt);
-  return std::string(text, std::find(text, text + room, '\0'));
+  const TIndexTagInfo* tag = SelectedTag();
+  return tag != nullptr ? tag->Expression : std::string();
+}
+
+std::string TIndexFile::ForExpression() const {
+  const TIndexTagInfo* tag = SelectedTag();
+  return tag != nullptr ? tag->ForExpression : std::string();
+}
+
+bool TIndexFile::IsDescending() const {
+  const TIndexTagInfo* tag = SelectedTag();
+  return tag != nullptr && tag->Descending;
+}
+
+int TIndexFile::UniqueMode() const {
+  const TIndexTagInfo* tag = SelectedTag();
+  return tag != nullptr ? tag->UniqueMode : 0;
 }
 
 std::int32_t TIndexFile::KeyLength() const {
-  if (FSelectedIndex < 0) return 0;
-  return LoadU16LE(&FIndexHeaders[static_cast<std::size_t>(FSelectedIndex)][kKeyLengthAt]);
+  const TIndexTagInfo* tag = SelectedTag();
+  return tag != nullptr ? tag->KeyLength : 0;
 }
 
-const TIndexPage* TIndexFile::Leaf() const {
-  return FSelectedIndex < 0 ? nullptr : FLeaves[static_cast<std::size_t>(FSelectedIndex)].get();
+bool TIndexFile::KeyCompiled() const {
+  const TIndexTagInfo* tag = SelectedTag();
+  return tag != nullptr && tag->Parser != nullptr;
 }
 
 }  // namespace varkelo

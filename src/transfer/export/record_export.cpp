@@ -132,7 +132,7 @@ TCanonicalKind TRecordExport::ReadValue(const TColumn& column,
   if (column.Stored != sfNone) {
     const std::string_view stored(reinterpret_cast<const char*>(image.data()) + column.Offset,
                                   column.Width);
-    if (const auto value = ReadStoredValue(column.Stored, stored, column.Def->Size(), FCanonical)) {
+    if (const auto value = ReadStoredValue(column.Stored, stored, *column.Def, FCanonical)) {
       FView = value->Text;
       return value->Kind;
     }
@@ -165,7 +165,7 @@ void TRecordExport::AppendValue(std::string& out, const TColumn& column,
                                   column.Width);
     if (column.Stored == sfText) {
       const std::optional<TStoredValue> text =
-          ReadStoredValue(sfText, stored, column.Def->Size(), FCanonical);
+          ReadStoredValue(sfText, stored, *column.Def, FCanonical);
       if (text->Kind == ckNull)
         AppendNull(out);
       else
@@ -175,8 +175,13 @@ void TRecordExport::AppendValue(std::string& out, const TColumn& column,
     const std::size_t start = out.size();
     const bool quoted = json && column.Stored == sfDate;
     if (quoted) out += '"';
-    if (AppendStoredValue(column.Stored, stored, column.Def->Size(), out)) {
-      if (quoted) out += '"';
+    if (const auto kind = AppendStoredValue(column.Stored, stored, *column.Def, out)) {
+      if (*kind != ckNull) {
+        if (quoted) out += '"';
+        return;
+      }
+      out.resize(start);
+      AppendNull(out);
       return;
     }
     out.resize(start);

@@ -64,6 +64,9 @@ class TCopyRunner {
   // The current record's values into FValues: quoted literals, or the texts.
   void ReadValues(bool quote);
   TRunTarget Target() { return {FConnection, FEvents, FResult, FTotal, FDialect}; }
+  // Which binary fields an existing destination keeps in columns of
+  // another type than bytes.
+  void ReadBinaryColumns();
   // Moves the source past the records the table holds, checking the last.
   void SkipStoredRecords();
   void CheckStoredRow(std::int64_t record, std::int64_t lastKey);
@@ -89,6 +92,9 @@ class TCopyRunner {
   std::vector<std::string> FValues;
   // Typed runs: the values of the current record that are none.
   std::vector<bool> FAbsent;
+  // Binary fields whose existing column is no bytes column (a text column):
+  // their bytes go as hex text, which such a column keeps as it is.
+  std::vector<bool> FBytesAsText;
   std::string FText;
   std::int64_t FTotal = 0;
   // Records read in this run so far, the current one included: k.
@@ -144,6 +150,7 @@ void TCopyRunner::Copy() {
   FTotal = FSource.RecordCount();
 
   FConnection.SetDateOrder(DateOrderOf(FSource.FormatSettings()));
+  ReadBinaryColumns();
   FSource.First();
   if (FOptions.Resume) SkipStoredRecords();
   FResult.Sending = true;
@@ -158,6 +165,19 @@ void TCopyRunner::Copy() {
                                                 FOptions.BatchSize, !FOptions.Typed)
                             : MakeExactStrategy(target, FOptions.TableName, FFieldNames);
   CopyRecords(*strategy);
+}
+
+void TCopyRunner::ReadBinaryColumns() {
+  FBytesAsText.assign(FFields.size(), false);
+  if (FFamily->ColumnTypeStatement == nullptr) return;
+  const std::string_view bytesType = FFamily->Columns[ftBlob].Typed;
+  for (std::size_t i = 0; i < FFields.size(); ++i) {
+    if (!IsBinaryLayout(ValueLayout(FFields[i]->DataType()))) continue;
+    // Nothing comes back for a table or a column that is not there.
+    const std::string type = FConnection.SelectValue(FFamily->ColumnTypeStatement(
+        FOptions.TableName, CatalogColumnName(*FFamily, FFieldList[i].Name)));
+    FBytesAsText[i] = !type.empty() && type != bytesType;
+  }
 }
 
 void TCopyRunner::SkipStoredRecords() {
@@ -370,12 +390,18 @@ void TCopyRunner::ReadValues(bool quote) {
           value.Problem, *FFields[i], recNo > 0 ? recNo : FRecordsRead, FTableText->CodePage()));
     }
     FAbsent[i] = value.Absent;
-    if (quote)
-      FValues[i] = value.Absent   ? std::string("NULL")
-                   : value.Binary ? BinaryLiteral(FDialect, FText)
-                                  : QuoteLiteral(FDialect, FText);
-    else if (value.Binary)
-      text = ByteaText(text);
+    if (!quote) {
+      // A parameter or a COPY field: the server reads the hex text as bytes
+      // for a bytes column, and a text column keeps it.
+      if (value.Binary) text = ByteaText(text);
+    } else if (value.Absent) {
+      FValues[i] = "NULL";
+    } else if (value.Binary) {
+      FValues[i] = FBytesAsText[i] ? QuoteLiteral(FDialect, ByteaText(FText))
+                                   : BinaryLiteral(FDialect, FText);
+    } else {
+      FValues[i] = QuoteLiteral(FDialect, FText);
+    }
   }
 }
 

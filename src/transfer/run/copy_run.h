@@ -42,7 +42,10 @@
 // mismatch refuses the run before anything is sent.
 //
 // Before anything is sent, a connection the server has ended since it was
-// opened is opened again (TSqlConnection::ReconnectIfLost).
+// opened is opened again (TSqlConnection::ReconnectIfLost), and, where the
+// family can tell, the types of an existing destination's columns for
+// binary fields are read once: a column that is not the family's bytes type
+// (a text column) receives the bytes as their hex text ("\x0aff").
 //
 // A failure raises: ESqlError with the server's message, or ETransferError
 // for what the run refuses itself. Outside the copy mode the statements

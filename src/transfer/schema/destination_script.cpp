@@ -54,10 +54,13 @@ std::optional<std::vector<std::string>> BuildDestinationScript(
   if (family == nullptr) return std::nullopt;
   std::vector<std::string> columns;
   columns.reserve(fields.size());
-  for (const auto& field : fields)
-    columns.push_back(
-        ColumnName(*family, field.Name) + " " +
-        ColumnType(*family, field.DataType, typing, DeclaredWidth(*family, field, settings)));
+  for (const auto& field : fields) {
+    const std::string type =
+        typing == ctTyped && field.Digits
+            ? DigitsColumnType(*family, *field.Digits)
+            : ColumnType(*family, field.DataType, typing, DeclaredWidth(*family, field, settings));
+    columns.push_back(ColumnName(*family, field.Name) + " " + type);
+  }
   return CreateTableScript(*family, table, columns, timing);
 }
 

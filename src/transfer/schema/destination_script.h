@@ -5,11 +5,11 @@
 //
 // Plain columns (the wizard's) take every text form the run sends for the
 // field's kind, character fields with their length; typed columns are the
-// field's own type. Which type each kind gets in each family is the family
-// table's; the width a column declares is the field's size or, in a family
-// that sizes columns by text forms, the kind's longest text form in the
-// run's format settings. Column names are quoted where the family needs it;
-// fields' names must be UTF-8.
+// field's own type, numbers kept as decimal digits by their digits (exact
+// ones as exact decimals or integers wide enough, a float's as floats). Which type each kind gets
+// in each family is the family table's; the width a column declares is the field's size or, in a
+// family that sizes columns by text forms, the kind's longest text form in the run's format
+// settings. Column names are quoted where the family needs it; fields' names must be UTF-8.
 #pragma once
 
 #include <optional>

@@ -6,6 +6,7 @@
 #include "base/same_text.h"
 #include "sql/core/sql_error.h"
 #include "sql/server_statements.h"
+#include "transfer/schema/index_filter.h"
 
 namespace varkelo {
 
@@ -45,6 +46,8 @@ std::optional<std::string> TermColumn(const TServerFamily& family, std::string_v
   if (SameText(function, "STR")) return column;
   if (withArguments) return std::nullopt;
   if (SameText(function, "DTOS")) return column;
+  // Bytes that sort as the number does.
+  if (SameText(function, "BINTOC")) return column;
   if (SameText(function, "UPPER") || SameText(function, "UPPERCASE"))
     return UpperCaseKey(family, *column);
   return std::nullopt;
@@ -80,14 +83,19 @@ std::string OneLine(std::string_view text) {
 }  // namespace
 
 TServerIndexPlan PlanServerIndexes(const TServerFamily& family, std::string_view table,
-                                   const TDbfTable& source) {
+                                   const TDbfTable& source, TColumnTyping typing) {
   TServerIndexPlan plan;
   for (const TDbfIndexDef& def : source.IndexDefs()) {
     if (!def.Temporary) continue;
     const std::optional<std::vector<std::string>> columns =
         KeyColumns(family, def.SortField, source);
-    if (!columns) {
-      plan.Skipped.push_back({def.IndexFile, OneLine(def.SortField)});
+    const std::optional<std::string> filter =
+        def.ForExpression.empty() ? std::optional<std::string>(std::string())
+                                  : IndexFilterCondition(family, typing, def.ForExpression, source);
+    if (!columns || !filter) {
+      const std::string expression =
+          def.ForExpression.empty() ? def.SortField : def.SortField + " FOR " + def.ForExpression;
+      plan.Skipped.push_back({def.IndexFile, OneLine(expression)});
       continue;
     }
     std::string list;
@@ -99,9 +107,10 @@ TServerIndexPlan PlanServerIndexes(const TServerFamily& family, std::string_view
     TServerIndex index;
     index.Tag = def.IndexFile;
     index.Name = SafeName(std::string(table) + "_" + def.IndexFile);
-    index.Statement = CreateIndexStatement(index.Name, table, list, false);
+    const std::string where = filter->empty() ? "" : " " + IndexFilterClause(family, *filter);
+    index.Statement = CreateIndexStatement(index.Name, table, list, false) + where;
     if (def.Has(ixUnique) || def.Has(ixPrimary))
-      index.UniqueStatement = CreateIndexStatement(index.Name, table, list, true);
+      index.UniqueStatement = CreateIndexStatement(index.Name, table, list, true) + where;
     plan.Indexes.push_back(std::move(index));
   }
   return plan;

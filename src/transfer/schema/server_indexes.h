@@ -1,10 +1,11 @@
 // Server indexes for the source table's index tags: a tag whose key
 // expression maps onto destination columns (a field, fields joined with "+",
-// UPPER(field), DTOS(field), STR(field, ...)) becomes a CREATE INDEX statement
-// on those columns, UNIQUE for a unique tag; any other tag is skipped with its
-// expression. Index names are the table name and the tag name joined by "_",
-// with every character other than a letter, digit or "_" made "_", so a name
-// read from an index file cannot change what the statement does.
+// UPPER(field), DTOS(field), STR(field, ...), BINTOC(field)) becomes a CREATE
+// INDEX statement on those columns, UNIQUE for a unique tag, partial or
+// filtered when its FOR clause maps onto them too (index_filter.h); any other
+// tag is skipped with its expression. Index names are the table name and the tag name joined by
+// "_", with every character other than a letter, digit or "_" made "_", so a name read from an
+// index file cannot change what the statement does.
 #pragma once
 
 #include <string>
@@ -27,7 +28,8 @@ struct TServerIndex {
 
 struct TSkippedTag {
   std::string Tag;
-  // Control characters made blanks, so that it prints on one line.
+  // The key, and " FOR " and the FOR clause when the tag has one; control
+  // characters made blanks, so that it prints on one line.
   std::string Expression;
 };
 
@@ -36,9 +38,10 @@ struct TServerIndexPlan {
   std::vector<TSkippedTag> Skipped;
 };
 
-// For the open source table's production index tags, in tag order.
+// For the open source table's production index tags, in tag order, with the
+// destination's columns typed as given.
 TServerIndexPlan PlanServerIndexes(const TServerFamily& family, std::string_view table,
-                                   const TDbfTable& source);
+                                   const TDbfTable& source, TColumnTyping typing = ctPlain);
 
 // Runs the plan's statements, each committed by itself. A unique index the
 // data does not allow (duplicate keys) is created as a plain index instead;

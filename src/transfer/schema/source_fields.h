@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "data/dataset.h"
@@ -11,10 +13,17 @@
 namespace varkelo {
 
 struct TSourceField {
+  TSourceField() = default;
+  TSourceField(std::string name, TFieldType dataType, std::int32_t size = 0,
+               std::optional<TDecimalDigits> digits = std::nullopt)
+      : Name(std::move(name)), DataType(dataType), Size(size), Digits(digits) {}
+
   std::string Name;
   TFieldType DataType = ftUnknown;
   // The field's length for ftString, ftBytes and ftVarBytes, 0 for the others.
   std::int32_t Size = 0;
+  // How the table keeps a number field, when as decimal digits.
+  std::optional<TDecimalDigits> Digits;
 };
 
 // The fields of an open dataset.

@@ -1,15 +1,18 @@
 // Editing a DBF table in place through the data grid: cells, appends and
 // deletes reach the file (read back through a fresh table), refused values and
 // records another user holds are reported and leave the file as it was, and a
-// table that cannot be modified keeps a read-only grid.
+// table that cannot be modified (its production .mdx or structural .cdx would
+// go stale) keeps a read-only grid.
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
 #include <QTest>
+#include <filesystem>
 
 #include "app/controls/db_grid.h"
 #include "app/recording_dialogs.h"
 #include "dbf/dbf_table.h"
+#include "support/cdx_builder.h"
 #include "support/dbf_builder.h"
 #include "support/temp_folder.h"
 
@@ -165,19 +168,34 @@ TEST_F(TGridEditingTest, InsertAppendsARecordAndControlDeleteDeletesAfterConfirm
 }
 
 TEST_F(TGridEditingTest, ATableThatCannotBeModifiedOrWhoseControlsAreOffKeepsAReadOnlyGrid) {
-  TDbfBuilder indexed =
-      TDbfBuilder(0x03).LanguageId(0x57).ProductionIndex(1).Field("NAME", 'C', 8).Record({"A"});
-  FFolder.Write("t.mdx", std::string(1024, '\0'));
-  OpenTable(&indexed);
-  const std::string before = TTempFolder::Read(FPath);
-  EXPECT_FALSE(FGrid.model()->flags(FGrid.model()->index(0, 0)) & Qt::ItemIsEditable);
-  EXPECT_FALSE(FGrid.model()->setData(FGrid.model()->index(0, 0), "B", Qt::EditRole));
-  FGrid.setCurrentIndex(FGrid.model()->index(0, 0));
-  QTest::keyClick(&FGrid, Qt::Key_Insert);
-  QTest::keyClick(&FGrid, Qt::Key_Delete, Qt::ControlModifier);
-  EXPECT_EQ(FTable.State(), dsBrowse);
-  EXPECT_TRUE(FDialogs.Take().empty());
-  EXPECT_EQ(TTempFolder::Read(FPath), before);
+  // A production .mdx, and a FoxPro table's structural .cdx.
+  const struct {
+    TDbfBuilder Table;
+    const char* Index;
+    std::string IndexBytes;
+  } cases[] = {
+      {TDbfBuilder(0x03).LanguageId(0x57).ProductionIndex(1).Field("NAME", 'C', 8).Record({"A"}),
+       "t.mdx", std::string(1024, '\0')},
+      {TDbfBuilder(0x30).LanguageId(0x03).ProductionIndex(1).Field("NAME", 'C', 8).Record({"A"}),
+       "t.cdx", TCdxBuilder().Tag(TCdxTag("NAME", "NAME").WithKeys({{"A", 1}})).Build()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Index);
+    FTable.Close();
+    const std::string index = FFolder.Write(c.Index, c.IndexBytes);
+    OpenTable(&c.Table);
+    const std::string before = TTempFolder::Read(FPath);
+    EXPECT_FALSE(FGrid.model()->flags(FGrid.model()->index(0, 0)) & Qt::ItemIsEditable);
+    EXPECT_FALSE(FGrid.model()->setData(FGrid.model()->index(0, 0), "B", Qt::EditRole));
+    FGrid.setCurrentIndex(FGrid.model()->index(0, 0));
+    QTest::keyClick(&FGrid, Qt::Key_Insert);
+    QTest::keyClick(&FGrid, Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(FTable.State(), dsBrowse);
+    EXPECT_TRUE(FDialogs.Take().empty());
+    EXPECT_EQ(TTempFolder::Read(FPath), before);
+    EXPECT_EQ(TTempFolder::Read(index), c.IndexBytes);
+    std::filesystem::remove(index);
+  }
 
   TDbfTable plain;
   TDataSource source{&plain};

@@ -89,10 +89,8 @@ struct TValueCase {
 
 TEST_F(Expression, EvaluatesTheCasesOfTheLanguage) {
   const TValueCase cases[] = {
-      // Equal precedence groups from the right.
-      {"10-4-3", 1, etInteger, "9"},
-      {"2*3+4", 1, etInteger, "14"},
       {"(2*3)+4", 1, etInteger, "10"},
+      {"2*(3+4)", 1, etInteger, "14"},
       {"((10-4))-3", 1, etInteger, "3"},
       {"7/2", 1, etInteger, "3"},
       {"7.0/2", 1, etFloat, "3.5"},
@@ -154,10 +152,166 @@ TEST_F(Expression, EvaluatesTheCasesOfTheLanguage) {
   }
 }
 
+// Each case beside what dBase computes for it: * and / bind tighter than +
+// and -, operators of equal precedence group from the left, a sign before an
+// operand binds tightest, and NOT, AND and OR keep their own order.
+TEST_F(Expression, ComputesAsDBaseDoes) {
+  const TValueCase cases[] = {
+      {"10-3-2", 1, etInteger, "5"},
+      {"10-4-3", 1, etInteger, "3"},
+      {"2*3+4", 1, etInteger, "10"},
+      {"2+3*4", 1, etInteger, "14"},
+      {"8/4/2", 1, etInteger, "1"},
+      {"12/2*3", 1, etInteger, "18"},
+      {"7-2*3", 1, etInteger, "1"},
+      {"1.5*2-4/2", 1, etFloat, "1"},
+      {"-2*3", 1, etInteger, "-6"},
+      {"-5", 1, etInteger, "-5"},
+      {"+5", 1, etInteger, "5"},
+      {"--5", 1, etInteger, "5"},
+      {"-+5", 1, etInteger, "-5"},
+      {"2--3", 1, etInteger, "5"},
+      {"2-(-3)", 1, etInteger, "5"},
+      {"-(1+2)", 1, etInteger, "-3"},
+      {"-1.5", 1, etFloat, "-1.5"},
+      {"-QTY", 1, etInteger, "-42"},
+      {"QTY*-5", 1, etInteger, "-210"},
+      {"-AMT*2", 1, etFloat, "3"},
+      {"-BIG", 1, etLargeInt, "-9876543210"},
+      {"-2147483647-1", 1, etInteger, "-2147483648"},
+      {"-QTY > 0", 3, etBoolean, "true"},
+      {"STR(-42,6)", 1, etString, "   -42"},
+      {"STR(-QTY,4)", 3, etString, "   7"},
+      {"STR(-1.5,6,2)", 1, etString, " -1.50"},
+      {"SUBSTR(NAME,1,2*2+1)", 1, etString, "Rossi"},
+      // (NOT (QTY = 42)) AND OK: false on record 3, where NOT ((QTY = 42) AND OK) holds.
+      {"NOT QTY=42 AND OK", 3, etBoolean, "false"},
+      {"NOT QTY=42 AND OK", 1, etBoolean, "false"},
+      {"NOT NOT OK", 1, etBoolean, "true"},
+      {"OK OR QTY=1 AND NOT OK", 1, etBoolean, "true"},
+  };
+  for (const TValueCase& c : cases) {
+    SCOPED_TRACE(c.Text);
+    TDbfParser parser(FFile);
+    EXPECT_EQ(Eval(parser, c.Text, c.RecNo), c.Value);
+    EXPECT_EQ(parser.GetResultType(), c.Type);
+  }
+}
+
 struct TErrorCase {
   const char* Text;
   const char* Message;
 };
+
+TEST_F(Expression, EvaluatesTheFoxProFunctionsOfRealKeys) {
+  const TValueCase cases[] = {
+      {"ALLTRIM('  a b  ')", 1, etString, "a b"},
+      {"ALLTRIM(NAME)", 1, etString, "Rossi"},
+      {"ALLTRIM(NAME)", 2, etString, ""},
+      {"LTRIM('  ab  ')", 1, etString, "ab  "},
+      {"RTRIM(NAME)+'|'", 1, etString, "Rossi|"},
+      {"TRIM('  ab  ')", 1, etString, "  ab"},
+      {"PADL(ALLTRIM(NAME),8)", 1, etString, "   Rossi"},
+      {"PADL(STR(QTY),5,'0')", 1, etString, "00042"},
+      {"PADR('ab',4,'*-')", 1, etString, "ab**"},
+      {"PADR('ab',4,'')", 1, etString, "ab  "},
+      {"PADL('abcdef',3)", 1, etString, "abc"},
+      {"PADR(NAME,3)", 1, etString, "Ros"},
+      {"PADL('x',0-1)", 1, etString, ""},
+      {"LEFT(NAME,3)", 1, etString, "Ros"},
+      {"LEFT(NAME,0)", 1, etString, ""},
+      {"RIGHT(ALLTRIM(NAME),2)", 1, etString, "si"},
+      {"RIGHT('ab',5)", 1, etString, "ab"},
+      {"RIGHT('ab',0-5)", 1, etString, ""},
+      {"VAL('  12.5abc')", 1, etFloat, "12.5"},
+      {"VAL('-3')", 1, etFloat, "-3"},
+      {"VAL('+4')", 1, etFloat, "4"},
+      {"VAL('1.5E2x')", 1, etFloat, "150"},
+      {"VAL('2e')", 1, etFloat, "2"},
+      {"VAL('.5')", 1, etFloat, "0.5"},
+      {"VAL('abc')", 1, etFloat, "0"},
+      {"VAL('-')", 1, etFloat, "0"},
+      {"VAL('1e999')", 1, etFloat, "inf"},
+      {"VAL('-1e999')", 1, etFloat, "-inf"},
+      {"VAL('1e-999')", 1, etFloat, "0"},
+      {"VAL(STR(QTY))", 1, etFloat, "42"},
+      {"DTOC(D,1)", 1, etString, "20240229"},
+      {"TTOC(D,1)", 1, etString, "20240229000000"},
+      {"IIF(OK, NAME, FIRST)", 1, etString, "Rossi   "},
+      {"IIF(OK, NAME, FIRST)", 3, etString, "b     "},
+      {"IIF(QTY > 40, 1, 2)", 1, etInteger, "1"},
+      {"IIF(QTY > 40, 1, 2)", 3, etInteger, "2"},
+      {"IIF(OK, AMT, 2.0)", 1, etFloat, "-1.5"},
+      {"IIF(OK, BIG, BIG+1)", 3, etLargeInt, "2"},
+      {"IIF(NOT OK, D, D)", 1, etDateTime, "45351"},
+      {"IIF(OK, OK, NOT OK)", 3, etBoolean, "true"},
+      {"UPPER(IIF(OK, 'a', 'b'))", 1, etString, "A"},
+  };
+  for (const TValueCase& c : cases) {
+    SCOPED_TRACE(c.Text);
+    TDbfParser parser(FFile);
+    EXPECT_EQ(Eval(parser, c.Text, c.RecNo), c.Value);
+    EXPECT_EQ(parser.GetResultType(), c.Type);
+  }
+}
+
+TEST_F(Expression, WidthsAreCappedSoADamagedKeyCannotClaimGigabytes) {
+  for (const char* text : {"STR(5,2000000000)", "STR(1.5,2000000000,2)", "PADL(NAME,2000000000)",
+                           "PADR(NAME,2000000000,'x')"}) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(Eval(text).size(), 65535u);
+  }
+}
+
+TEST_F(Expression, BintocGivesBytesThatSortAsTheNumbers) {
+  const struct {
+    const char* Text;
+    std::string Bytes;
+  } cases[] = {
+      {"BINTOC(1)", std::string("\x80\x00\x00\x01", 4)},
+      {"BINTOC(0-1)", "\x7f\xff\xff\xff"},
+      {"BINTOC(QTY,1)", "\xaa"},
+      {"BINTOC(QTY,2)", "\x80\x2a"},
+      {"BINTOC(0-2,8)", "\x7f\xff\xff\xff\xff\xff\xff\xfe"},
+      {"BINTOC(5,3)", std::string("\x80\x00\x00\x05", 4)},
+      {"BINTOC(QTY)+NAME", std::string("\x80\x00\x00\x2aRossi   ", 12)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Text);
+    EXPECT_EQ(Eval(c.Text), c.Bytes);
+  }
+}
+
+TEST_F(Expression, DeletedReadsTheFlagOfTheRecordEvaluated) {
+  TDbfParser parser(FFile);
+  parser.ParseExpression("NOT DELETED() AND QTY > 0");
+  EXPECT_EQ(parser.GetResultType(), etBoolean);
+  FFile.ReadRecord(1, FRecord.data());
+  EXPECT_EQ(parser.ExtractFromBuffer(FRecord)[0], 1);
+  FRecord[0] = '*';
+  EXPECT_EQ(parser.ExtractFromBuffer(FRecord)[0], 0);
+  parser.ParseExpression("deleted()");
+  EXPECT_EQ(parser.ExtractFromBuffer(FRecord)[0], 1);
+  FRecord[0] = ' ';
+  EXPECT_EQ(parser.ExtractFromBuffer(FRecord)[0], 0);
+}
+
+TEST(ExpressionFoxPro, TtocWritesTheTimeOfDay) {
+  TTempFolder folder;
+  TDbfFile file;
+  file.SetFileName(TDbfBuilder(0x30)
+                       .Field("WHEN", 'T', 8)
+                       .Record({test::FoxDateTime(2024, 3, 5, 13, 4, 59, 999)})
+                       .WriteTo(folder.Path() / "t.dbf"));
+  file.SetMode(pfReadOnly);
+  file.Open();
+  std::vector<std::uint8_t> record(static_cast<std::size_t>(file.RecordSize()));
+  file.ReadRecord(1, record.data());
+  TDbfParser parser(file);
+  parser.ParseExpression("TTOC(WHEN,1)+DTOC(WHEN,1)");
+  parser.ExtractFromBuffer(record);
+  EXPECT_EQ(parser.ResultText(), "2024030513045920240305");
+}
 
 TEST_F(Expression, RefusesTextsThatDoNotCompileWithTheirMessages) {
   const TErrorCase cases[] = {
@@ -172,8 +326,10 @@ TEST_F(Expression, RefusesTextsThatDoNotCompileWithTheirMessages) {
       {"STR(1,2,3,4,5,6,7)", "Function or operand has too many arguments"},
       {"UPPER(QTY)", "Argument type mismatch"},
       {"NAME+5", "Index based on unknown field \"+\"."},
-      {"-5", "Index based on unknown field \"-\"."},
-      {"QTY*-5", "Index based on unknown field \"-\"."},
+      {"-NAME", "Index based on unknown field \"-\"."},
+      {"+'a'", "Index based on unknown field \"+\"."},
+      {"-D", "Index based on unknown field \"-\"."},
+      {"*5", "Index based on unknown field \"*\"."},
       {"UPPER", "Index based on unknown field \"UPPERCASE\"."},
       {"NAME = 5", "Index based on unknown field \"=\"."},
       {"D = D", "Index based on unknown field \"=\"."},
@@ -183,6 +339,11 @@ TEST_F(Expression, RefusesTextsThatDoNotCompileWithTheirMessages) {
       {"UPPER(NOTE)", "Index based on unknown field \"NOTE\"."},
       {"1e5", "'1e5' is not a valid integer value"},
       {"3000000000", "'3000000000' is not a valid integer value"},
+      {"NOSUCH(NAME)", "Index based on unknown field \"NOSUCH\"."},
+      {"DELETED", "Index based on unknown field \"DELETED\"."},
+      {"DTOC(D)", "Function or operand has too few arguments"},
+      {"IIF(OK, 1, 'a')", "Argument type mismatch"},
+      {"PADL(NAME)", "Function or operand has too few arguments"},
   };
   for (const TErrorCase& c : cases) {
     SCOPED_TRACE(c.Text);

@@ -1,10 +1,12 @@
-// The values a reader takes from stored text agree with the field decoding:
-// over generated tables of every field kind and family, every field whose
-// stored form allows the shortcut is read both ways, record by record.
+// The values a reader takes from stored text agree with the fields'
+// canonical values: over generated tables of every field kind and family,
+// every field whose stored form allows the shortcut is read both ways,
+// record by record.
 #include "dbf/fields/stored_value.h"
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <random>
 #include <string>
 #include <vector>
@@ -46,7 +48,13 @@ std::string RandomStoredText(std::mt19937& random, char type, int length, int de
                                                     "--1",
                                                     "",
                                                     " ",
-                                                    "1 2"};
+                                                    "1 2",
+                                                    "0.10",
+                                                    "-0.01",
+                                                    "+12.50",
+                                                    "-0.00",
+                                                    "123456789012345678",
+                                                    "1234567890123456789"};
   static const std::vector<std::string> kDates = {
       "20240229", "20230229", "00000000", "ABCDEFGH", "2024  01", "19991231", "0001010",
       "99991231", "20241301", "2024 1 1", "",         "        ", "00010101", "2024013A"};
@@ -135,7 +143,6 @@ TEST(StoredValue, AgreesWithTheDecodingOverEveryFieldKind) {
     table.SetTableName(path);
     table.SetReadOnly(true);
     table.Open();
-    std::vector<char> buffer(128);
     for (table.First(); !table.Eof(); table.Next()) {
       const std::span<const std::uint8_t> image = table.CurrentRecordImage();
       for (int i = 0; i < table.FieldCount(); ++i) {
@@ -146,14 +153,18 @@ TEST(StoredValue, AgreesWithTheDecodingOverEveryFieldKind) {
         const std::string_view stored(reinterpret_cast<const char*>(image.data()) + def.Offset(),
                                       static_cast<std::size_t>(def.ReadWidth()));
         std::string scratch;
-        const auto shortcut = ReadStoredValue(form, stored, def.Size(), scratch);
+        const auto shortcut = ReadStoredValue(form, stored, def, scratch);
         if (!shortcut) continue;
-        std::string decoded;
-        TCanonicalKind decodedKind = ckNull;
-        if (table.DbfFile()->GetFieldDataFromDef(def, kind, image, buffer.data()))
-          decodedKind = AppendCanonicalValue(ValueLayout(kind), buffer.data(), def.Size(), decoded);
-        EXPECT_EQ(shortcut->Kind, decodedKind) << def.FieldName() << " [" << stored << "]";
-        EXPECT_EQ(shortcut->Text, decoded) << def.FieldName() << " [" << stored << "]";
+        std::string canonical;
+        const TCanonicalKind canonicalKind = CanonicalValue(table.Fields()[i], canonical);
+        EXPECT_EQ(shortcut->Kind, canonicalKind) << def.FieldName() << " [" << stored << "]";
+        EXPECT_EQ(shortcut->Text, canonical) << def.FieldName() << " [" << stored << "]";
+        if (form == sfExactDecimal && kind == ftFloat && canonicalKind == ckNumber) {
+          // Exact digits spell the number the decoding reads as a double.
+          double exact = 0;
+          std::from_chars(canonical.data(), canonical.data() + canonical.size(), exact);
+          EXPECT_EQ(exact, table.Fields()[i].AsFloat()) << def.FieldName() << " [" << stored << "]";
+        }
         ++checked;
       }
     }

@@ -63,6 +63,14 @@ std::vector<TTagInfo> Tags(const TDbfTable& table) {
   return tags;
 }
 
+// A definition the caller lists before the open.
+TDbfIndexDef Listed(const std::string& indexFile, const std::string& key) {
+  TDbfIndexDef def;
+  def.IndexFile = indexFile;
+  def.SortField = key;
+  return def;
+}
+
 class IndexFiles : public ::testing::Test {
  protected:
   std::string Table(const TDbfBuilder& builder, const std::string& name = "t.dbf") {
@@ -117,7 +125,7 @@ TEST_F(IndexFiles, TheTagsOfBothLayoutsBecomeIndexDefinitions) {
 TEST_F(IndexFiles, ADistinctTagIsPrimaryAndTheListedDefinitionsStay) {
   const std::string path = Table(IndexedTable());
   Mdx(TMdxBuilder().LanguageId(0x57).Tag({"D", "QTY", 0x60, 'N', 8}).Tag({"OWN", "NAME"}));
-  FTable.IndexDefs().push_back({"OWN", "custom", {}, false});
+  FTable.IndexDefs().push_back(Listed("OWN", "custom"));
   Open(path);
   ASSERT_EQ(FTable.IndexDefs().size(), 2u);
   EXPECT_EQ(FTable.IndexDefs()[0].SortField, "custom");
@@ -181,6 +189,33 @@ TEST_F(IndexFiles, KeysThatCannotBeBuiltStopTheOpen) {
       Table(TDbfBuilder(0x83).ProductionIndex(1).Field("NOTE", 'M', 10), "m.dbf");
   Mdx(TMdxBuilder().Tag({"N", "NOTE"}), "m.mdx");
   EXPECT_EQ(OpenError(memo), "Field \"NOTE\" is an invalid field type to base index on.");
+}
+
+// A key that computes is measured as dBase computes it: 2*40+10 is 90, so
+// NAME (10) and STR(QTY,90) make the longest key allowed, 100; one more
+// character is refused, with the measured length.
+TEST_F(IndexFiles, KeysThatComputeAreMeasuredAsDBaseComputes) {
+  const std::string path = Table(IndexedTable());
+  const struct {
+    const char* Expression;
+    std::uint16_t StoredLength;
+    const char* Outcome;
+  } cases[] = {
+      {"NAME+STR(QTY,2*40+10)", 100, "opened"},
+      {"NAME+STR(QTY,100-5-5)", 100, "opened"},
+      {"STR(-QTY,10-3-2)+UPPER(NAME)", 15, "opened"},
+      {"NAME+STR(QTY,2*40+11)", 100,
+       "Index result for \"NAME+STR(QTY,2*40+11)\" too long, >100 characters (101)."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Expression);
+    FTable.Close();
+    Mdx(TMdxBuilder().LanguageId(0x57).Tag({"K", c.Expression, 0, 'C', c.StoredLength}));
+    EXPECT_EQ(OpenError(path), c.Outcome);
+    if (FTable.Active()) {
+      EXPECT_EQ(Tags(FTable), (std::vector<TTagInfo>{{"K", c.Expression, false, false}}));
+    }
+  }
 }
 
 TEST_F(IndexFiles, ALanguageDriverMismatchOpensTheTableWithoutTheIndex) {
@@ -281,7 +316,7 @@ TEST_F(IndexFiles, ATreeIsDescendedToItsFirstLeafAndImpossibleSizesRepaired) {
           .Page(root + 2, TMdxBuilder::PageWith(1, 104, {root + 4, 31}))
           .Page(root + 4, TMdxBuilder::PageWith(2, 104, {1, 2})));
   Open(path);
-  TIndexFile* mdx = FTable.DbfFile()->GetIndexByName("N");
+  auto* mdx = dynamic_cast<TDbaseIndexFile*>(FTable.DbfFile()->GetIndexByName("N"));
   ASSERT_NE(mdx, nullptr);
   mdx->SetIndexName("n");
   EXPECT_EQ(mdx->SelectedIndex(), 0);
@@ -303,7 +338,7 @@ TEST_F(IndexFiles, FoxProTablesNeverLookForAProductionIndex) {
 TEST_F(IndexFiles, SingleIndexFilesNamedInTheDefinitionsAreOpened) {
   const std::string path = Table(IndexedTable().ProductionIndex(0));
   FFolder.Write("names.ndx", test::NdxFile("UPPER(NAME)"));
-  FTable.IndexDefs().push_back({"names.ndx", "", {}, false});
+  FTable.IndexDefs().push_back(Listed("names.ndx", ""));
   Open(path);
   ASSERT_EQ(FTable.DbfFile()->IndexFiles().size(), 1u);
   const TIndexFile& ndx = *FTable.DbfFile()->IndexFiles()[0];

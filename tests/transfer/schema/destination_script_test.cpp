@@ -120,6 +120,47 @@ TEST(DestinationScript, TypedColumnsOfEachKind) {
                     "K varbinary(max),", "L int,", "PRIMARY KEY (idkey)", ")"}));
 }
 
+// Numbers kept as decimal digits take columns by their digits: exact ones
+// (dBase N) an exact decimal of their width and scale, or an integer wide
+// enough when they have no scale; the digits of a float (F) a float. The
+// plain columns stay the kinds'.
+TEST(DestinationScript, TypedColumnsOfDecimalDigits) {
+  const struct {
+    TFieldType Kind;
+    TDecimalDigits Digits;
+    const char* PostgreSql;
+    const char* MsSql;
+  } cases[] = {
+      {ftFloat, {8, 2, true}, "numeric(8,2)", "decimal(8,2)"},
+      {ftFloat, {20, 2, true}, "numeric(20,2)", "decimal(20,2)"},
+      {ftFloat, {20, 18, true}, "numeric(20,18)", "decimal(20,18)"},
+      {ftSmallint, {4, 0, true}, "integer", "int"},
+      {ftInteger, {9, 0, true}, "integer", "int"},
+      {ftLargeint, {10, 0, true}, "bigint", "bigint"},
+      {ftLargeint, {18, 0, true}, "bigint", "bigint"},
+      {ftLargeint, {19, 0, true}, "numeric(19)", "decimal(19)"},
+      {ftLargeint, {20, 0, true}, "numeric(20)", "decimal(20)"},
+      {ftLargeint, {60, 0, true}, "numeric(60)", "decimal(38)"},
+      {ftFloat, {10, 4, false}, "double precision", "float"},
+      {ftInteger, {9, 0, false}, "double precision", "float"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.PostgreSql);
+    const std::vector<TSourceField> fields = {{"V", c.Kind, 0, c.Digits}};
+    for (const auto& [kind, expected] :
+         {std::pair{"postgresql", c.PostgreSql}, std::pair{"mssql", c.MsSql}}) {
+      const TLines typed =
+          BuildDestinationScript(kind, "T", fields, TFormatSettings::Italian(), ctTyped)
+              .value_or(TLines{});
+      ASSERT_GT(typed.size(), 3U);
+      EXPECT_EQ(typed[3].substr(0, typed[3].find_last_not_of(',') + 1),
+                std::string("V ") + expected);
+    }
+    EXPECT_EQ(Script("postgresql", fields)[3],
+              std::string("V ") + (c.Kind == ftInteger ? "int" : "text"));
+  }
+}
+
 TEST(DestinationScript, TableNameGoesInUnchangedAndUnknownKindsGiveNone) {
   EXPECT_EQ(Script("postgresql", {}, "dbo.O'Brien x")[1], "CREATE TABLE dbo.O'Brien x (");
   EXPECT_EQ(Script("mssql", {}, "[a b]")[1], "CREATE TABLE [a b] (");

@@ -1,12 +1,15 @@
-// Server indexes planned from index tags built byte by byte: which keys map
-// onto columns, in both dialects, and names that cannot carry SQL.
+// Server indexes planned from index tags built byte by byte: which keys and
+// FOR clauses map onto columns, in both families, typed or not, and names and
+// clauses that cannot carry SQL.
 #include "transfer/schema/server_indexes.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "support/cdx_builder.h"
 #include "support/dbf_builder.h"
 #include "support/mdx_builder.h"
 #include "support/temp_folder.h"
@@ -14,6 +17,8 @@
 namespace varkelo {
 namespace {
 
+using test::TCdxBuilder;
+using test::TCdxTag;
 using test::TDbfBuilder;
 using test::TMdxBuilder;
 using test::TTempFolder;
@@ -57,6 +62,85 @@ TEST(ServerIndexes, TagsThatMapOntoColumnsBecomeIndexesAndTheOthersAreSkipped) {
   const TServerIndexPlan ms = PlanServerIndexes(ServerFamily(sdMsSql), "dbo.clienti", table);
   EXPECT_EQ(ms.Indexes[1].Statement,
             "CREATE INDEX dbo_clienti_KEY ON dbo.clienti (NAME DESC, QTY DESC, BORN DESC)");
+}
+
+TEST(ServerIndexes, ForClausesThatMapOntoColumnsMakePartialIndexes) {
+  // Each clause with what follows the statement, by family and typing: none
+  // where the tag is skipped.
+  const struct {
+    const char* For;
+    const char* PgPlain;
+    const char* PgTyped;
+    const char* MsPlain;
+    const char* MsTyped;
+  } cases[] = {
+      {"!DELETED()", "", "", "", ""},
+      {".NOT. DELETED() AND QTY > 0", " WHERE QTY > 0", " WHERE QTY > 0", nullptr,
+       " WHERE QTY > 0"},
+      {"NOT DELETED() .and. 10 <= QTY", " WHERE QTY >= 10", " WHERE QTY >= 10", nullptr,
+       " WHERE QTY >= 10"},
+      {"QTY # -1 AND QTY==2", " WHERE QTY <> -1 AND QTY = 2", " WHERE QTY <> -1 AND QTY = 2",
+       nullptr, " WHERE QTY <> -1 AND QTY = 2"},
+      // Numbers kept as text compare as text.
+      {"PRICE >= 1.5", nullptr, " WHERE PRICE >= 1.5", nullptr, " WHERE PRICE >= 1.5"},
+      // The rows of a bare DELETED() are never copied.
+      {"DELETED()", nullptr, nullptr, nullptr, nullptr},
+      {"NAME = 'A'", nullptr, nullptr, nullptr, nullptr},
+      {"QTY > 0 OR QTY < 0", nullptr, nullptr, nullptr, nullptr},
+      {"QTY > 0; DROP TABLE t", nullptr, nullptr, nullptr, nullptr},
+      {"QTY #= 1", nullptr, nullptr, nullptr, nullptr},
+      {"!(QTY > 0)", nullptr, nullptr, nullptr, nullptr},
+      {"EMPTY(NAME)", nullptr, nullptr, nullptr, nullptr},
+      {"NOPE > 1", nullptr, nullptr, nullptr, nullptr},
+      {"QTY > 1.2.3", nullptr, nullptr, nullptr, nullptr},
+  };
+  TTempFolder folder;
+  const std::string path = TDbfBuilder(0x30)
+                               .LanguageId(0x03)
+                               .ProductionIndex(1)
+                               .Field("NAME", 'C', 10)
+                               .Field("QTY", 'I', 4)
+                               .Field("PRICE", 'N', 8, 2)
+                               .WriteTo(folder.Path() / "t.dbf");
+  TCdxBuilder cdx;
+  for (std::size_t i = 0; i < std::size(cases); ++i)
+    cdx.Tag(TCdxTag("T" + std::to_string(i), i % 2 == 0 ? "QTY" : "BINTOC(QTY)")
+                .WithFor(cases[i].For)
+                .WithKeyLength(4));
+  cdx.WriteTo(folder.File("t.cdx"));
+  TDbfTable table;
+  table.SetTableName(path);
+  table.SetReadOnly(true);
+  table.Open();
+
+  const struct {
+    TSqlDialect Dialect;
+    TColumnTyping Typing;
+  } plans[] = {
+      {sdPostgreSql, ctPlain}, {sdPostgreSql, ctTyped}, {sdMsSql, ctPlain}, {sdMsSql, ctTyped}};
+  for (std::size_t p = 0; p < std::size(plans); ++p) {
+    const TServerIndexPlan plan =
+        PlanServerIndexes(ServerFamily(plans[p].Dialect), "t", table, plans[p].Typing);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+      SCOPED_TRACE(std::to_string(p) + ": " + cases[i].For);
+      const std::string tag = "T" + std::to_string(i);
+      const char* expected[] = {cases[i].PgPlain, cases[i].PgTyped, cases[i].MsPlain,
+                                cases[i].MsTyped};
+      const auto index = std::find_if(plan.Indexes.begin(), plan.Indexes.end(),
+                                      [&](const TServerIndex& x) { return x.Tag == tag; });
+      const auto skipped = std::find_if(plan.Skipped.begin(), plan.Skipped.end(),
+                                        [&](const TSkippedTag& x) { return x.Tag == tag; });
+      if (expected[p] == nullptr) {
+        EXPECT_EQ(index, plan.Indexes.end());
+        ASSERT_NE(skipped, plan.Skipped.end());
+        EXPECT_EQ(skipped->Expression,
+                  std::string(i % 2 == 0 ? "QTY" : "BINTOC(QTY)") + " FOR " + cases[i].For);
+      } else {
+        ASSERT_NE(index, plan.Indexes.end());
+        EXPECT_EQ(index->Statement, "CREATE INDEX t_" + tag + " ON t (QTY)" + expected[p]);
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -1,0 +1,249 @@
+#include "dbf/index/dbase_index_file.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <unordered_set>
+
+#include "base/same_text.h"
+#include "dbf/core/dbf_common.h"
+#include "dbf/expr/table_field_access.h"
+
+namespace varkelo {
+
+namespace {
+
+constexpr std::int32_t kMdxFileHeaderSize = 2048;
+constexpr std::int32_t kNdxFileHeaderSize = 512;
+constexpr std::int32_t kMdxPageSize = 1024;
+constexpr std::int32_t kNdxPageSize = 512;
+constexpr std::int32_t kMdxEntryHeaderSize = 4;
+constexpr std::int32_t kNdxEntryHeaderSize = 8;
+constexpr std::int32_t kMdxPageHeaderSize = 8;
+constexpr std::int32_t kNdxPageHeaderSize = 4;
+constexpr std::int32_t kTagTableAt = 512;
+// Tag headers lie behind the file header.
+constexpr std::uint32_t kFirstTagHeaderBlock = kMdxFileHeaderSize / kIndexBlockSize;
+
+constexpr std::size_t kLayoutAt = 0;
+constexpr std::size_t kTagSizeAt = 26;
+constexpr std::size_t kTagCountAt = 28;
+constexpr std::size_t kLanguageIdAt = 31;
+constexpr std::uint8_t kDBase7Layout = 3;
+
+// Tag header.
+constexpr std::size_t kRootBlockAt = 0;
+constexpr std::size_t kFlagsAt = 8;
+constexpr std::size_t kKeyLengthAt = 12;
+constexpr std::size_t kMaxKeysAt = 14;
+constexpr std::size_t kEntryLengthAt = 18;
+constexpr std::size_t kExpressionAt = 24;
+constexpr std::size_t kExpressionSize = 220;
+constexpr std::uint8_t kDescendingFlag = 0x08;
+constexpr std::uint8_t kUniqueFlag = 0x40;
+constexpr std::uint8_t kDistinctFlag = 0x20;
+
+// A tree of pages holding at least two keys each needs at most 32 levels
+// for every record number there is; a deeper chain is damaged.
+constexpr int kMaxDepth = 32;
+
+constexpr char kTooManyTags[] = "more than 47 tags";
+constexpr char kTagTableOutside[] = "a tag table that does not fit the file header";
+constexpr char kPagesUntrusted[] =
+    "a tag whose header or pages lie outside the file, run past a page, loop or go too deep";
+
+std::string ExpressionOf(const std::vector<std::uint8_t>& header) {
+  const auto* text = reinterpret_cast<const char*>(header.data() + kExpressionAt);
+  const std::size_t room = std::min(kExpressionSize, header.size() - kExpressionAt);
+  return std::string(text, std::find(text, text + room, '\0'));
+}
+
+}  // namespace
+
+TDbaseIndexFile::TDbaseIndexFile(const TTableFieldAccess& table) : TIndexFile(table, xUnknown) {}
+
+bool TDbaseIndexFile::IsProductionIndex() const {
+  return SameText(std::filesystem::path(FileName()).extension().string(), ".MDX");
+}
+
+void TDbaseIndexFile::ReadIndexes() {
+  if (IsProductionIndex())
+    OpenProductionIndex();
+  else
+    OpenSingleIndex();
+}
+
+void TDbaseIndexFile::OpenProductionIndex() {
+  FEntryHeaderSize = kMdxEntryHeaderSize;
+  FPageHeaderSize = kMdxPageHeaderSize;
+  SetHeaderSize(kMdxFileHeaderSize);
+  SetRecordSize(kMdxPageSize);
+  const bool dbase7 = Header()[kLayoutAt] == kDBase7Layout;
+  SetIndexVersion(dbase7 ? xBaseVII : xBaseIV);
+  if (dbase7) {
+    FMdxTag = std::make_unique<TMdx7Tag>();
+    FTempMdxTag = std::make_unique<TMdx7Tag>();
+  } else {
+    FMdxTag = std::make_unique<TMdx4Tag>();
+    FTempMdxTag = std::make_unique<TMdx4Tag>();
+  }
+  for (auto& header : FIndexHeaders) header.assign(kMdxPageSize, 0);
+  CheckSortOrder();
+  if (!ForceClose()) ReadTags();
+}
+
+void TDbaseIndexFile::OpenSingleIndex() {
+  SetIndexVersion(xBaseIII);
+  SetSingleIndex(true);
+  FEntryHeaderSize = kNdxEntryHeaderSize;
+  FPageHeaderSize = kNdxPageHeaderSize;
+  SetHeaderSize(kNdxFileHeaderSize);
+  SetRecordSize(kNdxPageSize);
+  FIndexHeaders[0].assign(Header().begin(), Header().end());
+  FRoots[0] = std::make_unique<TNdxPage>();
+  FLeaves[0] = std::make_unique<TNdxPage>();
+  TIndexTagInfo& tag = Tags().emplace_back();
+  tag.Expression = ExpressionOf(FIndexHeaders[0]);
+  CompileTag(tag, kMaxIndexKeyLength);
+  FCollation = BINARY_COLLATION;
+  CheckHeaderIntegrity(FIndexHeaders[0]);
+  FRoots[0]->Clear();
+  if (!FindFirstKey(0)) MarkDamaged(kPagesUntrusted);
+  TakeProperties(FIndexHeaders[0], tag);
+  SetIndexName("");
+}
+
+void TDbaseIndexFile::CheckSortOrder() {
+  const std::uint8_t tableId = Table().FileLangId();
+  const std::uint8_t indexId = Header()[kLanguageIdAt];
+  TLocaleError problem = leNone;
+  FCollation = BINARY_COLLATION;
+  if (tableId != 0) {
+    if (indexId == 0 || indexId == tableId)
+      FCollation = GetCollationTable(tableId);
+    else
+      problem = leTableIndexMismatch;
+  } else if (indexId != 0) {
+    FCollation = GetCollationTable(indexId);
+  }
+  if (problem == leNone && FCollation == UNKNOWN_COLLATION) problem = leUnknown;
+  if (problem == leNone) return;
+  TLocaleSolution solution = lsNotOpen;
+  if (FOnLocaleError) FOnLocaleError(problem, solution);
+  switch (solution) {
+    case lsNotOpen:
+      SetForceClose();
+      break;
+    case lsNoEdit:
+      SetForceReadOnly();
+      break;
+    case lsBinary:
+      FCollation = BINARY_COLLATION;
+      break;
+  }
+}
+
+bool TDbaseIndexFile::BlockInFile(std::uint32_t block) const {
+  const std::int64_t size = FileSize();
+  return size > 0 && static_cast<std::int64_t>(block) * kIndexBlockSize < size;
+}
+
+void TDbaseIndexFile::ReadTags() {
+  ReadHeader();
+  FTagSize = Header()[kTagSizeAt];
+  FTagOffset = kTagTableAt + FTagSize;
+  const int count = LoadU16LE(&Header()[kTagCountAt]);
+  if (count > kMaxTags) {
+    MarkDamaged(kTooManyTags);
+    return;
+  }
+  for (int i = 0; i < count; ++i)
+    if (!FTempMdxTag->Read(Header(), static_cast<std::size_t>(FTagOffset + FTagSize * i))) {
+      MarkDamaged(kTagTableOutside);
+      return;
+    }
+  for (int i = 0; i < count; ++i) {
+    if (!ReadTag(i)) {
+      MarkDamaged(kPagesUntrusted);
+      return;
+    }
+  }
+}
+
+bool TDbaseIndexFile::ReadTag(int tag) {
+  const auto slot = static_cast<std::size_t>(tag);
+  FMdxTag->Read(Header(), static_cast<std::size_t>(FTagOffset + FTagSize * tag));
+  const auto headerBlock = static_cast<std::uint32_t>(FMdxTag->HeaderPageNo());
+  if (headerBlock < kFirstTagHeaderBlock || !BlockInFile(headerBlock)) return false;
+  std::vector<std::uint8_t>& header = FIndexHeaders[slot];
+  const std::size_t got = ReadBlock(header.data(), header.size(), headerBlock * kIndexBlockSize);
+  std::fill(header.begin() + static_cast<std::ptrdiff_t>(got), header.end(), std::uint8_t{0});
+  if (!FRoots[slot]) {
+    FRoots[slot] = std::make_unique<TMdxPage>();
+    FLeaves[slot] = std::make_unique<TMdxPage>();
+  }
+  CheckHeaderIntegrity(header);
+  if (!FindFirstKey(tag)) return false;
+  TIndexTagInfo& info = Tags().emplace_back();
+  info.Name = FMdxTag->TagName();
+  info.Expression = ExpressionOf(header);
+  CompileTag(info, kMaxIndexKeyLength);
+  TakeProperties(header, info);
+  return true;
+}
+
+void TDbaseIndexFile::CheckHeaderIntegrity(std::vector<std::uint8_t>& header) const {
+  const std::int64_t pageSize = RecordSize();
+  std::int32_t keyLength = LoadU16LE(&header[kKeyLengthAt]);
+  const std::int64_t maxKeys = LoadU16LE(&header[kMaxKeysAt]);
+  const std::int64_t entryLength = LoadU16LE(&header[kEntryLengthAt]);
+  if (pageSize >= maxKeys * entryLength) return;
+  keyLength = std::min(keyLength, kMaxIndexKeyLength);
+  const std::int32_t newEntryLength = (keyLength + FEntryHeaderSize + 3) / 4 * 4;
+  const std::int64_t newMaxKeys = (pageSize - FPageHeaderSize) / newEntryLength;
+  StoreU16LE(&header[kKeyLengthAt], static_cast<std::uint16_t>(keyLength));
+  StoreU16LE(&header[kEntryLengthAt], static_cast<std::uint16_t>(newEntryLength));
+  StoreU16LE(&header[kMaxKeysAt], static_cast<std::uint16_t>(newMaxKeys));
+}
+
+bool TDbaseIndexFile::FindFirstKey(int tag) {
+  const auto slot = static_cast<std::size_t>(tag);
+  const std::vector<std::uint8_t>& header = FIndexHeaders[slot];
+  const std::int32_t entryLength = LoadU16LE(&header[kEntryLengthAt]);
+  const std::int64_t maxKeys = LoadU16LE(&header[kMaxKeysAt]);
+  const std::uint32_t root = LoadU32LE(&header[kRootBlockAt]);
+  TIndexPage& leaf = *FLeaves[slot];
+  if (root == 0) {
+    FRoots[slot]->Clear();
+    leaf.Clear();
+    return true;
+  }
+  if (!BlockInFile(root)) return false;
+  FRoots[slot]->Load(*this, static_cast<std::int32_t>(root));
+  leaf.Load(*this, static_cast<std::int32_t>(root));
+  std::unordered_set<std::uint32_t> visited{root};
+  for (int depth = 0;; ++depth) {
+    const std::int64_t count = leaf.EntryCount();
+    if (count > 0 && !leaf.EntryBlock(count - 1, entryLength)) return false;
+    const bool inner = count < maxKeys && leaf.EntryBlock(count, entryLength).value_or(0) != 0;
+    if (!inner) return true;
+    const std::uint32_t child = leaf.EntryBlock(0, entryLength).value_or(0);
+    if (child == 0) return true;
+    if (!BlockInFile(child) || !visited.insert(child).second || depth >= kMaxDepth) return false;
+    leaf.Load(*this, static_cast<std::int32_t>(child));
+  }
+}
+
+void TDbaseIndexFile::TakeProperties(const std::vector<std::uint8_t>& header,
+                                     TIndexTagInfo& tag) const {
+  const std::uint8_t flags = header[kFlagsAt];
+  tag.Descending = (flags & kDescendingFlag) != 0;
+  tag.UniqueMode = (flags & kDistinctFlag) != 0 ? 2 : ((flags & kUniqueFlag) != 0 ? 1 : 0);
+  tag.KeyLength = LoadU16LE(&header[kKeyLengthAt]);
+}
+
+const TIndexPage* TDbaseIndexFile::Leaf() const {
+  const int tag = SelectedIndex();
+  return tag < 0 ? nullptr : FLeaves[static_cast<std::size_t>(tag)].get();
+}
+
+}  // namespace varkelo
