@@ -6,9 +6,12 @@
 // and for a group of them, and the records' texts fill their parameters,
 // which the server reads as it reads the quoted literals.
 #include <algorithm>
+#include <charconv>
 #include <span>
 
 #include "sql/core/sql_dialect.h"
+#include "sql/core/sql_error.h"
+#include "sql/server_statements.h"
 #include "transfer/run/insert_statement.h"
 #include "transfer/run/record_strategy.h"
 
@@ -21,12 +24,28 @@ namespace {
 constexpr std::size_t kGroupRows = 100;
 constexpr std::size_t kMostParameters = 65535;
 
+// A rolled-back transaction does not give back the keys its rows drew from
+// the key's sequence. Set back to the highest key stored, the sequence gives
+// the replayed rows the keys one statement at a time would have given them.
+// A table without the key column or its sequence is left as it is.
+void GiveBackKeys(const TRunTarget& target, std::string_view table) {
+  const TServerFamily* family = target.Connection.Family();
+  if (family == nullptr || family->KeySequenceStatement == nullptr) return;
+  try {
+    const std::string text = target.Connection.SelectValue(LastKeyStatement(table));
+    std::int64_t last = 0;
+    std::from_chars(text.data(), text.data() + text.size(), last);
+    target.Connection.Execute(*KeySequenceStatement(*family, table, last));
+  } catch (const ESqlError&) {
+  }
+}
+
 // Literal INSERTs, sent as one unit per transaction.
 class TLiteralBatchStrategy final : public TRecordStrategy {
  public:
   TLiteralBatchStrategy(const TRunTarget& target, std::string_view table,
                         const std::vector<std::string>& fieldNames, std::size_t batchSize)
-      : FTarget(target), FInsert(table, fieldNames), FBatchSize(batchSize) {}
+      : FTarget(target), FTable(table), FInsert(table, fieldNames), FBatchSize(batchSize) {}
 
   bool QuotedValues() const override { return true; }
   void Abandon() override { FPending.clear(); }
@@ -46,6 +65,7 @@ class TLiteralBatchStrategy final : public TRecordStrategy {
       // Nothing of the batch stayed; one at a time, the statements before the
       // failing one stay as they would in the exact mode, and the failing one
       // raises its own error.
+      GiveBackKeys(FTarget, FTable);
       for (const auto& statement : FPending) FTarget.ExecuteOne(statement);
     }
     FPending.clear();
@@ -53,6 +73,7 @@ class TLiteralBatchStrategy final : public TRecordStrategy {
 
  private:
   const TRunTarget& FTarget;
+  const std::string FTable;
   const TInsertStatement FInsert;
   const std::size_t FBatchSize;
   std::vector<std::string> FPending;
@@ -67,6 +88,7 @@ class TPreparedBatchStrategy final : public TRecordStrategy {
   TPreparedBatchStrategy(const TRunTarget& target, std::string_view table,
                          const std::vector<std::string>& fieldNames, std::size_t batchSize)
       : FTarget(target),
+        FTable(table),
         FInsert(table, fieldNames),
         FPerRow(fieldNames.size()),
         FGroupRows(
@@ -104,6 +126,7 @@ class TPreparedBatchStrategy final : public TRecordStrategy {
       FTarget.Result.Records += static_cast<std::int64_t>(rows);
       FTarget.Progress(FTarget.Result.Records);
     } catch (const ESqlBatchError&) {
+      GiveBackKeys(FTarget, FTable);
       for (row = 0; row < rows; ++row) FTarget.ExecuteOne(FInsert.Text(LiteralsOfRow(row)));
     }
   }
@@ -117,6 +140,7 @@ class TPreparedBatchStrategy final : public TRecordStrategy {
   }
 
   const TRunTarget& FTarget;
+  const std::string FTable;
   const TInsertStatement FInsert;
   const std::size_t FPerRow;
   const std::size_t FGroupRows;
