@@ -1,9 +1,9 @@
 // The statements the copy run and the server indexes send, built from the
 // table name and the family table (server_family.h): counting and emptying
 // the destination, the resume check on its key, the key's sequence, the
-// primary key added after a bulk load, PostgreSQL's bulk load itself, and the
-// index statements. Table and column names go in as given: columns already
-// quoted by ColumnName, the table name as the user typed it.
+// primary key added after a bulk load, PostgreSQL's bulk load itself, the
+// index statements, and a migration's keys and foreign keys. Table and column names go in as given:
+// columns already quoted by ColumnName, the table name as the user typed it.
 #pragma once
 
 #include <cstdint>

@@ -1,7 +1,8 @@
 // A migration's plan from sources built byte by byte: a container's long
 // names, keys, relations and defaults; folders with free tables; names that
-// would meet on the server; and hostile containers, whose tables are
-// reported and never opened.
+// would meet on the server; tags of some rows only, which are no keys;
+// sources named from the working folder; and hostile containers, whose
+// tables are reported and never opened.
 #include "transfer/migration/migration_plan.h"
 
 #include <gtest/gtest.h>
