@@ -272,5 +272,44 @@ TEST_F(PgBulk, FailedOrAbandonedCopiesKeepNothing) {
   EXPECT_EQ(QueryColumn(server, "select k from " + FTable), (TColumn{"9"}));
 }
 
+// Rows made beforehand go whole, between rows of single fields, and many
+// megabytes of them are sent while the server reads; a value the server
+// refuses early in a long stream ends the copy with its message.
+TEST_F(PgBulk, CopyTakesReadyMadeRows) {
+  VARKELO_REQUIRE_PG(server);
+  Prepare(server, "k integer, v text");
+  std::string rows;
+  // The text form of "back\\slash rrr...".
+  const std::string value = "back\\\\slash " + std::string(200, 'r');
+  for (int k = 1; k <= 40000; ++k) rows += std::to_string(k) + "\t" + value + "\n";
+  auto copy = FConnection.BeginCopy("copy " + FTable + " from stdin");
+  copy->AddField("0");
+  copy->AddNull();
+  copy->EndRow();
+  copy->AddRows(rows);
+  copy->AddRows("40001\t\\\\N\n");
+  EXPECT_EQ(copy->Finish(), 40002u);
+  const std::string stored = "back\\slash " + std::string(200, 'r');
+  EXPECT_EQ(test::QueryRows(server, "select count(*), count(v), max(k) from " + FTable +
+                                        " where v is null or v = " +
+                                        QuoteLiteral(sdPostgreSql, stored) + " or k = 40001"),
+            (std::vector<test::TRow>{{"40002", "40001", "40001"}}));
+  EXPECT_EQ(QueryColumn(server, "select v from " + FTable + " where k = 40001"), (TColumn{"\\N"}));
+
+  FConnection.Execute("truncate " + FTable);
+  auto refused = FConnection.BeginCopy("copy " + FTable + " from stdin");
+  refused->AddRows("1\tfine\nnot a number\tbad\n");
+  try {
+    for (int i = 0; i < 5; ++i) refused->AddRows(rows);
+    refused->Finish();
+    ADD_FAILURE() << "the copy was accepted";
+  } catch (const ESqlError& error) {
+    EXPECT_NE(error.Message().find("invalid input syntax for type integer"), std::string::npos)
+        << error.Message();
+  }
+  refused.reset();
+  EXPECT_EQ(QueryColumn(server, "select count(*) from " + FTable), (TColumn{"0"}));
+}
+
 }  // namespace
 }  // namespace varkelo

@@ -17,6 +17,7 @@
 #include <span>
 #include <utility>
 
+#include "sql/core/copy_text.h"
 #include "sql/core/sql_error.h"
 
 namespace varkelo {
@@ -49,47 +50,14 @@ bool HoldsZeroByte(std::string_view text) {
 constexpr std::size_t kCopyChunk = 256 * 1024;
 constexpr std::size_t kMostPrepared = 8;
 
-// Whether any byte of the word may need an escape in the copy text: a
-// backslash or a control character (zero included). It may also say so for a
-// byte just after one of those, never miss one.
-bool MayNeedEscape(std::uint64_t word) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101u;
-  constexpr std::uint64_t kHighBits = 0x8080808080808080u;
-  const std::uint64_t backslashes = word ^ (kOnes * '\\');
-  return ((((backslashes - kOnes) & ~backslashes) | ((word - kOnes * 0x20) & ~word)) & kHighBits) !=
-         0;
-}
-
-std::uint64_t LoadWord(const char* bytes) {
-  std::uint64_t word = 0;
-  std::memcpy(&word, bytes, sizeof word);
-  return word;
-}
-
-// The first byte from `from` on that needs an escape, or the size. Eight
-// bytes are tested at a time; the tail as the last eight bytes of the value,
-// when it has that many.
-std::size_t NextEscapeCandidate(std::string_view value, std::size_t from) {
-  constexpr std::size_t kWord = sizeof(std::uint64_t);
-  const char* const data = value.data();
-  const std::size_t size = value.size();
-  std::size_t at = from;
-  while (at + kWord <= size && !MayNeedEscape(LoadWord(data + at))) at += kWord;
-  if (at < size && at + kWord > size && size >= kWord &&
-      !MayNeedEscape(LoadWord(data + size - kWord)))
-    return size;
-  for (; at < size; ++at) {
-    const auto byte = static_cast<unsigned char>(data[at]);
-    if (byte == '\\' || byte < 0x20) return at;
-  }
-  return size;
-}
-
 class TPgDriver;
 
+// The rows go through libpq's non-blocking interface: a chunk handed to it
+// is sent while the caller makes the next, and before the next is handed
+// over the last must be gone, so at most one chunk waits in the client.
 class TPgCopyIn final : public TSqlCopyIn {
  public:
-  explicit TPgCopyIn(TPgDriver& driver) : FDriver(&driver) {}
+  explicit TPgCopyIn(TPgDriver& driver);
   TPgCopyIn(const TPgCopyIn&) = delete;
   TPgCopyIn& operator=(const TPgCopyIn&) = delete;
   ~TPgCopyIn() override;
@@ -97,6 +65,7 @@ class TPgCopyIn final : public TSqlCopyIn {
   void AddField(std::string_view value) override;
   void AddNull() override;
   void EndRow() override;
+  void AddRows(std::string_view rows) override;
   std::uint64_t Finish() override;
 
   // The session is closing under the copy, which the server then discards.
@@ -106,6 +75,9 @@ class TPgCopyIn final : public TSqlCopyIn {
   PGconn* Conn() const;
   void StartField();
   void Send();
+  void Put(std::string_view data);
+  // Waits until libpq has sent all it holds; false when the connection failed.
+  bool Drain();
   [[noreturn]] void FailFromServer();
   void Release();
 
@@ -409,9 +381,16 @@ std::unique_ptr<TSqlCopyIn> TPgDriver::BeginCopy(const std::string& statement) {
   Fail("The statement is not a COPY ... FROM STDIN");
 }
 
+TPgCopyIn::TPgCopyIn(TPgDriver& driver) : FDriver(&driver) {
+  if (PQsetnonblocking(driver.Conn(), 1) != 0) driver.FailConnection();
+}
+
 TPgCopyIn::~TPgCopyIn() {
   if (!FDriver) return;
   PGconn* conn = FDriver->Conn();
+  // Back to blocking, which needs the pending data gone; a failed
+  // connection has nothing left to send.
+  if (Drain()) PQsetnonblocking(conn, 0);
   PQputCopyEnd(conn, "the copy was abandoned");
   while (TPgResult rest{PQgetResult(conn)}) {
   }
@@ -429,50 +408,23 @@ void TPgCopyIn::StartField() {
   FRowOpen = true;
 }
 
-// The text format's escapes: backslash, and the tab, line feed and carriage
-// return that would otherwise end a field or a row. A zero byte, which the
-// format cannot carry, is looked for in the same pass.
 void TPgCopyIn::AddField(std::string_view value) {
   const std::size_t bufferSize = FBuffer.size();
   const bool rowOpen = FRowOpen;
   const bool firstField = FFirstField;
   StartField();
-  std::size_t from = 0;
-  for (std::size_t at = NextEscapeCandidate(value, 0); at < value.size();
-       at = NextEscapeCandidate(value, at + 1)) {
-    std::string_view escape;
-    switch (value[at]) {
-      case '\\':
-        escape = "\\\\";
-        break;
-      case '\t':
-        escape = "\\t";
-        break;
-      case '\n':
-        escape = "\\n";
-        break;
-      case '\r':
-        escape = "\\r";
-        break;
-      case '\0':
-        // Refused whole: the copy stays as it was before the call.
-        FBuffer.resize(bufferSize);
-        FRowOpen = rowOpen;
-        FFirstField = firstField;
-        throw ESqlError("A copied value holds a zero byte");
-      default:
-        continue;
-    }
-    FBuffer.append(value.substr(from, at - from));
-    FBuffer += escape;
-    from = at + 1;
+  if (!AppendCopyField(FBuffer, value)) {
+    // Refused whole: the copy stays as it was before the call.
+    FBuffer.resize(bufferSize);
+    FRowOpen = rowOpen;
+    FFirstField = firstField;
+    throw ESqlError("A copied value holds a zero byte");
   }
-  FBuffer.append(value.substr(from));
 }
 
 void TPgCopyIn::AddNull() {
   StartField();
-  FBuffer += "\\N";
+  FBuffer += kCopyNull;
 }
 
 void TPgCopyIn::EndRow() {
@@ -482,21 +434,52 @@ void TPgCopyIn::EndRow() {
   if (FBuffer.size() >= kCopyChunk) Send();
 }
 
+void TPgCopyIn::AddRows(std::string_view rows) {
+  if (FRowOpen) throw ESqlError("The last copied row was not ended");
+  if (!FBuffer.empty()) {
+    FBuffer.append(rows);
+    if (FBuffer.size() >= kCopyChunk) Send();
+    return;
+  }
+  Put(rows);
+}
+
 void TPgCopyIn::Send() {
-  if (FBuffer.empty()) return;
-  if (PQputCopyData(Conn(), FBuffer.data(), static_cast<int>(FBuffer.size())) != 1)
-    FailFromServer();
+  Put(FBuffer);
   FBuffer.clear();
 }
 
-// The server stopped the copy early (a value it refused); its error result
-// holds the reason.
+void TPgCopyIn::Put(std::string_view data) {
+  if (data.empty()) return;
+  // libpq copies the data into its buffer, which the last chunk has left.
+  if (!Drain() || PQputCopyData(Conn(), data.data(), static_cast<int>(data.size())) != 1)
+    FailFromServer();
+}
+
+bool TPgCopyIn::Drain() {
+  PGconn* conn = Conn();
+  for (;;) {
+    const int flushed = PQflush(conn);
+    if (flushed == 0) return true;
+    if (flushed < 0) return false;
+    // The server may answer while it reads (an error ends the copy early).
+    pollfd socket{PQsocket(conn), POLLOUT | POLLIN, 0};
+    if (poll(&socket, 1, -1) < 0 && errno != EINTR) return false;
+    if ((socket.revents & POLLIN) != 0 && PQconsumeInput(conn) != 1) return false;
+  }
+}
+
+// The server stopped the copy early (a value it refused), or the connection
+// failed; the error result or the connection's message holds the reason.
 void TPgCopyIn::FailFromServer() {
   PGconn* conn = Conn();
   std::string message = PQerrorMessage(conn);
+  Drain();
+  PQsetnonblocking(conn, 0);
   while (TPgResult result{PQgetResult(conn)}) {
     if (!Succeeded(result.get()) && *PQresultErrorMessage(result.get()))
       message = PQresultErrorMessage(result.get());
+    if (PQresultStatus(result.get()) == PGRES_COPY_IN) PQputCopyEnd(conn, "the copy failed");
   }
   TPgDriver& driver = *FDriver;
   Release();
@@ -512,7 +495,8 @@ std::uint64_t TPgCopyIn::Finish() {
   if (FRowOpen) throw ESqlError("The last copied row was not ended");
   Send();
   PGconn* conn = Conn();
-  if (PQputCopyEnd(conn, nullptr) != 1) FailFromServer();
+  if (!Drain() || PQputCopyEnd(conn, nullptr) != 1 || !Drain()) FailFromServer();
+  if (PQsetnonblocking(conn, 0) != 0) FailFromServer();
   std::optional<std::string> message;
   std::uint64_t rows = 0;
   while (TPgResult result{PQgetResult(conn)}) {

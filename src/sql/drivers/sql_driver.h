@@ -32,6 +32,9 @@ class TSqlCopyIn {
   virtual void AddField(std::string_view value) = 0;
   virtual void AddNull() = 0;
   virtual void EndRow() = 0;
+  // Whole rows already in the text format (core/copy_text.h), each ended by
+  // a line feed; the caller may reuse the text as soon as the call returns.
+  virtual void AddRows(std::string_view rows) = 0;
   // Sends what is left and returns the number of rows the server stored.
   virtual std::uint64_t Finish() = 0;
 };
