@@ -14,7 +14,6 @@
 #include <cstring>
 #include <functional>
 #include <optional>
-#include <span>
 #include <utility>
 
 #include "sql/core/copy_text.h"
@@ -48,7 +47,6 @@ bool HoldsZeroByte(std::string_view text) {
 }
 
 constexpr std::size_t kCopyChunk = 256 * 1024;
-constexpr std::size_t kMostPrepared = 8;
 
 class TPgDriver;
 
@@ -99,7 +97,6 @@ class TPgDriver final : public TSqlDriver {
   TSqlDialect Dialect() const override { return sdPostgreSql; }
   void Execute(const std::string& statement) override;
   void ExecuteBatch(const std::vector<std::string>& statements) override;
-  void ExecutePrepared(std::span<const TPreparedExecution> executions) override;
   void SetDateOrder(TDateOrder order) override;
   bool TableExists(const std::string& name) override;
   std::string SelectValue(const std::string& statement) override;
@@ -120,8 +117,6 @@ class TPgDriver final : public TSqlDriver {
   TPgResult Run(const std::string& statement, int paramCount = 0,
                 const char* const* paramValues = nullptr);
   void EndStrayCopy(const PGresult* result);
-  // The name of the statement prepared from the text, preparing it when new.
-  std::string Prepared(const std::string& statement);
   // Sends `count` queries through `send(i)` and one sync in pipeline mode and
   // raises ESqlBatchError for the first that failed.
   void RunPipeline(std::size_t count, const std::function<int(PGconn*, std::size_t)>& send);
@@ -130,8 +125,6 @@ class TPgDriver final : public TSqlDriver {
   TPgConn FConn;
   std::string FPassword;
   TPgCopyIn* FActiveCopy = nullptr;
-  // The texts prepared in this session; the one at i is named "varkelo_<i + 1>".
-  std::vector<std::string> FPreparedTexts;
 };
 
 TPgDriver::TPgDriver(const TSqlSettings& settings) : FPassword(settings.Password) {
@@ -259,50 +252,6 @@ void TPgDriver::ExecuteBatch(const std::vector<std::string>& statements) {
   RunPipeline(statements.size(), [&](PGconn* conn, std::size_t i) {
     return PQsendQueryParams(conn, statements[i].c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0);
   });
-}
-
-void TPgDriver::ExecutePrepared(std::span<const TPreparedExecution> executions) {
-  if (FActiveCopy) Fail("A COPY is still in progress on this connection");
-  // A run uses a few texts; a session that keeps making new ones starts over.
-  if (FPreparedTexts.size() >= kMostPrepared) {
-    Execute("deallocate all");
-    FPreparedTexts.clear();
-  }
-  std::vector<std::string> names;
-  std::size_t mostValues = 0;
-  for (std::size_t i = 0; i < executions.size(); ++i) {
-    const TPreparedExecution& execution = executions[i];
-    for (const std::string& value : execution.Values) {
-      if (HoldsZeroByte(value))
-        throw ESqlBatchError(i, "A value holds a zero byte, which would cut it short");
-    }
-    try {
-      CheckReady(*execution.Statement);
-      names.push_back(Prepared(*execution.Statement));
-    } catch (const ESqlError& error) {
-      throw ESqlBatchError(i, error.Message());
-    }
-    mostValues = std::max(mostValues, execution.Values.size());
-  }
-  std::vector<const char*> parameters(mostValues);
-  RunPipeline(executions.size(), [&](PGconn* conn, std::size_t i) {
-    const std::span<const std::string> values = executions[i].Values;
-    for (std::size_t j = 0; j < values.size(); ++j) parameters[j] = values[j].c_str();
-    return PQsendQueryPrepared(conn, names[i].c_str(), static_cast<int>(values.size()),
-                               parameters.data(), nullptr, nullptr, 0);
-  });
-}
-
-std::string TPgDriver::Prepared(const std::string& statement) {
-  const auto known = std::find(FPreparedTexts.begin(), FPreparedTexts.end(), statement);
-  const auto index = static_cast<std::size_t>(known - FPreparedTexts.begin());
-  const std::string name = "varkelo_" + std::to_string(index + 1);
-  if (known != FPreparedTexts.end()) return name;
-  const TPgResult result(PQprepare(FConn.get(), name.c_str(), statement.c_str(), 0, nullptr));
-  if (!result) FailConnection();
-  if (!Succeeded(result.get())) Fail(PQresultErrorMessage(result.get()));
-  FPreparedTexts.push_back(statement);
-  return name;
 }
 
 // Every query is sent before one sync, and the results are read while libpq

@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,20 +38,12 @@ class TSqlCopyIn {
   virtual std::uint64_t Finish() = 0;
 };
 
-// One execution of a prepared statement: its text and the texts of its
-// parameters $1..$n.
-struct TPreparedExecution {
-  const std::string* Statement;
-  std::span<const std::string> Values;
-};
-
 class TSqlDriver {
  public:
   virtual ~TSqlDriver() = default;
   virtual TSqlDialect Dialect() const = 0;
   virtual void Execute(const std::string& statement) = 0;
   virtual void ExecuteBatch(const std::vector<std::string>& statements) = 0;
-  virtual void ExecutePrepared(std::span<const TPreparedExecution> executions) = 0;
   virtual void SetDateOrder(TDateOrder order) = 0;
   virtual bool TableExists(const std::string& name) = 0;
   // The first column of the first row as text; empty when there is no row

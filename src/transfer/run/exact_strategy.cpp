@@ -14,15 +14,14 @@ void TRunTarget::ExecuteOne(const std::string& statement) const {
 
 namespace {
 
-class TExactStrategy final : public TRecordStrategy {
+class TExactStrategy final : public TLiteralStrategy {
  public:
   TExactStrategy(const TRunTarget& target, std::string_view table,
                  const std::vector<std::string>& fieldNames)
       : FTarget(target), FInsert(table, fieldNames) {}
 
-  bool QuotedValues() const override { return true; }
-  void Add(std::vector<std::string>& values, const std::vector<bool>&) override {
-    FInsert.Build(values, FStatement);
+  void Add(std::vector<std::string>& literals) override {
+    FInsert.Build(literals, FStatement);
     FTarget.Tell(skInsert, FStatement);
     FTarget.ExecuteOne(FStatement);
   }
@@ -36,8 +35,9 @@ class TExactStrategy final : public TRecordStrategy {
 
 }  // namespace
 
-std::unique_ptr<TRecordStrategy> MakeExactStrategy(const TRunTarget& target, std::string_view table,
-                                                   const std::vector<std::string>& fieldNames) {
+std::unique_ptr<TLiteralStrategy> MakeExactStrategy(const TRunTarget& target,
+                                                    std::string_view table,
+                                                    const std::vector<std::string>& fieldNames) {
   return std::make_unique<TExactStrategy>(target, table, fieldNames);
 }
 

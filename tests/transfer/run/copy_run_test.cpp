@@ -190,9 +190,9 @@ TEST_F(CopyRun, FailureAtTheThirdRecord) {
   }
 }
 
-// The batch mode sends the values as parameters of one prepared statement;
-// typed columns must read them as they read the exact mode's literals, and a
-// failure must be the exact mode's own.
+// The batch mode sends the values through COPY; typed columns must read them
+// as they read the exact mode's literals, and a failure must be the exact
+// mode's own.
 TEST_F(CopyRun, BatchModeStoresAndFailsAsTheExactMode) {
   VARKELO_REQUIRE_PG(server);
   const std::string columns =
@@ -206,10 +206,12 @@ TEST_F(CopyRun, BatchModeStoresAndFailsAsTheExactMode) {
   }
   std::vector<TRow> stored[2];
   std::string failures[2];
+  std::vector<std::string> told[2];
   for (const TCopyMode mode : {cmExact, cmBatch}) {
     test::ExecuteOn(server, "drop table if exists run_typed; create table run_typed" + columns);
     OpenSource(rows);
     Run(server, {"run_typed", false, false, mode});
+    for (const TSent& sent : FSent) told[mode].push_back(sent.Text);
     stored[mode] = QueryRows(server,
                              "select n, importo::text, giorno::text, attivo::text, '[' || sigla || "
                              "']', note, testo from run_typed order by n");
@@ -223,6 +225,8 @@ TEST_F(CopyRun, BatchModeStoresAndFailsAsTheExactMode) {
   EXPECT_EQ(stored[cmExact].back(),
             (TRow{"1059", "1234.57", "2024-03-05", "true", "[ab]", "O'Brien", "C:\\dati\\file"}));
   EXPECT_EQ(stored[cmBatch], stored[cmExact]);
+  // Each record is told as the INSERT the exact mode sends.
+  EXPECT_EQ(told[cmBatch], told[cmExact]);
   EXPECT_NE(failures[cmExact].find("value too long"), std::string::npos) << failures[cmExact];
   EXPECT_EQ(failures[cmBatch], failures[cmExact]);
 }
