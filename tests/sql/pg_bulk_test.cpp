@@ -195,10 +195,51 @@ TEST_F(PgBulk, FailedOrAbandonedCopiesKeepNothing) {
   EXPECT_THROW(cutOff->Finish(), ESqlError);
   cutOff.reset();
 
-  EXPECT_THROW(FConnection.BeginCopy("select 1"), ESqlError);
-  EXPECT_THROW(FConnection.BeginCopy("copy nowhere_at_all from stdin"), ESqlError);
+  // A statement that starts no copy is refused with the first rows or at the
+  // end, and one that starts none can be dropped unused.
+  const struct {
+    std::string Statement;
+    std::string Message;
+  } refusals[] = {{"select 1", "not a COPY"},
+                  {"copy nowhere_at_all from stdin", "nowhere_at_all"},
+                  {"copy " + FTable + " to stdout", "not a COPY"}};
+  for (const auto& refusal : refusals) {
+    for (const bool withRows : {false, true}) {
+      try {
+        auto copy = FConnection.BeginCopy(refusal.Statement);
+        if (withRows) copy->AddRows("1\n");
+        copy->Finish();
+        ADD_FAILURE() << refusal.Statement;
+      } catch (const ESqlError& error) {
+        EXPECT_NE(error.Message().find(refusal.Message), std::string::npos) << error.Message();
+      }
+    }
+    FConnection.BeginCopy(refusal.Statement).reset();
+  }
   FConnection.Execute(Insert(9));
   EXPECT_EQ(QueryColumn(server, "select k from " + FTable), (TColumn{"9"}));
+}
+
+// Ending a copy sends its end without waiting; the result is read at Finish,
+// and a copy dropped after its end stays as the server took it.
+TEST_F(PgBulk, EndedCopiesAreSettledByTheServer) {
+  VARKELO_REQUIRE_PG(server);
+  Prepare(server, "k integer");
+  auto first = FConnection.BeginCopy("copy " + FTable + " from stdin");
+  first->AddRows("1\n2\n");
+  first->End();
+  EXPECT_THROW(first->AddRows("3\n"), ESqlError);
+  EXPECT_EQ(first->Finish(), 2u);
+  auto second = FConnection.BeginCopy("copy " + FTable + " from stdin");
+  second->AddRows("4\n");
+  second->End();
+  second.reset();
+  auto refused = FConnection.BeginCopy("copy " + FTable + " from stdin");
+  refused->AddRows("5\nfive\n");
+  refused->End();
+  EXPECT_THROW(refused->Finish(), ESqlError);
+  EXPECT_EQ(QueryColumn(server, "select k from " + FTable + " order by k"),
+            (TColumn{"1", "2", "4"}));
 }
 
 // Rows made beforehand go whole, between rows of single fields, and many

@@ -50,9 +50,13 @@ constexpr std::size_t kCopyChunk = 256 * 1024;
 
 class TPgDriver;
 
-// The rows go through libpq's non-blocking interface: a chunk handed to it
-// is sent while the caller makes the next, and before the next is handed
-// over the last must be gone, so at most one chunk waits in the client.
+// The statement is sent without waiting for the server's answer, which is
+// read when the first rows go, and the end of the copy is sent without
+// waiting for the result, which Finish reads: the caller makes rows
+// meanwhile. The rows go through libpq's non-blocking interface: a chunk
+// handed to it is sent while the caller makes the next, and before the next
+// is handed over the last must be gone, so at most one chunk waits in the
+// client.
 class TPgCopyIn final : public TSqlCopyIn {
  public:
   explicit TPgCopyIn(TPgDriver& driver);
@@ -64,6 +68,7 @@ class TPgCopyIn final : public TSqlCopyIn {
   void AddNull() override;
   void EndRow() override;
   void AddRows(std::string_view rows) override;
+  void End() override;
   std::uint64_t Finish() override;
 
   // The session is closing under the copy, which the server then discards.
@@ -71,16 +76,24 @@ class TPgCopyIn final : public TSqlCopyIn {
 
  private:
   PGconn* Conn() const;
+  // Reads the server's answer to the statement: the copy has begun, or the
+  // statement's failure is raised.
+  void AwaitStart();
   void StartField();
   void Send();
   void Put(std::string_view data);
   // Waits until libpq has sent all it holds; false when the connection failed.
   bool Drain();
+  // Reads every result left, a copy into the table still open ended with
+  // `abandon`, one out of it read to its end; the first failure's message.
+  std::optional<std::string> DrainResults(const char* abandon);
   [[noreturn]] void FailFromServer();
   void Release();
 
   TPgDriver* FDriver;
   std::string FBuffer;
+  bool FStarted = false;
+  bool FEnded = false;
   bool FRowOpen = false;
   bool FFirstField = true;
 };
@@ -315,19 +328,12 @@ std::optional<std::pair<std::size_t, std::string>> TPgDriver::CollectPipelineRes
 
 std::unique_ptr<TSqlCopyIn> TPgDriver::BeginCopy(const std::string& statement) {
   CheckReady(statement);
-  const TPgResult result(
-      PQexecParams(FConn.get(), statement.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0));
-  if (!result) FailConnection();
-  const auto status = PQresultStatus(result.get());
-  if (status == PGRES_COPY_IN) {
-    auto copy = std::make_unique<TPgCopyIn>(*this);
-    FActiveCopy = copy.get();
-    return copy;
-  }
-  if (status == PGRES_COPY_OUT) EndStrayCopy(result.get());
-  if (status == PGRES_FATAL_ERROR || status == PGRES_NONFATAL_ERROR)
-    Fail(PQresultErrorMessage(result.get()));
-  Fail("The statement is not a COPY ... FROM STDIN");
+  if (PQsendQueryParams(FConn.get(), statement.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0) !=
+      1)
+    FailConnection();
+  auto copy = std::make_unique<TPgCopyIn>(*this);
+  FActiveCopy = copy.get();
+  return copy;
 }
 
 TPgCopyIn::TPgCopyIn(TPgDriver& driver) : FDriver(&driver) {
@@ -336,19 +342,41 @@ TPgCopyIn::TPgCopyIn(TPgDriver& driver) : FDriver(&driver) {
 
 TPgCopyIn::~TPgCopyIn() {
   if (!FDriver) return;
-  PGconn* conn = FDriver->Conn();
   // Back to blocking, which needs the pending data gone; a failed
   // connection has nothing left to send.
-  if (Drain()) PQsetnonblocking(conn, 0);
-  PQputCopyEnd(conn, "the copy was abandoned");
-  while (TPgResult rest{PQgetResult(conn)}) {
-  }
+  if (Drain()) PQsetnonblocking(FDriver->Conn(), 0);
+  DrainResults("the copy was abandoned");
   FDriver->CopyEnded();
 }
 
 PGconn* TPgCopyIn::Conn() const {
   if (!FDriver) throw ESqlError("The connection was closed during the copy");
   return FDriver->Conn();
+}
+
+void TPgCopyIn::AwaitStart() {
+  if (FStarted) return;
+  PGconn* conn = Conn();
+  std::string message = "The statement is not a COPY ... FROM STDIN";
+  if (Drain()) {
+    const TPgResult result(PQgetResult(conn));
+    const auto status = result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
+    if (status == PGRES_COPY_IN) {
+      FStarted = true;
+      return;
+    }
+    if (!result)
+      message = PQerrorMessage(conn);
+    else if (status == PGRES_FATAL_ERROR || status == PGRES_NONFATAL_ERROR)
+      message = PQresultErrorMessage(result.get());
+  } else {
+    message = PQerrorMessage(conn);
+  }
+  PQsetnonblocking(conn, 0);
+  DrainResults("COPY is not accepted here");
+  TPgDriver& driver = *FDriver;
+  Release();
+  driver.Fail(message);
 }
 
 void TPgCopyIn::StartField() {
@@ -385,6 +413,7 @@ void TPgCopyIn::EndRow() {
 
 void TPgCopyIn::AddRows(std::string_view rows) {
   if (FRowOpen) throw ESqlError("The last copied row was not ended");
+  if (FEnded) throw ESqlError("The copy was ended");
   if (!FBuffer.empty()) {
     FBuffer.append(rows);
     if (FBuffer.size() >= kCopyChunk) Send();
@@ -400,6 +429,7 @@ void TPgCopyIn::Send() {
 
 void TPgCopyIn::Put(std::string_view data) {
   if (data.empty()) return;
+  AwaitStart();
   // libpq copies the data into its buffer, which the last chunk has left.
   if (!Drain() || PQputCopyData(Conn(), data.data(), static_cast<int>(data.size())) != 1)
     FailFromServer();
@@ -418,6 +448,23 @@ bool TPgCopyIn::Drain() {
   }
 }
 
+std::optional<std::string> TPgCopyIn::DrainResults(const char* abandon) {
+  PGconn* conn = Conn();
+  std::optional<std::string> message;
+  while (TPgResult result{PQgetResult(conn)}) {
+    const auto status = PQresultStatus(result.get());
+    if (status == PGRES_COPY_IN) {
+      PQputCopyEnd(conn, abandon);
+    } else if (status == PGRES_COPY_OUT) {
+      char* row = nullptr;
+      while (PQgetCopyData(conn, &row, 0) > 0) PQfreemem(row);
+    } else if (!Succeeded(result.get()) && !message && *PQresultErrorMessage(result.get())) {
+      message = PQresultErrorMessage(result.get());
+    }
+  }
+  return message;
+}
+
 // The server stopped the copy early (a value it refused), or the connection
 // failed; the error result or the connection's message holds the reason.
 void TPgCopyIn::FailFromServer() {
@@ -425,11 +472,7 @@ void TPgCopyIn::FailFromServer() {
   std::string message = PQerrorMessage(conn);
   Drain();
   PQsetnonblocking(conn, 0);
-  while (TPgResult result{PQgetResult(conn)}) {
-    if (!Succeeded(result.get()) && *PQresultErrorMessage(result.get()))
-      message = PQresultErrorMessage(result.get());
-    if (PQresultStatus(result.get()) == PGRES_COPY_IN) PQputCopyEnd(conn, "the copy failed");
-  }
+  if (const std::optional<std::string> server = DrainResults("the copy failed")) message = *server;
   TPgDriver& driver = *FDriver;
   Release();
   driver.Fail(message);
@@ -440,11 +483,18 @@ void TPgCopyIn::Release() {
   FDriver = nullptr;
 }
 
-std::uint64_t TPgCopyIn::Finish() {
+void TPgCopyIn::End() {
+  if (FEnded) return;
   if (FRowOpen) throw ESqlError("The last copied row was not ended");
+  AwaitStart();
   Send();
+  if (!Drain() || PQputCopyEnd(Conn(), nullptr) != 1 || !Drain()) FailFromServer();
+  FEnded = true;
+}
+
+std::uint64_t TPgCopyIn::Finish() {
+  End();
   PGconn* conn = Conn();
-  if (!Drain() || PQputCopyEnd(conn, nullptr) != 1 || !Drain()) FailFromServer();
   if (PQsetnonblocking(conn, 0) != 0) FailFromServer();
   std::optional<std::string> message;
   std::uint64_t rows = 0;

@@ -23,8 +23,10 @@ struct TSqlSettings {
   int ConnectTimeout = 15;  // seconds
 };
 
-// Rows streamed into a table by one COPY statement. Destroying it before
-// Finish abandons the copy, and nothing of it stays on the server.
+// Rows streamed into a table by one COPY statement, which is sent when the
+// copy is made: a statement the server refuses raises when the first rows go
+// or at the end. Destroying it before Finish abandons the copy, and nothing
+// of it stays on the server (once End has gone, the server decides alone).
 class TSqlCopyIn {
  public:
   virtual ~TSqlCopyIn() = default;
@@ -34,7 +36,11 @@ class TSqlCopyIn {
   // Whole rows already in the text format (core/copy_text.h), each ended by
   // a line feed; the caller may reuse the text as soon as the call returns.
   virtual void AddRows(std::string_view rows) = 0;
-  // Sends what is left and returns the number of rows the server stored.
+  // Sends what is left and the end of the copy, without waiting for the
+  // server; no rows may follow.
+  virtual void End() = 0;
+  // Ends the copy when End has not, and returns the number of rows the
+  // server stored; raises the server's refusal.
   virtual std::uint64_t Finish() = 0;
 };
 
