@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 
 #include "base/exceptions.h"
@@ -15,9 +16,26 @@ namespace varkelo {
 
 namespace {
 
-// Printable ASCII that a JSON string takes as it is.
+// Printable ASCII that a JSON string takes as it is; eight bytes are
+// tested at a time.
 bool IsPlainAscii(std::string_view bytes) {
-  return std::all_of(bytes.begin(), bytes.end(), [](char c) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101u;
+  constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+  // Bytes equal to `c` get their high bit set (and maybe a byte after one).
+  const auto equal = [](std::uint64_t word, char c) {
+    const std::uint64_t x = word ^ (kOnes * static_cast<unsigned char>(c));
+    return (x - kOnes) & ~x;
+  };
+  std::size_t at = 0;
+  for (; at + 8 <= bytes.size(); at += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, bytes.data() + at, 8);
+    // Controls, 0x7F and above, quotes and backslashes.
+    if (((word - kOnes * 0x20) | (word + kOnes) | word | equal(word, '"') | equal(word, '\\')) &
+        kHighBits)
+      break;
+  }
+  return std::all_of(bytes.begin() + static_cast<std::ptrdiff_t>(at), bytes.end(), [](char c) {
     const auto u = static_cast<unsigned char>(c);
     return u >= 0x20 && u < 0x7F && c != '"' && c != '\\';
   });
