@@ -14,6 +14,20 @@ bool IsDigit(char c) {
   return c >= '0' && c <= '9';
 }
 
+// Where the first zero byte is, or the size: eight bytes are looked at a
+// time, since texts are short and a zero among them is rare.
+std::size_t FirstZero(std::string_view text) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+  std::size_t at = 0;
+  for (; at + 8 <= text.size(); at += 8) {
+    const auto word = LoadRaw<std::uint64_t>(text.data() + at);
+    if (((word - kOnes) & ~word & kHighBits) != 0) break;
+  }
+  while (at < text.size() && text[at] != '\0') ++at;
+  return at;
+}
+
 // Blank-padded text: trailing blanks dropped, all blanks is no value, the
 // text ends at a zero byte and holds at most `size` bytes.
 TStoredValue StoredText(std::string_view stored, std::int32_t size) {
@@ -25,7 +39,7 @@ TStoredValue StoredText(std::string_view stored, std::int32_t size) {
   if (end == 0) return {ckNull, {}};
   const std::string_view text =
       stored.substr(0, std::min<std::size_t>(end, static_cast<std::size_t>(std::max(size, 0))));
-  return {ckText, text.substr(0, text.find('\0'))};
+  return {ckText, text.substr(0, FirstZero(text))};
 }
 
 // The number a decimal text spells, as the canonical form prints the double

@@ -29,9 +29,14 @@ TCopyRowWriter::TCopyRowWriter(TDataSet& source, bool typed, TTableText& tableTe
 
 std::optional<TValueFailure> TCopyRowWriter::AppendRow(std::string& out) {
   const std::size_t start = out.size();
+  // A table file's record as its image holds it; no image, through the fields.
+  const std::span<const std::uint8_t> image =
+      FReader ? FReader->Image() : std::span<const std::uint8_t>();
   for (std::size_t i = 0; i < FFields.size(); ++i) {
     if (i > 0) out += '\t';
-    const TValueProblem problem = AppendField(out, i);
+    const TValueProblem problem = image.empty()
+                                      ? AppendFieldValue(out, *FFields[i])
+                                      : AppendImageField(out, FReader->Fields()[i], image);
     if (problem != vpNone) {
       out.resize(start);
       return TValueFailure{problem, i};
@@ -39,14 +44,6 @@ std::optional<TValueFailure> TCopyRowWriter::AppendRow(std::string& out) {
   }
   out += '\n';
   return std::nullopt;
-}
-
-TValueProblem TCopyRowWriter::AppendField(std::string& out, std::size_t index) {
-  if (FReader) {
-    const std::span<const std::uint8_t> image = FReader->Image();
-    if (!image.empty()) return AppendImageField(out, FReader->Fields()[index], image);
-  }
-  return AppendFieldValue(out, *FFields[index]);
 }
 
 TValueProblem TCopyRowWriter::AppendImageField(std::string& out, const TImageField& field,
@@ -78,7 +75,15 @@ TValueProblem TCopyRowWriter::AppendPlainImageField(std::string& out, const TIma
 
 TValueProblem TCopyRowWriter::AppendTypedImageField(std::string& out, const TImageField& field,
                                                     std::span<const std::uint8_t> image) {
-  if (field.Stored != sfNone && field.Stored != sfText && !field.HasNullBit) {
+  if (field.Stored == sfText && !field.HasNullBit) {
+    // The stored text ends at a zero byte, so it holds none.
+    const std::optional<TStoredValue> text =
+        ReadStoredValue(sfText, field.StoredBytes(image), *field.Def, FScratch);
+    if (text->Kind != ckNull) return AppendText(out, field.CodePageText, text->Text);
+    out += kCopyNull;
+    return vpNone;
+  }
+  if (field.Stored != sfNone && !field.HasNullBit) {
     // Numbers, dates and booleans are digits, signs and letters: no escapes.
     const std::size_t start = out.size();
     if (const auto kind =

@@ -38,7 +38,6 @@ class TCopyRowWriter {
   std::optional<TValueFailure> AppendRow(std::string& out);
 
  private:
-  TValueProblem AppendField(std::string& out, std::size_t index);
   TValueProblem AppendImageField(std::string& out, const TImageField& field,
                                  std::span<const std::uint8_t> image);
   TValueProblem AppendPlainImageField(std::string& out, const TImageField& field,
