@@ -16,10 +16,13 @@ function(varkelo_layer name)
 endfunction()
 
 # One GoogleTest executable per layer's test folder below tests/; every *.cpp in it
-# and its sub-folders is a test file.
+# and its sub-folders is a test file, except those whose path matches EXCLUDE.
 function(varkelo_test_folder name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "EXCLUDE" "DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.cpp)
+  if(ARG_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "${ARG_EXCLUDE}")
+  endif()
   if(NOT sources)
     return()
   endif()

@@ -1,7 +1,7 @@
 // Designer names and captions of the window's controls: the object name is
-// the designer name; the accessible name is the caption, or the designer name
-// for a control without one, so assistive technology and automation find
-// every control by what it says.
+// the designer name; the accessible name is the caption without its mnemonic
+// marker, or the designer name for a control without one, so assistive
+// technology and automation find every control by what it says.
 #pragma once
 
 #include <QLabel>
@@ -13,7 +13,8 @@ namespace varkelo {
 template <typename TWidget>
 TWidget* Named(TWidget* widget, const char* designerName, const QString& caption = {}) {
   widget->setObjectName(designerName);
-  widget->setAccessibleName(caption.isEmpty() ? QString(designerName) : caption);
+  widget->setAccessibleName(caption.isEmpty() ? QString(designerName)
+                                              : QString(caption).remove('&'));
   return widget;
 }
 

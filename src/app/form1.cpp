@@ -1,41 +1,46 @@
 // The wizard's handlers: start-up, navigation and the entry checks of the
-// pages, the import preparation, the reset, the file selection, the connection
-// test, the copy run and ending the application.
+// pages, the import preparation, the reset, the file selection (by the dialog
+// or by a drop), the connection test, the keyboard's Enter and ending the
+// application. The copy run is in form1_run.cpp.
 #include "app/form1.h"
 
 #include <QCloseEvent>
-#include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QMimeData>
 #include <QTimer>
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 
 #include "app/control_names.h"
 #include "app/dialogs/guarded.h"
 #include "app/form2.h"
-#include "transfer/run_summary.h"
+#include "app/utf8_text.h"
 
 namespace varkelo {
 
 namespace {
 
-QString Text(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-std::string Bytes(const QString& text) {
-  return text.toUtf8().toStdString();
-}
-
-QString Lines(const std::vector<std::string>& lines) {
-  QStringList all;
-  for (const std::string& line : lines) all.push_back(Text(line));
-  return all.join('\n');
+// A single local .dbf file, as a file manager drags it.
+std::optional<QString> DroppedTable(const QMimeData& data) {
+  if (!data.hasUrls() || data.urls().size() != 1) return std::nullopt;
+  const QUrl& url = data.urls().front();
+  if (!url.isLocalFile()) return std::nullopt;
+  const QString path = url.toLocalFile();
+  if (QFileInfo(path).suffix().compare("dbf", Qt::CaseInsensitive) != 0) return std::nullopt;
+  return path;
 }
 
 }  // namespace
 
 TForm1::TForm1(TDialogService& dialogs, TForm1Settings settings, QWidget* parent)
-    : QMainWindow(parent), FDialogs(dialogs), FSettings(std::move(settings)) {
+    : QMainWindow(parent),
+      FDialogs(dialogs),
+      FSettings(std::move(settings)),
+      FSourceFolder(FSettings.StatePath) {
   if (FSettings.ServersPath.empty()) FSettings.ServersPath = DefaultServersPath();
   Datasource1.SetDataSet(&FSession.Source());
   Datasource2.SetDataSet(&FSession.Profiles().Table());
@@ -55,10 +60,16 @@ TForm1::~TForm1() {
   }
 }
 
+template <typename THandler>
+void TForm1::Dispatch(THandler&& handler) {
+  Guarded(FDialogs, std::forward<THandler>(handler));
+  // Hidden, too, while a run goes, since the session cannot resume then.
+  ResumeButton->setVisible(FSession.CanResume() && !FRunning);
+}
+
 template <typename TSignalSender, typename TSignal>
 void TForm1::OnEvent(TSignalSender* sender, TSignal signal, void (TForm1::*handler)()) {
-  connect(sender, signal, this,
-          [this, handler] { Guarded(FDialogs, [&] { (this->*handler)(); }); });
+  connect(sender, signal, this, [this, handler] { Dispatch([&] { (this->*handler)(); }); });
 }
 
 void TForm1::Wire() {
@@ -74,10 +85,12 @@ void TForm1::Wire() {
   OnEvent(Button1, &QPushButton::clicked, &TForm1::Button1Click);
   OnEvent(Button2, &QPushButton::clicked, &TForm1::Button2Click);
   OnEvent(Button3, &QPushButton::clicked, &TForm1::Button3Click);
+  OnEvent(ResumeButton, &QPushButton::clicked, &TForm1::ResumeButtonClick);
+  OnEvent(StopButton, &QPushButton::clicked, &TForm1::StopButtonClick);
   OnEvent(MenuItem3, &QAction::triggered, &TForm1::MenuItem3Click);
   OnEvent(MenuItem4, &QAction::triggered, &TForm1::MenuItem4Click);
   connect(PageControl1, &QTabWidget::currentChanged, this,
-          [this](int index) { Guarded(FDialogs, [&] { PageShown(index); }); });
+          [this](int index) { Dispatch([&] { PageShown(index); }); });
   TDelimitedTable& dbsrv = FSession.Profiles().Table();
   dbsrv.AfterScroll = [this](TDataSet&) { dbsrvAfterScroll(); };
   dbsrv.AfterInsert = [this](TDataSet&) { dbsrvAfterInsert(); };
@@ -112,7 +125,11 @@ void TForm1::TabSheet2Show() {
 }
 
 bool TForm1::TabSheet3Show() {
-  if (FSession.SourceChosen()) return false;
+  if (FSession.SourceChosen()) {
+    // The table's name is what the page asks for.
+    if (PageControl1->currentWidget() == TabSheet3) Edit1->setFocus();
+    return false;
+  }
   ShowPage(TabSheet2);
   FDialogs.ErrorDialog("Errore", Text(kNoSourceMessage));
   return true;
@@ -137,10 +154,12 @@ void TForm1::BitBtn5Click() {
   BitBtn9->setEnabled(false);
   TImportPreparation preparation;
   try {
+    // Batches: the records before a failing one stay, as one statement at a
+    // time would leave them, and the statements told are the same.
     preparation = FSession.PrepareImport({.TableName = Bytes(Edit1->text()),
                                           .CreateTable = CheckBox2->isChecked(),
                                           .EmptyTable = CheckBox1->isChecked(),
-                                          .Mode = cmExact});
+                                          .Mode = cmBatch});
   } catch (const EPreparationError& refusal) {
     Memo2->clear();
     FDialogs.ErrorDialog("Errore", ExceptionMessage(refusal));
@@ -177,15 +196,51 @@ void TForm1::Button1Click() {
       FDialogs.OpenFileName({.Title = "Apri file .dbf",
                              .Filters = {"dBase (*.dbf *.DBF)", "Tutti i files (*)"},
                              .DefaultSuffix = "dbf",
-                             .InitialFolder = "/"});
+                             .InitialFolder = FSourceFolder.Folder()});
   if (!chosen) return;
-  FOpenDialog1FileName = *chosen;
-  const std::int64_t records = FSession.OpenSource(Bytes(*chosen), saShared);
+  OpenSourceFile(*chosen);
+}
+
+void TForm1::OpenSourceFile(const QString& path) {
+  FSourceFolder.Remember(path);
+  FOpenDialog1FileName = path;
+  const std::int64_t records = FSession.OpenSource(Bytes(path), saShared);
   ProgressBar1->setRange(0, static_cast<int>(std::clamp<std::int64_t>(records, 1, INT32_MAX)));
   ProgressBar1->setValue(0);
   BitBtn3->setEnabled(FSession.SourceChosen());
   if (records == 0) FDialogs.ShowMessage(Text(kEmptySourceMessage));
-  SetCaption(Label12, *chosen);
+  SetCaption(Label12, path);
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event) {
+  if (!FRunning && DroppedTable(*event->mimeData())) event->acceptProposedAction();
+}
+
+// The file goes where the dialog's would: Sorgente with its entry check, then
+// the same opening with its messages.
+void TForm1::dropEvent(QDropEvent* event) {
+  const std::optional<QString> path = DroppedTable(*event->mimeData());
+  if (FRunning || !path) return;
+  event->acceptProposedAction();
+  Dispatch([&] {
+    ShowPage(TabSheet2);
+    OpenSourceFile(*path);
+  });
+}
+
+// --- The keyboard
+
+// Enter that no control took presses the shown page's default button, as in
+// a dialog.
+void TForm1::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    for (QPushButton* button : PageControl1->currentWidget()->findChildren<QPushButton*>()) {
+      if (!button->isDefault()) continue;
+      if (button->isEnabled() && button->isVisible()) button->click();
+      return;
+    }
+  }
+  QMainWindow::keyPressEvent(event);
 }
 
 // --- Connection profiles
@@ -209,54 +264,8 @@ void TForm1::BitBtn8Click() {
   }
 }
 
-// --- The copy run
-
 void TForm1::SetStatus(const QString& text) {
   SetCaption(FMsgCaption, text);
-}
-
-void TForm1::AfterRunState() {
-  PageControl1->setEnabled(true);
-  BitBtn7->setEnabled(false);
-  BitBtn6->setEnabled(false);
-  BitBtn3->setEnabled(FSession.SourceChosen());
-  BitBtn9->setEnabled(true);
-}
-
-void TForm1::BitBtn7Click() {
-  PageControl1->setEnabled(false);
-  FRunning = true;
-  try {
-    Button3Click();
-  } catch (...) {
-    // The window recovers: a new file choice and preparation are needed, so
-    // the statements of this run are never sent again. What was committed
-    // stays; the status keeps the last progress text.
-    FRunning = false;
-    AfterRunState();
-    if (FQuitRequested) QTimer::singleShot(0, this, &QWidget::close);
-    throw;
-  }
-  FRunning = false;
-  SetStatus(Text(kRunCompleted));
-  AfterRunState();
-  if (FQuitRequested) QTimer::singleShot(0, this, &QWidget::close);
-}
-
-void TForm1::Button3Click() {
-  TImportRunEvents events;
-  events.OnStatement = [this](TStatementKind kind, const std::string& statement) {
-    if (kind != skInsert) return;
-    Memo1->setPlainText(Text(statement));
-  };
-  events.OnProgress = [this](std::int64_t done, std::int64_t total) {
-    ProgressBar1->setValue(static_cast<int>(std::min<std::int64_t>(done, ProgressBar1->maximum())));
-    SetStatus(Text(ProgressText(done, total)));
-    QCoreApplication::processEvents();
-  };
-  FSession.Run(events);
-  Memo3->appendPlainText(Text(kImportFinished));
-  FDialogs.InformationDialog("Import", Text(kImportFinished));
 }
 
 // --- Menu and ending
@@ -268,14 +277,18 @@ void TForm1::MenuItem3Click() {
 // The end takes effect once control is back in the event loop, and never
 // while a run's loop is still inside it.
 void TForm1::MenuItem4Click() {
+  if (FRunning) {
+    AskToStopAndQuit();
+    return;
+  }
   FQuitRequested = true;
-  if (!FRunning) QTimer::singleShot(0, this, &QWidget::close);
+  QTimer::singleShot(0, this, &QWidget::close);
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
   if (FRunning) {
-    FQuitRequested = true;
     event->ignore();
+    AskToStopAndQuit();
     return;
   }
   // The list is written back, the source closed, the connection closed; a

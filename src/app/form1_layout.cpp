@@ -1,6 +1,8 @@
-// The main window's controls: their designer names, captions, initial enabled
-// and hidden states and their places. Navigation buttons sit at the bottom
-// right of their page and stay there when the window is resized.
+// The main window's controls: their designer names, captions (with their
+// mnemonics), initial enabled and hidden states and their places. Navigation
+// buttons sit at the bottom right of their page and stay there when the window
+// is resized; each page's forward button is its default button. The client
+// area below the menu bar is 688 x 501 with the status strip inside it.
 #include <QApplication>
 #include <QFontDatabase>
 #include <QFormLayout>
@@ -25,12 +27,25 @@ constexpr int kClientHeight = 501;
 constexpr int kMemo1Height = 83;
 constexpr int kStatusHeight = 26;
 constexpr int kProgressWidth = 208;
+constexpr int kStatusSpacing = 4;
+constexpr int kProfileListWidth = 300;
 
+// A focused button takes Enter itself, as in a dialog; otherwise the window
+// gives Enter to the page's default button.
 QPushButton* BitBtn(QWidget* parent, const char* name, const QString& caption,
                     QStyle::StandardPixmap icon) {
   auto* button = Named(new QPushButton(caption, parent), name, caption);
   button->setIcon(parent->style()->standardIcon(icon));
   button->setMinimumWidth(100);
+  button->setAutoDefault(true);
+  return button;
+}
+
+// The page's default button. Not auto-default: outside a dialog Qt would drop
+// the default mark when the button loses the focus.
+QPushButton* DefaultButton(QPushButton* button) {
+  button->setAutoDefault(false);
+  button->setDefault(true);
   return button;
 }
 
@@ -81,6 +96,7 @@ void TForm1::CreateControls() {
   layout->addWidget(MsgPanel);
   setCentralWidget(client);
   CreateMenu();
+  setAcceptDrops(true);
   resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
 }
 
@@ -125,18 +141,19 @@ QWidget* TForm1::CreateServerPage() {
   DBEdit6 = edit("DBEdit6", "Label9", "Database", "database");
   DBEdit7 = edit("DBEdit7", "Label11", "Schema", nullptr);
   group->addLayout(fields, 0, 1);
-  group->setColumnStretch(0, 1);
+  // The list keeps its width; the edits take what the window gains.
+  group->setColumnMinimumWidth(0, kProfileListWidth);
   group->setColumnStretch(1, 1);
 
   DBNavigator1 = Named(new TDBNavigator(FDialogs, GroupBox1), "DBNavigator1");
   DBNavigator1->SetDataSource(&Datasource2);
   group->addWidget(DBNavigator1, 1, 0);
-  BitBtn8 = BitBtn(GroupBox1, "BitBtn8", "Test connessione", QStyle::SP_DialogYesButton);
+  BitBtn8 = BitBtn(GroupBox1, "BitBtn8", "&Test connessione", QStyle::SP_DialogYesButton);
   auto* testRow = ButtonRow({BitBtn8});
   group->addLayout(testRow, 1, 1);
   layout->addWidget(GroupBox1, 1);
 
-  BitBtn1 = BitBtn(page, "BitBtn1", "Avanti", QStyle::SP_ArrowForward);
+  BitBtn1 = DefaultButton(BitBtn(page, "BitBtn1", "&Avanti", QStyle::SP_ArrowForward));
   layout->addLayout(ButtonRow({BitBtn1}));
   return page;
 }
@@ -144,8 +161,9 @@ QWidget* TForm1::CreateServerPage() {
 QWidget* TForm1::CreateSourcePage() {
   auto* page = Named(new QWidget, "TabSheet2", "Sorgente");
   auto* layout = new QVBoxLayout(page);
-  Button1 = Named(new QPushButton("Seleziona file .DBF da importare", page), "Button1",
-                  "Seleziona file .DBF da importare");
+  Button1 = Named(new QPushButton("&Seleziona file .DBF da importare", page), "Button1",
+                  "&Seleziona file .DBF da importare");
+  Button1->setAutoDefault(true);
   Button1->setIcon(style()->standardIcon(QStyle::SP_DialogOpenButton));
   auto* top = new QHBoxLayout;
   top->addWidget(Button1);
@@ -161,8 +179,8 @@ QWidget* TForm1::CreateSourcePage() {
   DBGrid1 = Named(new TDBGrid(FDialogs, page), "DBGrid1");
   DBGrid1->SetDataSource(&Datasource1);
   layout->addWidget(DBGrid1, 1);
-  BitBtn2 = BitBtn(page, "BitBtn2", "Indietro", QStyle::SP_ArrowBack);
-  BitBtn3 = BitBtn(page, "BitBtn3", "Avanti", QStyle::SP_ArrowForward);
+  BitBtn2 = BitBtn(page, "BitBtn2", "&Indietro", QStyle::SP_ArrowBack);
+  BitBtn3 = DefaultButton(BitBtn(page, "BitBtn3", "&Avanti", QStyle::SP_ArrowForward));
   BitBtn3->setEnabled(false);
   layout->addLayout(ButtonRow({BitBtn2, BitBtn3}));
   return page;
@@ -181,12 +199,12 @@ QWidget* TForm1::CreateDestinationPage() {
   Edit2 = Named(new QLineEdit(page), "Edit2", "Nome schema (vuoto=predefinito)");
   Edit2->hide();
   layout->addWidget(Edit2);
-  CheckBox2 = Named(new QCheckBox("Creare la tabella di destinazione", page), "CheckBox2",
-                    "Creare la tabella di destinazione");
+  CheckBox2 = Named(new QCheckBox("&Creare la tabella di destinazione", page), "CheckBox2",
+                    "&Creare la tabella di destinazione");
   CheckBox2->setChecked(true);
   layout->addWidget(CheckBox2);
   const QString emptyCaption =
-      "Se esiste già e contiene records, svuota la tabella prima di copiare i records";
+      "Se esiste già e contiene records, s&vuota la tabella prima di copiare i records";
   CheckBox1 = Named(new QCheckBox(emptyCaption, page), "CheckBox1", emptyCaption);
   layout->addWidget(CheckBox1);
   Button2 = Named(new QPushButton("Crea tabella dest", page), "Button2", "Crea tabella dest");
@@ -198,8 +216,8 @@ QWidget* TForm1::CreateDestinationPage() {
   Memo2->hide();
   layout->addWidget(Memo2);
   layout->addStretch(1);
-  BitBtn4 = BitBtn(page, "BitBtn4", "Indietro", QStyle::SP_ArrowBack);
-  BitBtn5 = BitBtn(page, "BitBtn5", "Avanti", QStyle::SP_ArrowForward);
+  BitBtn4 = BitBtn(page, "BitBtn4", "&Indietro", QStyle::SP_ArrowBack);
+  BitBtn5 = DefaultButton(BitBtn(page, "BitBtn5", "&Avanti", QStyle::SP_ArrowForward));
   layout->addLayout(ButtonRow({BitBtn4, BitBtn5}));
   return page;
 }
@@ -219,10 +237,13 @@ QWidget* TForm1::CreateImportPage() {
   Button3->hide();
   Button4 = Named(new QPushButton("Salva", page), "Button4", "Salva");
   Button4->hide();
-  BitBtn6 = BitBtn(page, "BitBtn6", "Indietro", QStyle::SP_ArrowBack);
-  BitBtn7 = BitBtn(page, "BitBtn7", "Importa", QStyle::SP_DialogApplyButton);
-  BitBtn9 = BitBtn(page, "BitBtn9", "Nuovo", QStyle::SP_FileIcon);
-  auto* row = ButtonRow({BitBtn6, BitBtn7, BitBtn9});
+  // "Importa" has the I; "Indietro" its D here.
+  BitBtn6 = BitBtn(page, "BitBtn6", "In&dietro", QStyle::SP_ArrowBack);
+  BitBtn7 = DefaultButton(BitBtn(page, "BitBtn7", "&Importa", QStyle::SP_DialogApplyButton));
+  ResumeButton = BitBtn(page, "ResumeButton", "&Riprendi", QStyle::SP_BrowserReload);
+  ResumeButton->hide();
+  BitBtn9 = BitBtn(page, "BitBtn9", "&Nuovo", QStyle::SP_FileIcon);
+  auto* row = ButtonRow({BitBtn6, BitBtn7, ResumeButton, BitBtn9});
   row->insertWidget(0, Button3);
   row->insertWidget(1, Button4);
   layout->addLayout(row);
@@ -235,28 +256,44 @@ void TForm1::CreateStatusStrip(QWidget* parent) {
   MsgPanel->setFixedHeight(kStatusHeight);
   auto* strip = new QHBoxLayout(MsgPanel);
   strip->setContentsMargins(4, 1, 1, 1);
+  strip->setSpacing(kStatusSpacing);
   FMsgCaption = Caption(MsgPanel, "MsgPanelCaption", "Ready");
   FMsgCaption->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-  // The caption keeps the designed room; the bar takes the rest, so it
-  // stretches with the window.
-  FMsgCaption->setFixedWidth(kClientWidth - kProgressWidth - 6);
   strip->addWidget(FMsgCaption);
+  StopButton = Named(new QPushButton("&Interrompi", MsgPanel), "StopButton", "Interrompi");
+  StopButton->setIcon(style()->standardIcon(QStyle::SP_BrowserStop));
+  StopButton->setFixedHeight(kStatusHeight - 4);
+  StopButton->setFocusPolicy(Qt::TabFocus);
+  StopButton->hide();
+  strip->addWidget(StopButton);
   ProgressBar1 = Named(new QProgressBar(MsgPanel), "ProgressBar1");
-  ProgressBar1->setMinimumWidth(kProgressWidth);
+  ProgressBar1->setMinimumWidth(0);
   ProgressBar1->setRange(0, 1);
   ProgressBar1->setValue(0);
   ProgressBar1->setTextVisible(true);
+  // What the window gains in width goes to the bar.
   strip->addWidget(ProgressBar1, 1);
+  FitStatusStrip();
+}
+
+// At the designed width the bar is kProgressWidth wide and the caption has
+// the rest, less the stop button while it is shown.
+void TForm1::FitStatusStrip() {
+  const QMargins margins = MsgPanel->layout()->contentsMargins();
+  int room = kClientWidth - 2 * MsgPanel->frameWidth() - margins.left() - margins.right() -
+             kStatusSpacing - kProgressWidth;
+  if (!StopButton->isHidden()) room -= StopButton->sizeHint().width() + kStatusSpacing;
+  FMsgCaption->setFixedWidth(room);
 }
 
 void TForm1::CreateMenu() {
-  QMenu* file = menuBar()->addMenu("File");
+  QMenu* file = menuBar()->addMenu("&File");
   file->setObjectName("MenuItem1");
-  MenuItem4 = file->addAction("Esci");
+  MenuItem4 = file->addAction("&Esci");
   MenuItem4->setObjectName("MenuItem4");
-  QMenu* help = menuBar()->addMenu("?");
+  QMenu* help = menuBar()->addMenu("&?");
   help->setObjectName("MenuItem2");
-  MenuItem3 = help->addAction("Informazioni");
+  MenuItem3 = help->addAction("&Informazioni");
   MenuItem3->setObjectName("MenuItem3");
 }
 

@@ -1,16 +1,21 @@
-// varkelo-screenshots FOLDER TABLE.dbf: shows each page of the wizard window
-// with a sample profile and the given table and writes one PNG per page (and
-// one of the about box) into FOLDER, so anyone can look at what the window
-// shows. Dialogs are answered without being shown: the file dialog with the
-// table, the rest are printed.
+// varkelo-screenshots FOLDER TABLE.dbf [SERVERS.csv RUN_TABLE.dbf]: shows
+// each page of the wizard window with sample profiles and the given table and
+// writes one PNG per page (and one of the about box and one of the file
+// dialog) into FOLDER, so anyone can look at what the window shows. Dialogs
+// are answered without being shown: the file dialog with the table, the rest
+// are printed. Given a connection list and a larger table, it also pictures
+// a run into the list's first profile: in progress with "Interrompi",
+// stopped with "Riprendi", and ended.
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QTimer>
 #include <cstdio>
 #include <fstream>
 
+#include "app/application_setup.h"
 #include "app/dialogs/dialog_service.h"
 #include "app/form1.h"
 #include "app/form2.h"
@@ -54,22 +59,7 @@ bool Save(QWidget& widget, const QDir& folder, const QString& name) {
   return true;
 }
 
-}  // namespace
-}  // namespace varkelo
-
-int main(int argc, char* argv[]) {
-  using namespace varkelo;
-  QApplication application(argc, argv);
-  QApplication::setApplicationName(kApplicationTitle);
-  if (argc != 3) {
-    QTextStream(stderr) << "usage: varkelo-screenshots FOLDER TABLE.dbf\n";
-    return 2;
-  }
-  const QDir folder(QString::fromLocal8Bit(argv[1]));
-  if (!folder.exists() && !QDir().mkpath(folder.path())) {
-    QTextStream(stderr) << "cannot create " << folder.path() << "\n";
-    return 1;
-  }
+bool PagePictures(const QDir& folder, const QString& table, const QString& statePath) {
   QTemporaryDir scratch;
   const std::string servers = scratch.filePath("servers.csv").toStdString();
   // One profile of each family, with the family's first kind name.
@@ -78,8 +68,8 @@ int main(int argc, char* argv[]) {
                          << ServerFamily(sdPostgreSql).KindNames.front() << "\n"
                          << "Gestionale,srv-dati\\SQLEXPRESS,0,sa,segreto,gestione,"
                          << ServerFamily(sdMsSql).KindNames.front() << "\n";
-  TScriptedDialogs dialogs(QFileInfo(QString::fromLocal8Bit(argv[2])).absoluteFilePath());
-  TForm1 form(dialogs, {servers});
+  TScriptedDialogs dialogs(table);
+  TForm1 form(dialogs, {servers, statePath});
   form.show();
   bool saved = Save(form, folder, "1-server.png");
   form.BitBtn1->click();
@@ -94,5 +84,85 @@ int main(int argc, char* argv[]) {
   form.Form2().show();
   saved = Save(form.Form2(), folder, "5-informazioni.png") && saved;
   form.Form2().hide();
+  return saved;
+}
+
+// The window's own file dialog, as the window asks for it, opened in the
+// table's folder.
+bool FileDialogPicture(const QDir& folder, const QString& table) {
+  QWidget owner;
+  owner.resize(688, 501);
+  owner.show();
+  TQtDialogService dialogs;
+  dialogs.SetParent(&owner);
+  bool saved = false;
+  QTimer::singleShot(300, [&] {
+    QWidget* dialog = QApplication::activeModalWidget();
+    if (dialog == nullptr) return;
+    saved = Save(*dialog, folder, "6-apri-file.png");
+    dialog->close();
+  });
+  dialogs.OpenFileName({.Title = "Apri file .dbf",
+                        .Filters = {"dBase (*.dbf *.DBF)", "Tutti i files (*)"},
+                        .DefaultSuffix = "dbf",
+                        .InitialFolder = QFileInfo(table).absolutePath()});
+  return saved;
+}
+
+// A run into the list's first profile: pictured at a third, stopped at half,
+// pictured stopped, resumed and pictured at its end.
+bool RunPictures(const QDir& folder, const std::string& servers, const QString& table,
+                 const QString& statePath) {
+  TScriptedDialogs dialogs(table);
+  TForm1 form(dialogs, {servers, statePath});
+  form.show();
+  form.BitBtn1->click();
+  form.Button1->click();
+  form.BitBtn3->click();
+  form.Edit1->setText("clienti_immagini");
+  form.CheckBox1->setChecked(true);
+  form.BitBtn5->click();
+  const int total = form.ProgressBar1->maximum();
+  bool inProgress = false;
+  const QMetaObject::Connection watch =
+      QObject::connect(form.ProgressBar1, &QProgressBar::valueChanged, [&](int value) {
+        if (!inProgress && value >= total / 3)
+          inProgress = Save(form, folder, "7-import-in-corso.png");
+        if (value >= total / 2 && form.StopButton->isEnabled()) form.StopButton->click();
+      });
+  form.BitBtn7->click();
+  QObject::disconnect(watch);
+  bool saved = Save(form, folder, "8-import-interrotto.png") && inProgress;
+  form.ResumeButton->click();
+  return Save(form, folder, "9-import-terminato.png") && saved;
+}
+
+}  // namespace
+}  // namespace varkelo
+
+int main(int argc, char* argv[]) {
+  using namespace varkelo;
+  QApplication application(argc, argv);
+  SetUpApplication(application);
+  if (argc != 3 && argc != 5) {
+    QTextStream(stderr)
+        << "usage: varkelo-screenshots FOLDER TABLE.dbf [SERVERS.csv RUN_TABLE.dbf]\n";
+    return 2;
+  }
+  const QDir folder(QString::fromLocal8Bit(argv[1]));
+  if (!folder.exists() && !QDir().mkpath(folder.path())) {
+    QTextStream(stderr) << "cannot create " << folder.path() << "\n";
+    return 1;
+  }
+  // The folder the file dialog remembers stays with the pictures' run.
+  QTemporaryDir state;
+  const QString statePath = state.filePath("varkelo.conf");
+  const QString table = QFileInfo(QString::fromLocal8Bit(argv[2])).absoluteFilePath();
+  bool saved = PagePictures(folder, table, statePath);
+  saved = FileDialogPicture(folder, table) && saved;
+  if (argc == 5)
+    saved = RunPictures(folder, argv[3],
+                        QFileInfo(QString::fromLocal8Bit(argv[4])).absoluteFilePath(), statePath) &&
+            saved;
   return saved ? 0 : 1;
 }

@@ -94,6 +94,7 @@ std::int64_t TImportSession::OpenSource(const std::string& path, TSourceAccess a
 }
 
 void TImportSession::CloseSource() {
+  FResumable = false;
   FSource.Close();
   FSource.SetTableName("");
   FSourcePath.clear();
@@ -112,6 +113,7 @@ std::optional<std::vector<std::string>> TImportSession::DestinationScript(
 
 TImportPreparation TImportSession::PrepareImport(const TRunOptions& options) {
   FOutcome = {};
+  FResumable = false;
   try {
     // The table name first, as the window's preparation asks for it before
     // anything else.
@@ -168,9 +170,11 @@ const TRunOutcome& TImportSession::Run(const TImportRunEvents& events) {
     };
   }
   try {
+    const TWholeTableRead reading(FSource);
     RunCopy(FSource, SourceCodePage(), FConnection, FOptions, told, FOutcome.Result);
   } catch (const std::exception& error) {
     FOutcome.State = rsFailed;
+    FResumable = true;
     FOutcome.Error = error.what();
     if (!FOutcome.Result.Sending) throw;
     FOutcome.Report = RunReportOf(FOutcome.Result, FOptions.Mode, FOutcome.Total, error.what());
@@ -179,11 +183,28 @@ const TRunOutcome& TImportSession::Run(const TImportRunEvents& events) {
   }
   if (FOutcome.Result.Stopped) {
     FOutcome.State = rsStopped;
+    FResumable = true;
     FOutcome.Report = RunReportOf(FOutcome.Result, FOptions.Mode, FOutcome.Total, {});
   } else {
     FOutcome.State = rsCompleted;
   }
   return FOutcome;
+}
+
+// --- Going on after a stop or a failure.
+
+TImportPreparation TImportSession::PrepareResume() {
+  if (!CanResume())
+    throw ETransferError("Non c'è un import interrotto da riprendere con questo file.");
+  TRunOptions options = FOptions;
+  // The rows the table holds are the import's own once it was emptied, or
+  // when no emptying was asked for; a table it did not get to empty is
+  // emptied now, and the import starts over.
+  if (!options.EmptyTable || FOutcome.Result.TableEmptied) {
+    options.Resume = true;
+    options.EmptyTable = false;
+  }
+  return PrepareImport(options);
 }
 
 // --- The server indexes.

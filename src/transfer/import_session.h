@@ -3,9 +3,9 @@
 // over one engine. It owns the connection list, the source table and the
 // program's single connection, and offers the steps of an import in the order
 // a user takes them: choose and test a profile, open the source table, prepare
-// the import (check, script, summary), run it, create the server indexes, and
-// read the state the run left. The faces ask it for that state and keep no
-// copy of it.
+// the import (check, script, summary), run it, go on after a stop or a
+// failure, create the server indexes, and read the state the run left. The
+// faces ask it for that state and keep no copy of it.
 //
 // Failures raise: ETransferError (EPreparationError for the refusals of the
 // preparation, which the wizard shows as "Errore" dialogs), ESqlError with the
@@ -174,6 +174,18 @@ class TImportSession {
   const TRunOutcome& Run(const TImportRunEvents& events = {});
   const TRunOutcome& Outcome() const { return FOutcome; }
 
+  // --- Going on after a stop or a failure.
+  // The last run stopped or failed, and the source is still the one it read:
+  // no other source opened and no new preparation since.
+  bool CanResume() const { return FResumable; }
+  // The interrupted import prepared again to go on from what the table
+  // holds: the same options with Resume on and the emptying off, since the
+  // rows there are the run's own; or, when the run ended before it emptied
+  // the table as asked, the same options as they were. Raises ETransferError
+  // when CanResume is false. The run itself refuses, with its message, a
+  // table that no longer holds the source's first records.
+  TImportPreparation PrepareResume();
+
   // --- The server indexes.
   // The indexes CreateIndexes would make on `tableName` for the source's
   // production index tags, in the connection's server family, with the
@@ -198,6 +210,7 @@ class TImportSession {
   TRunOptions FOptions;
   std::string FStatementText;
   TRunOutcome FOutcome;
+  bool FResumable = false;
 };
 
 }  // namespace varkelo

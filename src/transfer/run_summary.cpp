@@ -1,4 +1,9 @@
+// The run summary's lines.
 #include "transfer/run_summary.h"
+
+#include <algorithm>
+
+#include "transfer/run/run_pace.h"
 
 namespace varkelo {
 
@@ -26,6 +31,15 @@ std::vector<std::string> BuildRunSummary(const TRunSummaryInput& input) {
   lines.push_back("Copia records dal file " + QuotedText(input.SourcePath) + " alla tabella " +
                   table);
   return lines;
+}
+
+std::string RunEndLine(std::int64_t copied, std::int64_t resumed, std::int64_t total,
+                       double seconds) {
+  std::string line = "Record copiati: " + std::to_string(copied);
+  if (resumed > 0) line += " (più " + std::to_string(resumed) + " prima)";
+  const std::int64_t deleted = std::max<std::int64_t>(total - copied - resumed, 0);
+  return line + ", cancellati saltati: " + std::to_string(deleted) +
+         ", tempo: " + DurationText(seconds) + ".";
 }
 
 }  // namespace varkelo

@@ -1,7 +1,9 @@
 // The lines under "Riepilogo operazioni" that tell the user what "Importa"
-// will do, and the quoting they use.
+// will do, the quoting they use, and the line that says what a completed run
+// did.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,5 +27,12 @@ std::vector<std::string> BuildRunSummary(const TRunSummaryInput& input);
 
 // Added after a completed run.
 inline constexpr std::string_view kImportFinished = "Import terminato.";
+
+// What a completed run did, so that a last progress k below N is not taken
+// for lost data: the records it copied (and those an earlier run had copied,
+// when it resumed), the records flagged deleted that no run copies (N less
+// the records stored), and the time it took.
+std::string RunEndLine(std::int64_t copied, std::int64_t resumed, std::int64_t total,
+                       double seconds);
 
 }  // namespace varkelo

@@ -1,3 +1,4 @@
+// Opening the source table, and its reading during a run.
 #include "transfer/source_table.h"
 
 #include <filesystem>
@@ -26,6 +27,14 @@ void OpenSourceTable(TDbfTable& table, const std::string& path, TSourceAccess ac
   }
   table.SetFormatSettings(TFormatSettings::FromLocale());
   table.Open();
+}
+
+TWholeTableRead::TWholeTableRead(TDbfTable& table) : FTable(table), FBefore(table.ReadAhead()) {
+  if (FBefore < kReadAhead) FTable.SetReadAhead(kReadAhead);
+}
+
+TWholeTableRead::~TWholeTableRead() {
+  if (FBefore < kReadAhead) FTable.SetReadAhead(FBefore);
 }
 
 std::string SourcePath(const std::string& path) {

@@ -2,6 +2,7 @@
 // entry checks (nested ones included), the import preparation, the reset,
 // the file selection, the profile editing and the connection test.
 #include <QApplication>
+#include <QDir>
 #include <QTest>
 
 #include "app/form2.h"
@@ -96,7 +97,7 @@ TEST_F(TFormTest, FileSelectionOpensThePreviewAndUnlocksDestinazione) {
   const std::string path = WriteTable("clienti.dbf", Clienti());
   ChooseFile(path);
   EXPECT_EQ(FDialogs.LastRequest.Title, "Apri file .dbf");
-  EXPECT_EQ(FDialogs.LastRequest.InitialFolder, "/");
+  EXPECT_EQ(FDialogs.LastRequest.InitialFolder, QDir::homePath());
   EXPECT_EQ(FDialogs.LastRequest.DefaultSuffix, "dbf");
   ASSERT_EQ(FDialogs.LastRequest.Filters.size(), 2);
   EXPECT_TRUE(FDialogs.LastRequest.Filters[0].startsWith("dBase (*.dbf"));

@@ -19,12 +19,16 @@ class TFormTest : public ::testing::Test {
  protected:
   void SetUp() override { Application(); }
 
-  // The window over servers.csv with these lines (none: no file at all).
+  // The window over servers.csv with these lines (none: no file at all),
+  // remembering its state in the test's folder.
   TForm1& Start(const std::string& serversLines) {
     if (!serversLines.empty()) FFolder.Write("servers.csv", serversLines);
-    FForm = std::make_unique<TForm1>(FDialogs, TForm1Settings{FFolder.File("servers.csv")});
+    FForm = std::make_unique<TForm1>(FDialogs,
+                                     TForm1Settings{FFolder.File("servers.csv"), StatePath()});
     return *FForm;
   }
+
+  QString StatePath() const { return QString::fromStdString(FFolder.File("window.conf")); }
 
   std::string WriteTable(const std::string& name, const TDbfBuilder& builder) {
     return builder.WriteTo(FFolder.Path() / name);

@@ -6,16 +6,22 @@
 #include <array>
 #include <memory>
 
+#include "app/application_setup.h"
+
 namespace varkelo::test {
 
 namespace {
 
 // The application object lives from the first test that needs it until the
-// test program's end, and goes before Qt's own statics do.
+// test program's end, and goes before Qt's own statics do. It speaks Italian
+// as the program's does.
 class TQtEnvironment : public ::testing::Environment {
  public:
   QApplication& Application() {
-    if (!FApplication) FApplication = std::make_unique<QApplication>(FArgc, FArgv.data());
+    if (!FApplication) {
+      FApplication = std::make_unique<QApplication>(FArgc, FArgv.data());
+      EXPECT_TRUE(SetUpApplication(*FApplication)) << "Qt's Italian translation is missing";
+    }
     return *FApplication;
   }
   void TearDown() override { FApplication.reset(); }

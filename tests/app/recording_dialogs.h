@@ -1,7 +1,7 @@
 // The dialog service of the widget tests: it records every dialog the window
 // asks for (kind, caption, text) instead of showing it, answers the open-file
 // dialog and the delete confirmation as the test says, and makes sure the Qt
-// application object exists.
+// application object exists, with Qt's Italian translation.
 #pragma once
 
 #include <QApplication>

@@ -168,21 +168,18 @@ TEST_F(ImportResume, EndedSessionIsReportedAndResumed) {
 // The batch mode sends transactions of 1000 records; a record the server
 // refuses first in the table, last or first in a transaction, or last in the
 // table, leaves exactly the records before it, with the exact mode's report,
-// and --resume completes the table once the server takes the record. A
-// failed transaction has used key numbers, as rolled-back INSERTs do, so
-// the keys go up with the records but may skip some.
+// and --resume completes the table once the server takes the record. The
+// rows carry the keys the exact mode gives them.
 TEST_F(ImportResume, BatchFailureKeepsTheRecordsBeforeIt) {
   VARKELO_REQUIRE_PG(server);
   constexpr int kTable = 2500;
   const std::string source = WriteSource("lotti.dbf", kTable, "n");
-  // Records 1..count of `tag`, in key order.
+  // Records 1..count, each keyed by its number.
   const auto expectRecords = [&](int count) {
-    EXPECT_EQ(
-        QueryRows(server,
-                  "select count(*), coalesce(sum(codice), 0), count(*) filter (where "
-                  "codice <> position or nome <> 'n' || codice) from (select codice, nome, "
-                  "row_number() over (order by idkey) as position from cli_batch_fail) r"),
-        (std::vector<TRow>{{std::to_string(count), std::to_string(count * (count + 1) / 2), "0"}}));
+    EXPECT_EQ(QueryRows(server,
+                        "select count(*), coalesce(max(idkey), 0), count(*) filter (where "
+                        "codice <> idkey or nome <> 'n' || codice) from cli_batch_fail"),
+              (std::vector<TRow>{{std::to_string(count), std::to_string(count), "0"}}));
   };
   for (const int failing : {1, 1000, 1001, kTable}) {
     SCOPED_TRACE(failing);
@@ -197,10 +194,7 @@ TEST_F(ImportResume, BatchFailureKeepsTheRecordsBeforeIt) {
       const TCliRun failed = RunVarkeloCli(FFolder, Arguments(source, {"--mode", mode}));
       ASSERT_EQ(failed.ExitCode, 1) << failed.Err;
       expectRecords(failing - 1);
-      const std::string report =
-          std::regex_replace(failed.Err, std::regex("modalità " + mode), "modalità");
-      reports[mode] =
-          std::regex_replace(report, std::regex("Failing row contains \\([0-9]+,"), "(key,");
+      reports[mode] = std::regex_replace(failed.Err, std::regex("modalità " + mode), "modalità");
     }
     EXPECT_EQ(reports["batch"], reports["exact"]);
     const std::string& report = reports["batch"];

@@ -1,12 +1,14 @@
 // The import session against the test PostgreSQL server and real files: the
 // connection list opened the wizard's way, the connection test, the
 // preparation for both dialects and its refusals, runs in every mode with
-// their statements, a stop part-way, and the state a run leaves behind.
+// their statements, a stop part-way, going on after a stop or a failure, and
+// the state a run leaves behind.
 #include "transfer/import_session.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "sql/server_family.h"
 #include "support/dbf_builder.h"
@@ -260,6 +262,39 @@ TEST_F(ImportSession, ExactRunAndTheStateItLeaves) {
   EXPECT_EQ(FSession.SourcePath(), "");
 }
 
+// The run walks the shared table reading ahead; afterwards the table reads
+// each record afresh again, so the preview shows what another program wrote.
+TEST_F(ImportSession, RunReadsAheadThenTheTableReadsAfreshAgain) {
+  VARKELO_REQUIRE_PG(server);
+  test::ExecuteOn(server, "drop table if exists session_ahead");
+  OpenProfiles(server);
+  const std::string path = WriteSource(kFour);
+  FSession.OpenSource(path, saShared);
+  ASSERT_EQ(FSession.Source().ReadAhead(), 0u);
+  FSession.PrepareImport({"session_ahead", true, true});
+  std::vector<std::size_t> during;
+  TImportRunEvents events;
+  events.OnProgress = [this, &during](std::int64_t, std::int64_t) {
+    during.push_back(FSession.Source().ReadAhead());
+  };
+  ASSERT_EQ(FSession.Run(events).State, rsCompleted);
+  ASSERT_FALSE(during.empty());
+  EXPECT_GT(during.front(), 0u);
+  EXPECT_EQ(FSession.Source().ReadAhead(), 0u);
+
+  // Another program renames the first record: its name follows the deletion
+  // flag at the header's end.
+  std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+  unsigned char headerSize[2] = {};
+  file.seekg(8);
+  file.read(reinterpret_cast<char*>(headerSize), 2);
+  file.seekp(headerSize[0] + 256 * headerSize[1] + 1);
+  file.write("Zora      ", 10);
+  file.close();
+  FSession.Source().First();
+  EXPECT_EQ(FSession.Source().FieldByName("NOME").AsString(), "Zora");
+}
+
 TEST_F(ImportSession, FailedRunKeepsWhatWasCommittedAndCannotBeRepeated) {
   VARKELO_REQUIRE_PG(server);
   // The server refuses the third record's name for its int column.
@@ -318,6 +353,81 @@ TEST_F(ImportSession, StopEndsTheRunWhereNothingIsHalfSent) {
     EXPECT_EQ(outcome.Result.Records, std::stoll(*c.Kept[0][0])) << c.Mode;
     EXPECT_FALSE(FSession.CanRun());
   }
+}
+
+// The interrupted import goes on with its own options, emptying excepted,
+// while its source is the one open; anything that changes the import ends that.
+TEST_F(ImportSession, StoppedOrFailedRunIsResumedWithItsOwnOptions) {
+  VARKELO_REQUIRE_PG(server);
+  test::ExecuteOn(server, "drop table if exists session_resume");
+  OpenProfiles(server);
+  const std::string path = WriteSource(kFour);
+  FSession.OpenSource(path, saReadOnly);
+  EXPECT_FALSE(FSession.CanResume());
+  EXPECT_THROW(FSession.PrepareResume(), ETransferError);
+  TRunOptions request{"session_resume", true, true, cmBatch};
+  request.BatchSize = 2;
+  FSession.PrepareImport(request);
+  int asked = 0;
+  TImportRunEvents events;
+  // Before record 4: the first two are committed, the third is dropped.
+  events.ShouldStop = [&asked] { return ++asked == 4; };
+  ASSERT_EQ(FSession.Run(events).State, rsStopped);
+  EXPECT_TRUE(FSession.CanResume());
+
+  // A failure of the resumed run leaves it resumable too: the table refuses
+  // the third record for now.
+  test::ExecuteOn(server, "alter table session_resume add constraint corti check (qta < 3)");
+  FSession.PrepareResume();
+  EXPECT_THROW(FSession.Run(), ERunInterrupted);
+  EXPECT_TRUE(FSession.CanResume());
+  test::ExecuteOn(server, "alter table session_resume drop constraint corti");
+  const TImportPreparation preparation = FSession.PrepareResume();
+  // The emptying is not repeated, whatever was asked the first time.
+  EXPECT_EQ(preparation.Summary.size(), 4u);
+  const TRunOutcome& outcome = FSession.Run();
+  EXPECT_EQ(outcome.State, rsCompleted);
+  EXPECT_EQ(outcome.Result.Resumed, 2);
+  EXPECT_EQ(
+      QueryRows(server, "select idkey, nome, qta from session_resume order by idkey"),
+      (std::vector<TRow>{
+          {"1", "Anna", "1"}, {"2", "Bruno", "2"}, {"3", "Carla", "3"}, {"4", "Dario", "4"}}));
+  EXPECT_FALSE(FSession.CanResume());
+  EXPECT_THROW(FSession.PrepareResume(), ETransferError);
+
+  // After another stop, the same source closed and opened again is another
+  // import.
+  asked = 0;
+  FSession.PrepareImport(request);
+  ASSERT_EQ(FSession.Run(events).State, rsStopped);
+  EXPECT_TRUE(FSession.CanResume());
+  FSession.OpenSource(path, saReadOnly);
+  EXPECT_FALSE(FSession.CanResume());
+}
+
+// A run that ended before the emptying it was asked for: what the table holds
+// is not the import's, so going on empties it and copies from the first record.
+TEST_F(ImportSession, ResumeBeforeTheEmptyingStartsOver) {
+  VARKELO_REQUIRE_PG(server);
+  test::ExecuteOn(server, "drop table if exists session_redo");
+  OpenProfiles(server);
+  FSession.OpenSource(WriteSource(kFour), saReadOnly);
+  FSession.PrepareImport({"session_redo", false, true, cmBatch});
+  // The table is not there to be emptied.
+  EXPECT_THROW(FSession.Run(), ERunInterrupted);
+  ASSERT_TRUE(FSession.CanResume());
+  test::ExecuteOn(server,
+                  "create table session_redo (idkey serial primary key, nome varchar(10), qta int);"
+                  "insert into session_redo (nome, qta) values ('Vecchio', 9)");
+  const TImportPreparation preparation = FSession.PrepareResume();
+  EXPECT_EQ(preparation.Summary.size(), 4u);
+  EXPECT_EQ(preparation.Summary[2].rfind("Svuotamento tabella destinazione", 0), 0u);
+  const TRunOutcome& outcome = FSession.Run();
+  EXPECT_EQ(outcome.State, rsCompleted);
+  EXPECT_TRUE(outcome.Result.TableEmptied);
+  EXPECT_EQ(outcome.Result.Resumed, 0);
+  EXPECT_EQ(QueryRows(server, "select nome, qta from session_redo order by idkey"),
+            (std::vector<TRow>{{"Anna", "1"}, {"Bruno", "2"}, {"Carla", "3"}, {"Dario", "4"}}));
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// The summary lines and their quoting.
+// The summary lines, their quoting, and the line that closes a completed run.
 #include "transfer/run_summary.h"
 
 #include <gtest/gtest.h>
@@ -39,6 +39,27 @@ TEST(RunSummary, QuotesAreDoubled) {
   EXPECT_EQ(lines[0], "Connessione al server ''");
   EXPECT_EQ(lines[2], "Creazione della tabella di destinazione 'it''s' nel caso non esista già");
   EXPECT_EQ(lines[3], "Copia records dal file '/x/l''anno.dbf' alla tabella 'it''s'");
+}
+
+TEST(RunSummary, EndLineSaysWhatWasCopiedSkippedAndHowLong) {
+  const struct {
+    std::int64_t Copied;
+    std::int64_t Resumed;
+    std::int64_t Total;
+    double Seconds;
+    std::string Line;
+  } cases[] = {
+      {3, 0, 3, 0.04, "Record copiati: 3, cancellati saltati: 0, tempo: 0,0 s."},
+      {99997, 0, 100000, 1.36, "Record copiati: 99997, cancellati saltati: 3, tempo: 1,4 s."},
+      {98000, 2000, 100001, 75,
+       "Record copiati: 98000 (più 2000 prima), cancellati saltati: 1, "
+       "tempo: 1 min 15 s."},
+      // Records appended by someone else during the run are no negative skip.
+      {12, 0, 10, 2, "Record copiati: 12, cancellati saltati: 0, tempo: 2,0 s."},
+      {0, 0, 0, 0, "Record copiati: 0, cancellati saltati: 0, tempo: 0,0 s."},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(RunEndLine(c.Copied, c.Resumed, c.Total, c.Seconds), c.Line);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// The Qt forms of the window's dialogs: message boxes, a non-native file
-// dialog (the same under every desktop and under Xvfb) and the default browser.
+// The Qt forms of the window's dialogs: message boxes, the file dialog (the
+// desktop's own where the desktop provides one, Qt's otherwise) and the
+// default browser.
 #include "app/dialogs/dialog_service.h"
 
 #include <QDesktopServices>
@@ -38,7 +39,6 @@ bool TQtDialogService::Confirm(const QString& text) {
 
 std::optional<QString> TQtDialogService::OpenFileName(const TOpenFileRequest& request) {
   QFileDialog dialog(FParent, request.Title, request.InitialFolder);
-  dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setFileMode(QFileDialog::ExistingFile);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setNameFilters(request.Filters);

@@ -16,7 +16,7 @@ class TLiteralBatchStrategy final : public TLiteralStrategy {
  public:
   TLiteralBatchStrategy(const TRunTarget& target, std::string_view table,
                         const std::vector<std::string>& fieldNames, std::size_t batchSize)
-      : FTarget(target), FInsert(table, fieldNames), FBatchSize(batchSize) {}
+      : FTarget(target), FTable(table), FInsert(table, fieldNames), FBatchSize(batchSize) {}
 
   void Abandon() override { FPending.clear(); }
   void Add(std::vector<std::string>& literals) override {
@@ -35,6 +35,7 @@ class TLiteralBatchStrategy final : public TLiteralStrategy {
       // Nothing of the batch stayed; one at a time, the statements before the
       // failing one stay as they would in the exact mode, and the failing one
       // raises its own error.
+      FTarget.GiveBackKeys(FTable);
       for (const auto& statement : FPending) FTarget.ExecuteOne(statement);
     }
     FPending.clear();
@@ -42,6 +43,7 @@ class TLiteralBatchStrategy final : public TLiteralStrategy {
 
  private:
   const TRunTarget& FTarget;
+  const std::string FTable;
   const TInsertStatement FInsert;
   const std::size_t FBatchSize;
   std::vector<std::string> FPending;

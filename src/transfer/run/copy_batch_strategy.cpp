@@ -3,11 +3,11 @@
 // the server while the next ones are read, and a transaction's copy is
 // ended without waiting: its result is read when the next transaction's
 // first rows are ready to go (the connection takes one statement at a
-// time), or at the end. When a copy fails, nothing of it stayed: its records
-// are replayed as the exact mode's INSERTs, one at a time, up to the failing
-// one, so the server ends as in the exact mode and the error is that
-// statement's own. The INSERTs are read back from the rows, to be told and
-// to be replayed.
+// time), or at the end. When a copy fails, nothing of it stayed: the keys
+// its rows drew are given back and its records are replayed as the exact
+// mode's INSERTs, one at a time, up to the failing one, so the server ends
+// as in the exact mode and the error is that statement's own. The INSERTs are read back from the
+// rows, to be told and to be replayed.
 #include <algorithm>
 
 #include "sql/core/copy_text.h"
@@ -41,6 +41,7 @@ class TCopyBatchStrategy final : public TCopyRowStrategy {
                      const std::vector<std::string>& fieldNames,
                      const std::vector<bool>& bytesLiterals, std::size_t batchSize)
       : FTarget(target),
+        FTable(table),
         FInsert(table, fieldNames),
         FCopyStatement(CopyFromStdinStatement(table, fieldNames, false)),
         FBytesLiterals(bytesLiterals),
@@ -119,6 +120,7 @@ class TCopyBatchStrategy final : public TCopyRowStrategy {
   // One at a time: the records before the failing one stay as in the exact
   // mode, and the failing one raises its own error.
   void Replay(const TTransactionRows& rows) {
+    FTarget.GiveBackKeys(FTable);
     std::size_t start = 0;
     for (const std::size_t end : rows.Ends) {
       FTarget.ExecuteOne(InsertOf(rows, start));
@@ -147,6 +149,7 @@ class TCopyBatchStrategy final : public TCopyRowStrategy {
   }
 
   const TRunTarget& FTarget;
+  const std::string FTable;
   const TInsertStatement FInsert;
   const std::string FCopyStatement;
   const std::vector<bool> FBytesLiterals;

@@ -1,16 +1,9 @@
 // The exact mode: one INSERT per record, each committed by itself, and each
-// told before it is sent; also the one-at-a-time sending the batch mode
-// replays a failed transaction with.
+// told before it is sent.
 #include "transfer/run/insert_statement.h"
 #include "transfer/run/record_strategy.h"
 
 namespace varkelo {
-
-void TRunTarget::ExecuteOne(const std::string& statement) const {
-  Connection.Execute(statement);
-  ++Result.Records;
-  Progress(Result.Records);
-}
 
 namespace {
 

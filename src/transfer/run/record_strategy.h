@@ -37,6 +37,11 @@ struct TRunTarget {
   }
   // One statement committed by itself, counted and reported.
   void ExecuteOne(const std::string& statement) const;
+  // A rolled-back transaction does not give back the keys its rows drew
+  // from the key's sequence: set back to the highest key stored, the
+  // sequence gives replayed rows the keys one statement at a time would have
+  // given them. A table without the key column or its sequence is left as it is.
+  void GiveBackKeys(std::string_view table) const;
 };
 
 class TRecordStrategy {

@@ -1,8 +1,8 @@
 // The report of a run that ended part-way, failed or stopped on request: the
 // record where it ended (k of N in record order and its number in the table),
 // the field where that applies, and how many source records the table holds
-// now, which in the copy mode are only those an earlier run left. Both faces
-// show its text: the window in its error report, varkelo-cli on stderr.
+// now, which in the copy mode are only those an earlier run left. varkelo-cli
+// prints its text on stderr; the window shows it in plain words.
 #pragma once
 
 #include <cstdint>
@@ -35,6 +35,10 @@ TRunReport RunReportOf(const TCopyRunResult& result, TCopyMode mode, std::int64_
 
 // The failure's message first, then where the run ended and what is stored.
 std::string RunReportText(const TRunReport& report);
+
+// The same report for the window's users: what is stored said in plain words,
+// without the names of the command line's modes.
+std::string RunReportInWords(const TRunReport& report);
 
 // A run that failed after it began to send; its message is the report's text.
 class ERunInterrupted : public ETransferError {

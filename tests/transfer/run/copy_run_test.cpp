@@ -222,6 +222,36 @@ TEST_F(CopyRun, FailureAtTheThirdRecord) {
   }
 }
 
+// The rows a failed batch leaves carry the keys the exact mode gives them, and
+// the key goes on as after the exact mode's failure: the rolled-back
+// transaction's keys are given back before its statements are replayed.
+TEST_F(CopyRun, BatchFailureNumbersTheKeptRowsAsTheExactMode) {
+  VARKELO_REQUIRE_PG(server);
+  OpenSource("N,T\n1,a\n2,b\n3,c\nx,d\n5,e\n");
+  const struct {
+    TCopyMode Mode;
+    std::size_t BatchSize;
+    bool Typed;
+  } cases[] = {
+      {cmExact, 1000, false}, {cmBatch, 1000, false}, {cmBatch, 2, false}, {cmBatch, 1000, true}};
+  // The keys kept, then the key the next row would take.
+  std::vector<TRow> exact;
+  for (const auto& c : cases) {
+    test::ExecuteOn(server,
+                    "drop table if exists run_keys;"
+                    "create table run_keys (idkey serial primary key, n int, t text)");
+    TRunOptions options{"run_keys", false, false, c.Mode};
+    options.BatchSize = c.BatchSize;
+    options.Typed = c.Typed;
+    FailedRun(server, options);
+    std::vector<TRow> keys = QueryRows(server, "select idkey, n from run_keys order by idkey");
+    keys.push_back(QueryRows(server, "select nextval('run_keys_idkey_seq')")[0]);
+    if (c.Mode == cmExact) exact = keys;
+    EXPECT_EQ(keys, exact) << c.Mode << " " << c.BatchSize << " " << c.Typed;
+  }
+  EXPECT_EQ(exact, (std::vector<TRow>{{"1", "1"}, {"2", "2"}, {"3", "3"}, {"4"}}));
+}
+
 // The batch mode sends the values through COPY; typed columns must read them
 // as they read the exact mode's literals, and a failure must be the exact
 // mode's own.

@@ -39,5 +39,31 @@ TEST(RunReport, SaysWhereTheRunEndedAndWhatIsStored) {
   }
 }
 
+TEST(RunReport, InWordsForTheWindowNamesNoMode) {
+  const struct {
+    TRunReport Report;
+    std::string Text;
+  } cases[] = {
+      {{cmBatch, true, 2001, 5000, 2004, "", 2000, ""},
+       "Import interrotto su richiesta prima del record 2001 di 5000 (record n. 2004 del file).\n"
+       "Sul server sono salvati 2000 record del file: tutti quelli prima del record 2001."},
+      {{cmExact, false, 3, 3, 3, "", 2, "violates check constraint"},
+       "violates check constraint\nImport interrotto al record 3 di 3 (record n. 3 del file).\n"
+       "Sul server sono salvati 2 record del file: tutti quelli prima del record 3."},
+      {{cmBatch, false, 0, 5, 0, "", 0, "connection refused"},
+       "connection refused\nImport interrotto prima del primo record da copiare.\n"
+       "Sul server sono salvati 0 record del file."},
+      {{cmCopy, false, 250, 300, 0, "", 100, "errore"},
+       "errore\nImport interrotto al record 250 di 300.\n"
+       "Sul server restano i 100 record del file copiati prima: questa copia si salva tutta "
+       "insieme o per niente, e non ne è rimasto nulla."},
+  };
+  for (const auto& c : cases) {
+    const std::string text = RunReportInWords(c.Report);
+    EXPECT_EQ(text, c.Text);
+    EXPECT_EQ(text.find("modalità"), std::string::npos);
+  }
+}
+
 }  // namespace
 }  // namespace varkelo

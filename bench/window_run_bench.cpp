@@ -1,0 +1,105 @@
+// Window run benchmark: the wizard window, driven through its real widgets,
+// imports a table into a server table: Server page, Sorgente (the table
+// chosen in the file dialog), Destinazione (the table name, created by the
+// run), Importazione, then "Importa". Prints the run's time and records per
+// second, whether an accessibility bridge was active, and the peak resident
+// memory before and after the run, so runs on tables of different sizes show
+// whether memory stays flat. Exits 1 when the window showed an error.
+//
+// Usage: varkelo-window-run-bench SERVERS.csv TABLE.dbf DESTINATION
+#include <sys/resource.h>
+
+#include <QAccessible>
+#include <QApplication>
+#include <QTemporaryDir>
+#include <chrono>
+#include <cstdio>
+
+#include "app/application_setup.h"
+#include "app/dialogs/dialog_service.h"
+#include "app/form1.h"
+
+namespace varkelo {
+namespace {
+
+// Answers the file dialog with the table; any other dialog is printed, and an
+// error is remembered.
+class TBenchDialogs : public TDialogService {
+ public:
+  explicit TBenchDialogs(QString table) : FTable(std::move(table)) {}
+  void ShowMessage(const QString& text) override { Print("message", text); }
+  void ErrorDialog(const QString& caption, const QString& text) override {
+    FFailed = true;
+    Print(caption, text);
+  }
+  void InformationDialog(const QString& caption, const QString& text) override {
+    Print(caption, text);
+  }
+  bool Confirm(const QString& text) override {
+    Print("confirm", text);
+    return false;
+  }
+  std::optional<QString> OpenFileName(const TOpenFileRequest& /*request*/) override {
+    return FTable;
+  }
+  void OpenUrl(const QUrl& /*url*/) override {}
+  bool Failed() const { return FFailed; }
+
+ private:
+  static void Print(const QString& caption, const QString& text) {
+    std::fprintf(stderr, "%s: %s\n", caption.toUtf8().constData(), text.toUtf8().constData());
+  }
+  QString FTable;
+  bool FFailed = false;
+};
+
+double MiB(long kib) {
+  return static_cast<double>(kib) / 1024.0;
+}
+
+long PeakRssKiB() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+}  // namespace
+}  // namespace varkelo
+
+int main(int argc, char* argv[]) {
+  using namespace varkelo;
+  QApplication application(argc, argv);
+  SetUpApplication(application);
+  if (argc != 4) {
+    std::fprintf(stderr, "usage: varkelo-window-run-bench SERVERS.csv TABLE.dbf DESTINATION\n");
+    return 2;
+  }
+  TBenchDialogs dialogs(QString::fromLocal8Bit(argv[2]));
+  // The folder the file dialog remembers stays with the benchmark, not the user's settings.
+  const QTemporaryDir state;
+  TForm1 form(dialogs, {argv[1], state.filePath("varkelo.conf")});
+  form.show();
+  QApplication::processEvents();
+  form.BitBtn1->click();
+  form.Button1->click();
+  form.BitBtn3->click();
+  form.Edit1->setText(QString::fromLocal8Bit(argv[3]));
+  form.CheckBox2->setChecked(true);
+  form.BitBtn5->click();
+  if (dialogs.Failed() || form.PageControl1->currentWidget() != form.TabSheet4) return 1;
+  QApplication::processEvents();
+  const long rssBefore = PeakRssKiB();
+
+  const auto start = std::chrono::steady_clock::now();
+  form.BitBtn7->click();
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (dialogs.Failed()) return 1;
+
+  const std::int64_t records = form.Session().Outcome().Done;
+  std::printf("records %lld\nseconds %.3f\nrecords/s %.0f\naccessibility %s\n",
+              static_cast<long long>(records), seconds, static_cast<double>(records) / seconds,
+              QAccessible::isActive() ? "active" : "inactive");
+  std::printf("peak RSS %.1f MiB (%.1f MiB before the run)\n", MiB(PeakRssKiB()), MiB(rssBefore));
+  return 0;
+}
