@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # Times `varkelo-cli dump` (JSON lines) on a generated 12-field table against
-# two independent readers run as black boxes on the same file: iteration with
-# Python's dbfread and pgdbf turning the table into SQL text. Prints records
-# per second, the ratios, and the peak memory of the dump on the whole table
-# and on a tenth of it (the dump streams, so the two should be about equal).
+# independent readers run as black boxes on the same file: iteration with
+# Python's dbfread, pgdbf turning the table into SQL text, and dbview
+# printing every record (its browse form, the fastest). Prints records per
+# second, the ratios, and the peak memory of the dump on the whole table and
+# on a tenth of it (the dump streams, so the two should be about equal).
 #
 #   bench/dump_bench.sh [RECORDS]      (default 1000000)
 #
 # Builds varkelo-cli in Release in build-bench-dump/ (BUILD_DIR to change).
-# Goals: at least 10 times dbfread, and at least as fast as pgdbf.
+# Goals: at least 10 times dbfread, at least as fast as pgdbf, at least 2
+# times dbview.
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
@@ -20,6 +22,7 @@ PYTHON=/usr/bin/python3
 missing=()
 [ -x /usr/bin/time ] || missing+=(time)
 command -v pgdbf >/dev/null || missing+=(pgdbf)
+command -v dbview >/dev/null || missing+=(dbview)
 "$PYTHON" -c "import dbfread" 2>/dev/null || missing+=(python3-dbfread)
 if [ ${#missing[@]} -gt 0 ]; then
   apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
@@ -77,6 +80,8 @@ best_of "pgdbf (SQL text, raw bytes)" "$RECORDS" pgdbf "$TABLE"
 pgdbf_raw="$CPU_BEST"
 best_of "pgdbf -s cp1252 (SQL text, UTF-8)" "$RECORDS" pgdbf -s cp1252 "$TABLE"
 pgdbf_utf8="$CPU_BEST"
+best_of "dbview -b (browse form)" "$RECORDS" dbview -b "$TABLE"
+dbview="$CPU_BEST"
 RUNS=1 best_of "dbfread iteration" "$RECORDS" "$PYTHON" -c "$DBFREAD_LOOP" "$TABLE" "$RECORDS"
 dbfread="$CPU_BEST"
 
@@ -88,4 +93,5 @@ echo
 echo "varkelo-cli dump vs dbfread iteration:      $(ratio "$dbfread" "$varkelo")x (goal >= 10x)"
 echo "varkelo-cli dump vs pgdbf (raw):            $(ratio "$pgdbf_raw" "$varkelo")x (goal >= 1x)"
 echo "varkelo-cli dump vs pgdbf -s cp1252:        $(ratio "$pgdbf_utf8" "$varkelo")x"
+echo "varkelo-cli dump vs dbview -b:              $(ratio "$dbview" "$varkelo")x (goal >= 2x)"
 echo "peak memory, whole table vs a tenth:        $varkelo_kb KB vs $small_kb KB"

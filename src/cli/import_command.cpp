@@ -128,8 +128,8 @@ void AddImportCommand(CLI::App& app) {
   command
       ->add_option("--mode", arguments->Mode,
                    "exact: one committed statement per record; batch (default): transactions "
-                   "of 1000 records, pipelined (prepared multi-row INSERTs on PostgreSQL); "
-                   "copy: PostgreSQL COPY, all or nothing")
+                   "of 1000 records (one COPY each on PostgreSQL, pipelined INSERTs "
+                   "elsewhere); copy: PostgreSQL COPY, all or nothing")
       ->check(CLI::IsMember({"exact", "batch", "copy"}));
   command->add_flag("--indexes", arguments->Indexes,
                     "After the rows are in, create a server index for each index tag whose key "

@@ -99,38 +99,55 @@ TCanonicalKind AppendDouble(std::string& out, double value) {
 
 std::optional<TCanonicalKind> AppendCanonicalDecimal(std::string_view stored, std::int32_t scale,
                                                      std::string& out) {
-  while (!stored.empty() && stored.front() == ' ') stored.remove_prefix(1);
-  while (!stored.empty() && stored.back() == ' ') stored.remove_suffix(1);
-  // dBase fills a field with "*" when the value does not fit it: no value is known.
-  const bool overflowFill = stored.find('*') != std::string_view::npos &&
-                            stored.find_first_not_of("*.") == std::string_view::npos;
-  if (stored.empty() || overflowFill) return ckNull;
+  // One pass over the text, as a reader of a million numbers needs: blanks,
+  // a sign, the whole digits (leading zeros skipped), a point, the places.
+  const char* p = stored.data();
+  const char* end = p + stored.size();
+  while (p < end && *p == ' ') ++p;
+  while (end > p && end[-1] == ' ') --end;
+  if (p == end) return ckNull;
   bool negative = false;
-  if (stored.front() == '-' || stored.front() == '+') {
-    negative = stored.front() == '-';
-    stored.remove_prefix(1);
+  if (*p == '-' || *p == '+') {
+    negative = *p == '-';
+    ++p;
   }
-  const std::size_t point = stored.find('.');
-  std::string_view whole = stored.substr(0, point);
-  std::string_view fraction =
-      point == std::string_view::npos ? std::string_view() : stored.substr(point + 1);
-  if ((whole.empty() && fraction.empty()) ||
-      !std::all_of(whole.begin(), whole.end(), IsDigitChar) ||
-      !std::all_of(fraction.begin(), fraction.end(), IsDigitChar))
+  const char* whole = p;
+  while (p < end && *p == '0') ++p;
+  const char* wholeDigits = p;
+  while (p < end && IsDigitChar(*p)) ++p;
+  const char* wholeEnd = p;
+  const char* fraction = p;
+  const char* fractionEnd = p;
+  bool point = false;
+  if (p < end && *p == '.') {
+    point = true;
+    fraction = ++p;
+    while (p < end && IsDigitChar(*p)) ++p;
+    fractionEnd = p;
+  }
+  if (p != end || (wholeEnd == whole && !point) || (wholeEnd == whole && fraction == fractionEnd)) {
+    // dBase fills a field with "*" when the value does not fit it: no value is known.
+    const std::string_view text(stored.data(), stored.size());
+    if (text.find('*') != std::string_view::npos &&
+        text.find_first_not_of("*. ") == std::string_view::npos)
+      return ckNull;
     return std::nullopt;
-  while (!whole.empty() && whole.front() == '0') whole.remove_prefix(1);
+  }
   const auto places = static_cast<std::size_t>(std::max(scale, 0));
-  while (fraction.size() > places && fraction.back() == '0') fraction.remove_suffix(1);
-  const bool zero = whole.empty() && fraction.find_first_not_of('0') == std::string_view::npos;
+  while (static_cast<std::size_t>(fractionEnd - fraction) > places && fractionEnd[-1] == '0')
+    --fractionEnd;
+  bool zero = wholeDigits == wholeEnd;
+  for (const char* f = fraction; zero && f < fractionEnd; ++f) zero = *f == '0';
   if (negative && !zero) out += '-';
-  if (whole.empty())
+  if (wholeDigits == wholeEnd)
     out += '0';
   else
-    out.append(whole);
-  if (fraction.empty() && places == 0) return ckNumber;
+    out.append(wholeDigits, wholeEnd);
+  const auto kept = static_cast<std::size_t>(fractionEnd - fraction);
+  if (kept == 0 && places == 0) return ckNumber;
   out += '.';
-  out.append(fraction);
-  if (fraction.size() < places) out.append(places - fraction.size(), '0');
+  out.append(fraction, fractionEnd);
+  if (kept < places) out.append(places - kept, '0');
   return ckNumber;
 }
 

@@ -114,6 +114,7 @@ void TDbfTable::SetDateTimeHandling(TDateTimeHandling handling) {
 void TDbfTable::SetReadAhead(std::size_t bytes) {
   FReadAhead = bytes;
   if (FDbfFile) FDbfFile->SetReadAhead(bytes);
+  if (TMemoFile* memo = FDbfFile ? FDbfFile->MemoFile() : nullptr) memo->SetReadAhead(bytes);
 }
 
 std::string TDbfTable::Version() {
@@ -145,6 +146,8 @@ void TDbfTable::InternalOpen() {
   if (OnIndexDamaged) FDbfFile->SetOnIndexDamaged(OnIndexDamaged);
   FDbfFile->SetReadAhead(FReadAhead);
   FDbfFile->Open();
+  // Memos are read as their records are, mostly front to back.
+  if (TMemoFile* memo = FDbfFile->MemoFile()) memo->SetReadAhead(FReadAhead);
 
   if (const int level = TableLevelOf(FDbfFile->DbfVersion()); level != 0) FTableLevel = level;
   FLanguageId = FDbfFile->FileLangId();

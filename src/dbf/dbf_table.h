@@ -78,7 +78,8 @@ class TDbfTable : public TDataSet {
   void SetDateTimeHandling(TDateTimeHandling handling);
   // Off (0) by default: every fetch reads its record from the file, so that
   // changes by other programs show at once. A tool that walks a whole table
-  // once may have records served from a window of this many bytes.
+  // once may have records, and the memos they refer to, served from windows
+  // of this many bytes.
   std::size_t ReadAhead() const { return FReadAhead; }
   void SetReadAhead(std::size_t bytes);
   static std::string Version();

@@ -57,8 +57,7 @@ struct TServerFamily {
   // The server kind names (a profile's dbtype), compared exactly.
   std::span<const std::string_view> KindNames;
   std::unique_ptr<TSqlDriver> (*OpenDriver)(const TSqlSettings& settings);
-  // TSqlConnection::ExecutePrepared and BeginCopy are available.
-  bool PreparedStatements;
+  // TSqlConnection::BeginCopy is available.
   bool BulkCopy;
 
   // --- The destination script.

@@ -75,10 +75,6 @@ void TSqlConnection::ExecuteBatch(const std::vector<std::string>& statements) {
   Driver().ExecuteBatch(statements);
 }
 
-void TSqlConnection::ExecutePrepared(std::span<const TPreparedExecution> executions) {
-  Driver().ExecutePrepared(executions);
-}
-
 void TSqlConnection::StartTransaction() {
   Driver().StartTransaction();
 }

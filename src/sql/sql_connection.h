@@ -26,12 +26,6 @@
 //   failure, none (inside StartTransaction the caller's transaction is left
 //   failed and must be rolled back); ESqlBatchError gives the failing index.
 //   On PostgreSQL the statements are pipelined in one round trip.
-// - ExecutePrepared (PostgreSQL only) is ExecuteBatch for executions of
-//   prepared statements: each text is prepared once for the session, and
-//   each execution fills its parameters $1..$n with texts of the types the
-//   server infers for them, which it reads exactly as it reads the same texts
-//   in quoted literals. ESqlBatchError gives the failing execution (the first
-//   of a text that cannot be prepared).
 // - BeginCopy (PostgreSQL only) streams rows through COPY ... FROM STDIN.
 #pragma once
 
@@ -91,9 +85,6 @@ class TSqlConnection {
   bool TableExists(const std::string& name);
   std::string SelectValue(const std::string& statement);
   void ExecuteBatch(const std::vector<std::string>& statements);
-  // Whether ExecutePrepared is available for the protocol name; needs no session.
-  bool SupportsPrepared() const { return Family() != nullptr && Family()->PreparedStatements; }
-  void ExecutePrepared(std::span<const TPreparedExecution> executions);
   void StartTransaction();
   void Commit();
   void Rollback();

@@ -1,12 +1,14 @@
 // `varkelo-cli import` ended part-way, as a black box against the test
 // PostgreSQL server: Ctrl-C and SIGTERM stop it with exit 130 and its report,
-// a connection the server ends gives exit 1 with the same report, and --resume
-// completes the table as one uninterrupted run fills it, or refuses a table
-// that holds something else.
+// a connection the server ends gives exit 1 with the same report, a record
+// the server refuses in the batch mode leaves the records before it as the
+// exact mode does, and --resume completes the table as one uninterrupted run
+// fills it, or refuses a table that holds something else.
 #include <gtest/gtest.h>
 #include <signal.h>
 
 #include <chrono>
+#include <map>
 #include <regex>
 #include <thread>
 
@@ -161,6 +163,54 @@ TEST_F(ImportResume, EndedSessionIsReportedAndResumed) {
   EXPECT_NE(both.ExitCode, 0);
   EXPECT_NE(both.Err.find("--resume"), std::string::npos) << both.Err;
   EXPECT_EQ(RowCount(server, FTable), kRecords);
+}
+
+// The batch mode sends transactions of 1000 records; a record the server
+// refuses first in the table, last or first in a transaction, or last in the
+// table, leaves exactly the records before it, with the exact mode's report,
+// and --resume completes the table once the server takes the record. The
+// rows carry the keys the exact mode gives them.
+TEST_F(ImportResume, BatchFailureKeepsTheRecordsBeforeIt) {
+  VARKELO_REQUIRE_PG(server);
+  constexpr int kTable = 2500;
+  const std::string source = WriteSource("lotti.dbf", kTable, "n");
+  // Records 1..count, each keyed by its number.
+  const auto expectRecords = [&](int count) {
+    EXPECT_EQ(QueryRows(server,
+                        "select count(*), coalesce(max(idkey), 0), count(*) filter (where "
+                        "codice <> idkey or nome <> 'n' || codice) from cli_batch_fail"),
+              (std::vector<TRow>{{std::to_string(count), std::to_string(count), "0"}}));
+  };
+  for (const int failing : {1, 1000, 1001, kTable}) {
+    SCOPED_TRACE(failing);
+    std::map<std::string, std::string> reports;
+    for (const std::string mode : {"exact", "batch"}) {
+      SCOPED_TRACE(mode);
+      Prepare(server, "cli_batch_fail");
+      test::ExecuteOn(server,
+                      "create table cli_batch_fail (idkey serial primary key, codice "
+                      "integer, nome varchar(12) constraint refused check (nome <> 'n" +
+                          std::to_string(failing) + "'))");
+      const TCliRun failed = RunVarkeloCli(FFolder, Arguments(source, {"--mode", mode}));
+      ASSERT_EQ(failed.ExitCode, 1) << failed.Err;
+      expectRecords(failing - 1);
+      reports[mode] = std::regex_replace(failed.Err, std::regex("modalità " + mode), "modalità");
+    }
+    EXPECT_EQ(reports["batch"], reports["exact"]);
+    const std::string& report = reports["batch"];
+    EXPECT_NE(report.find("violates check constraint \"refused\""), std::string::npos) << report;
+    EXPECT_NE(report.find("Import interrotto al record " + std::to_string(failing) + " di " +
+                          std::to_string(kTable) + " (record n. " + std::to_string(failing) +
+                          " del file)."),
+              std::string::npos)
+        << report;
+    EXPECT_EQ(NumberAfter(report, "Record salvati sul server: "), failing - 1) << report;
+
+    test::ExecuteOn(server, "alter table cli_batch_fail drop constraint refused");
+    const TCliRun resumed = RunVarkeloCli(FFolder, Arguments(source, {"--resume"}));
+    ASSERT_EQ(resumed.ExitCode, 0) << resumed.Err;
+    expectRecords(kTable);
+  }
 }
 
 }  // namespace

@@ -2,8 +2,6 @@
 // pipelined batches and COPY FROM STDIN.
 #include <gtest/gtest.h>
 
-#include <span>
-
 #include "support/pg_rows.h"
 
 namespace varkelo {
@@ -70,75 +68,6 @@ TEST_F(PgBulk, BatchReportsTheFailingStatementAndKeepsNoneOfIt) {
   FConnection.Execute(Insert(3));
   EXPECT_EQ(QueryColumn(server, "select k from " + FTable + " order by k"),
             (TColumn{"1", "2", "3"}));
-}
-
-// Executions of `statement`, `perRow` values each.
-std::vector<TPreparedExecution> Executions(const std::string& statement,
-                                           const std::vector<std::string>& values,
-                                           std::size_t perRow) {
-  std::vector<TPreparedExecution> executions;
-  for (std::size_t i = 0; i < values.size(); i += perRow)
-    executions.push_back({&statement, std::span(values).subspan(i, perRow)});
-  return executions;
-}
-
-TEST_F(PgBulk, PreparedExecutionsFillParametersAsTypedByTheirColumns) {
-  VARKELO_REQUIRE_PG(server);
-  Prepare(server, "k integer primary key, v varchar(6), d date");
-  FConnection.SetDateOrder(doDayMonthYear);
-  const std::string one = "insert into " + FTable + " (k, v, d) values ($1, $2, $3)";
-  const std::string two = one + ", ($4, $5, $6)";
-  const std::vector<std::string> first = {"1", "a'b\\", "05/03/2024", "2", "", "31/12/1999"};
-  FConnection.ExecutePrepared(Executions(two, first, 6));
-  EXPECT_EQ(QueryColumn(server, "select v || ' ' || d from " + FTable + " order by k"),
-            (TColumn{"a'b\\ 2024-03-05", " 1999-12-31"}));
-
-  const struct {
-    std::vector<std::string> Values;
-    std::size_t FailedExecution;
-    std::string Message;
-  } failures[] = {
-      {{"3", "x", "01/01/2000", "4", "troppo lungo", "01/01/2000"}, 1, "value too long"},
-      {{"5", "x", "01/01/2000", "6", "x", "31/02/2000"}, 1, "out of range"},
-      {{"7", std::string("a\0b", 3), "01/01/2000"}, 0, "zero byte"},
-      {{"1", "x", "01/01/2000"}, 0, "duplicate key"},
-  };
-  for (const auto& failure : failures) {
-    try {
-      FConnection.ExecutePrepared(Executions(one, failure.Values, 3));
-      ADD_FAILURE() << "the batch ran through: " << failure.Message;
-    } catch (const ESqlBatchError& error) {
-      EXPECT_EQ(error.FailedIndex(), failure.FailedExecution) << failure.Message;
-      EXPECT_NE(error.Message().find(failure.Message), std::string::npos) << error.what();
-    }
-  }
-  // Two texts in one batch: the failure of the last undoes the first too.
-  const std::vector<std::string> group = {"3", "x", "01/01/2000", "4", "x", "01/01/2000"};
-  const std::vector<std::string> duplicate = {"3", "y", "01/01/2000"};
-  const std::vector<TPreparedExecution> mixed = {{&two, group}, {&one, duplicate}};
-  EXPECT_THROW(FConnection.ExecutePrepared(mixed), ESqlBatchError);
-  EXPECT_EQ(QueryColumn(server, "select count(*) from " + FTable), (TColumn{"2"}));
-
-  // A text the server cannot prepare fails at its first execution; texts
-  // come and go, more of them than the session keeps prepared.
-  const std::string nowhere = "insert into " + FTable + " (nowhere) values ($1)";
-  try {
-    FConnection.ExecutePrepared(Executions(nowhere, {"1"}, 1));
-    ADD_FAILURE() << "a missing column was accepted";
-  } catch (const ESqlBatchError& error) {
-    EXPECT_EQ(error.FailedIndex(), 0u);
-    EXPECT_NE(error.Message().find("nowhere"), std::string::npos);
-  }
-  for (int k = 10; k < 30; ++k) {
-    const std::string text =
-        "insert into " + FTable + " (k, v) values ($1, '" + std::to_string(k) + "')";
-    FConnection.ExecutePrepared(Executions(text, {std::to_string(k)}, 1));
-  }
-  FConnection.ExecutePrepared(Executions(one, {"9", "ok", "01/02/2003"}, 3));
-  EXPECT_EQ(QueryColumn(server, "select count(*), sum(k) from " + FTable + " where v = k::text"),
-            (TColumn{"20"}));
-  EXPECT_EQ(QueryColumn(server, "select d from " + FTable + " where k = 9"),
-            (TColumn{"2003-02-01"}));
 }
 
 TEST_F(PgBulk, LargeBatchesDoNotStall) {
@@ -266,10 +195,90 @@ TEST_F(PgBulk, FailedOrAbandonedCopiesKeepNothing) {
   EXPECT_THROW(cutOff->Finish(), ESqlError);
   cutOff.reset();
 
-  EXPECT_THROW(FConnection.BeginCopy("select 1"), ESqlError);
-  EXPECT_THROW(FConnection.BeginCopy("copy nowhere_at_all from stdin"), ESqlError);
+  // A statement that starts no copy is refused with the first rows or at the
+  // end, and one that starts none can be dropped unused.
+  const struct {
+    std::string Statement;
+    std::string Message;
+  } refusals[] = {{"select 1", "not a COPY"},
+                  {"copy nowhere_at_all from stdin", "nowhere_at_all"},
+                  {"copy " + FTable + " to stdout", "not a COPY"}};
+  for (const auto& refusal : refusals) {
+    for (const bool withRows : {false, true}) {
+      try {
+        auto copy = FConnection.BeginCopy(refusal.Statement);
+        if (withRows) copy->AddRows("1\n");
+        copy->Finish();
+        ADD_FAILURE() << refusal.Statement;
+      } catch (const ESqlError& error) {
+        EXPECT_NE(error.Message().find(refusal.Message), std::string::npos) << error.Message();
+      }
+    }
+    FConnection.BeginCopy(refusal.Statement).reset();
+  }
   FConnection.Execute(Insert(9));
   EXPECT_EQ(QueryColumn(server, "select k from " + FTable), (TColumn{"9"}));
+}
+
+// Ending a copy sends its end without waiting; the result is read at Finish,
+// and a copy dropped after its end stays as the server took it.
+TEST_F(PgBulk, EndedCopiesAreSettledByTheServer) {
+  VARKELO_REQUIRE_PG(server);
+  Prepare(server, "k integer");
+  auto first = FConnection.BeginCopy("copy " + FTable + " from stdin");
+  first->AddRows("1\n2\n");
+  first->End();
+  EXPECT_THROW(first->AddRows("3\n"), ESqlError);
+  EXPECT_EQ(first->Finish(), 2u);
+  auto second = FConnection.BeginCopy("copy " + FTable + " from stdin");
+  second->AddRows("4\n");
+  second->End();
+  second.reset();
+  auto refused = FConnection.BeginCopy("copy " + FTable + " from stdin");
+  refused->AddRows("5\nfive\n");
+  refused->End();
+  EXPECT_THROW(refused->Finish(), ESqlError);
+  EXPECT_EQ(QueryColumn(server, "select k from " + FTable + " order by k"),
+            (TColumn{"1", "2", "4"}));
+}
+
+// Rows made beforehand go whole, between rows of single fields, and many
+// megabytes of them are sent while the server reads; a value the server
+// refuses early in a long stream ends the copy with its message.
+TEST_F(PgBulk, CopyTakesReadyMadeRows) {
+  VARKELO_REQUIRE_PG(server);
+  Prepare(server, "k integer, v text");
+  std::string rows;
+  // The text form of "back\\slash rrr...".
+  const std::string value = "back\\\\slash " + std::string(200, 'r');
+  for (int k = 1; k <= 40000; ++k) rows += std::to_string(k) + "\t" + value + "\n";
+  auto copy = FConnection.BeginCopy("copy " + FTable + " from stdin");
+  copy->AddField("0");
+  copy->AddNull();
+  copy->EndRow();
+  copy->AddRows(rows);
+  copy->AddRows("40001\t\\\\N\n");
+  EXPECT_EQ(copy->Finish(), 40002u);
+  const std::string stored = "back\\slash " + std::string(200, 'r');
+  EXPECT_EQ(test::QueryRows(server, "select count(*), count(v), max(k) from " + FTable +
+                                        " where v is null or v = " +
+                                        QuoteLiteral(sdPostgreSql, stored) + " or k = 40001"),
+            (std::vector<test::TRow>{{"40002", "40001", "40001"}}));
+  EXPECT_EQ(QueryColumn(server, "select v from " + FTable + " where k = 40001"), (TColumn{"\\N"}));
+
+  FConnection.Execute("truncate " + FTable);
+  auto refused = FConnection.BeginCopy("copy " + FTable + " from stdin");
+  refused->AddRows("1\tfine\nnot a number\tbad\n");
+  try {
+    for (int i = 0; i < 5; ++i) refused->AddRows(rows);
+    refused->Finish();
+    ADD_FAILURE() << "the copy was accepted";
+  } catch (const ESqlError& error) {
+    EXPECT_NE(error.Message().find("invalid input syntax for type integer"), std::string::npos)
+        << error.Message();
+  }
+  refused.reset();
+  EXPECT_EQ(QueryColumn(server, "select count(*) from " + FTable), (TColumn{"0"}));
 }
 
 }  // namespace

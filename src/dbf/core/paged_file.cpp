@@ -127,6 +127,7 @@ void TPagedFile::CloseFile() {
   FActive = false;
   FCachedRecordCount = 0;
   FWindowFilled = 0;
+  FSeenSize = -1;
 }
 
 void TPagedFile::Flush() {}
@@ -272,6 +273,35 @@ void TPagedFile::SetReadAhead(std::size_t bytes) {
   FWindowFilled = 0;
 }
 
+std::size_t TPagedFile::ReadBlockAhead(void* destination, std::size_t count, std::int64_t offset) {
+  const std::int64_t start = FWindowStart;
+  const std::int64_t filled = start + static_cast<std::int64_t>(FWindowFilled);
+  const auto window = static_cast<std::int64_t>(FWindow.size());
+  if (count > FWindow.size() / 2 || offset < 0) return ReadBlock(destination, count, offset);
+  const auto end = offset + static_cast<std::int64_t>(count);
+  if (offset < start || offset > filled + window) {
+    // Elsewhere: read by itself; the window moves here, empty, for the next.
+    FWindowStart = offset;
+    FWindowFilled = 0;
+    return ReadBlock(destination, count, offset);
+  }
+  if (end > filled) {
+    FWindowStart = offset;
+    FWindowFilled = ReadBlock(FWindow.data(), FWindow.size(), offset);
+  }
+  const std::int64_t available = FWindowStart + static_cast<std::int64_t>(FWindowFilled) - offset;
+  const auto got = static_cast<std::size_t>(
+      std::clamp<std::int64_t>(available, 0, static_cast<std::int64_t>(count)));
+  if (got > 0) std::memcpy(destination, FWindow.data() + (offset - FWindowStart), got);
+  FPosition = offset + static_cast<std::int64_t>(got);
+  return got;
+}
+
+std::int64_t TPagedFile::SizeReaching(std::int64_t end) {
+  if (FSeenSize < 0 || end > FSeenSize) FSeenSize = FileSize();
+  return FSeenSize;
+}
+
 std::size_t TPagedFile::ReadRecord(std::int32_t recNo, void* destination) {
   const auto size = static_cast<std::size_t>(FRecordSize);
   const std::int64_t offset = CalcPageOffset(recNo);
@@ -335,6 +365,7 @@ void TPagedFile::SetRecordCount(std::int32_t count) {
   count = std::max(count, 0);
   if (count == RecordCount() || !FActive) return;
   FWindowFilled = 0;
+  FSeenSize = -1;
   const std::int64_t end = FPageOffsetByHeader ? std::int64_t{FHeaderOffset} + FHeaderSize +
                                                      std::int64_t{count} * FPageSize
                                                : std::int64_t{count} * FPageSize;

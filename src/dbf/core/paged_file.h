@@ -110,6 +110,16 @@ class TPagedFile {
   // A read short of count means the end of the file or a failure; it never
   // extends what the file is thought to hold.
   std::size_t ReadBlock(void* destination, std::size_t count, std::int64_t offset);
+  // ReadBlock through the read-ahead window (SetReadAhead), for readers that
+  // go through a file mostly front to back (memos in record order): a range
+  // inside the window is copied from it; one that starts inside it, or not
+  // far behind its end, refills it from there; any other is read by itself,
+  // and the window waits there for the next.
+  std::size_t ReadBlockAhead(void* destination, std::size_t count, std::int64_t offset);
+  // The size of the file as last seen, asked again only when `end` lies
+  // beyond it or nothing was seen yet: for readers that must not reach past
+  // the end, and need not see every growth of it.
+  std::int64_t SizeReaching(std::int64_t end);
   // Sets the write-error flag when fewer than count bytes were written.
   std::size_t WriteBlock(const void* source, std::size_t count, std::int64_t offset);
   // One byte at the position behind the last transfer; 0 past the end of the file.
@@ -188,6 +198,8 @@ class TPagedFile {
   std::vector<std::uint8_t> FWindow;
   std::int64_t FWindowStart = 0;
   std::size_t FWindowFilled = 0;
+  // The size SizeReaching last asked for; -1 before.
+  std::int64_t FSeenSize = -1;
   bool FActive = false;
   bool FNeedRecalc = false;
   bool FHeaderModified = false;

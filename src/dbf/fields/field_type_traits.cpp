@@ -144,7 +144,7 @@ constexpr TFieldTypeTraits kTraits[] = {
     {'N',  AnyVersion,       NumberKind,       NumberSize,            Never,         DecodeText,              EncodeText,              NeverZero, true, sfExactDecimal},
     {'F',  AnyVersion,       NumberKind,       NumberSize,            Never,         DecodeText,              EncodeText,              NeverZero, true, sfDecimal},
     {'D',  AnyVersion,       DateKind,         Fixed<8>,              Never,         DecodeText,              EncodeText,              NeverZero, false, sfDate},
-    {'L',  AnyVersion,       BooleanKind,      Fixed<1>,              Never,         DecodeText,              EncodeText,              NeverZero},
+    {'L',  AnyVersion,       BooleanKind,      Fixed<1>,              Never,         DecodeText,              EncodeText,              NeverZero, false, sfLogical},
     {'M',  AnyVersion,       MemoKind,         ReferenceSize,         Always,        DecodeMemoReference,     EncodeMemoReference,     ZeroWhenBinaryReference},
     {'G',  AnyVersion,       OleKind,          ReferenceSize,         Always,        DecodeMemoReference,     EncodeMemoReference,     NeverZero},
     {'B',  AnyVersion,       DoubleOrBlobKind, DoubleOrReferenceSize, OutsideFoxPro, DecodeDoubleOrReference, EncodeDoubleOrReference, ZeroInFoxPro},

@@ -56,9 +56,9 @@ struct TFieldValueRequest {
 using TFieldDecoder = bool (*)(const TFieldValueSource& source, const TFieldValueRequest& request);
 
 // Stored texts a reader of many records may take a value from without the
-// decoder (dbf/stored_value.h): characters, the digits of a binary float,
-// exact decimal digits, YYYYMMDD dates.
-enum TStoredForm : std::uint8_t { sfNone, sfText, sfDecimal, sfExactDecimal, sfDate };
+// decoder (dbf/fields/stored_value.h): characters, the digits of a binary
+// float, exact decimal digits, YYYYMMDD dates, logicals.
+enum TStoredForm : std::uint8_t { sfNone, sfText, sfDecimal, sfExactDecimal, sfDate, sfLogical };
 
 // The field's bytes in the record image being written and what its
 // definition says about them.

@@ -4,6 +4,7 @@
 
 #include "base/date_time.h"
 #include "dbf/core/dbf_common.h"
+#include "dbf/fields/stored_digits.h"
 
 namespace varkelo {
 
@@ -11,6 +12,20 @@ namespace {
 
 bool IsDigit(char c) {
   return c >= '0' && c <= '9';
+}
+
+// Where the first zero byte is, or the size: eight bytes are looked at a
+// time, since texts are short and a zero among them is rare.
+std::size_t FirstZero(std::string_view text) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+  std::size_t at = 0;
+  for (; at + 8 <= text.size(); at += 8) {
+    const auto word = LoadRaw<std::uint64_t>(text.data() + at);
+    if (((word - kOnes) & ~word & kHighBits) != 0) break;
+  }
+  while (at < text.size() && text[at] != '\0') ++at;
+  return at;
 }
 
 // Blank-padded text: trailing blanks dropped, all blanks is no value, the
@@ -24,7 +39,7 @@ TStoredValue StoredText(std::string_view stored, std::int32_t size) {
   if (end == 0) return {ckNull, {}};
   const std::string_view text =
       stored.substr(0, std::min<std::size_t>(end, static_cast<std::size_t>(std::max(size, 0))));
-  return {ckText, text.substr(0, text.find('\0'))};
+  return {ckText, text.substr(0, FirstZero(text))};
 }
 
 // The number a decimal text spells, as the canonical form prints the double
@@ -33,22 +48,10 @@ TStoredValue StoredText(std::string_view stored, std::int32_t size) {
 // any other text (an exponent, more digits, a magnitude printed with an
 // exponent, no digits).
 std::optional<TCanonicalKind> AppendStoredDecimal(std::string_view text, std::string& out) {
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  bool negative = false;
-  if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
-    negative = text.front() == '-';
-    text.remove_prefix(1);
-  }
-  const std::size_t point = text.find('.');
-  std::string_view whole = text.substr(0, point);
-  std::string_view fraction = point == std::string_view::npos ? "" : text.substr(point + 1);
-  if (whole.empty() && fraction.empty()) return std::nullopt;
-  if (!std::all_of(whole.begin(), whole.end(), IsDigit) ||
-      !std::all_of(fraction.begin(), fraction.end(), IsDigit))
-    return std::nullopt;
-  while (!whole.empty() && whole.front() == '0') whole.remove_prefix(1);
-  while (!fraction.empty() && fraction.back() == '0') fraction.remove_suffix(1);
+  const std::optional<TStoredDigits> digits = SplitStoredDigits(text);
+  if (!digits) return std::nullopt;
+  const std::string_view whole = WithoutLeadingZeros(digits->Whole);
+  const std::string_view fraction = WithoutTrailingZeros(digits->Fraction);
   std::size_t leadingZeros = 0;
   if (whole.empty())
     while (leadingZeros < fraction.size() && fraction[leadingZeros] == '0') ++leadingZeros;
@@ -57,7 +60,7 @@ std::optional<TCanonicalKind> AppendStoredDecimal(std::string_view text, std::st
   if (significant > 15 || whole.size() > 21 || (whole.empty() && leadingZeros >= 7 && significant))
     return std::nullopt;
   // Minus zero prints as "-0".
-  if (negative) out += '-';
+  if (digits->Negative) out += '-';
   if (whole.empty())
     out += '0';
   else
@@ -69,19 +72,18 @@ std::optional<TCanonicalKind> AppendStoredDecimal(std::string_view text, std::st
   return ckNumber;
 }
 
+// A logical: blank or "?" (never set) is none; T, t, Y and y are true, any
+// other letter false.
+TCanonicalKind AppendStoredLogical(std::string_view stored, std::string& out) {
+  const std::optional<bool> value = StoredLogical(stored);
+  if (!value) return ckNull;
+  out += *value ? "true" : "false";
+  return ckBoolean;
+}
+
 // YYYYMMDD of a real day; any other text is left to the decoding.
 std::optional<TCanonicalKind> AppendStoredDate(std::string_view stored, std::string& out) {
-  if (stored.size() != 8 || !std::all_of(stored.begin(), stored.end(), IsDigit))
-    return std::nullopt;
-  const auto number = [&stored](std::size_t at, std::size_t count) {
-    int value = 0;
-    for (std::size_t i = at; i < at + count; ++i) value = value * 10 + (stored[i] - '0');
-    return value;
-  };
-  const int year = number(0, 4);
-  const int month = number(4, 2);
-  const int day = number(6, 2);
-  if (!IsValidDate(year, month, day)) return std::nullopt;
+  if (!StoredDate(stored)) return std::nullopt;
   // The digits are the canonical ones already.
   out.append(stored.substr(0, 4));
   out += '-';
@@ -93,6 +95,26 @@ std::optional<TCanonicalKind> AppendStoredDate(std::string_view stored, std::str
 
 }  // namespace
 
+std::optional<TDateParts> StoredDate(std::string_view stored) {
+  if (stored.size() != 8 || !std::all_of(stored.begin(), stored.end(), IsDigit))
+    return std::nullopt;
+  const auto number = [&stored](std::size_t at, std::size_t count) {
+    int value = 0;
+    for (std::size_t i = at; i < at + count; ++i) value = value * 10 + (stored[i] - '0');
+    return value;
+  };
+  const TDateParts date{number(0, 4), number(4, 2), number(6, 2)};
+  if (!IsValidDate(date.Year, date.Month, date.Day)) return std::nullopt;
+  return date;
+}
+
+std::optional<bool> StoredLogical(std::string_view stored) {
+  while (!stored.empty() && stored.front() == ' ') stored.remove_prefix(1);
+  if (stored.empty() || stored.front() == '?') return std::nullopt;
+  const char c = stored.front();
+  return c == 'T' || c == 't' || c == 'Y' || c == 'y';
+}
+
 TStoredForm StoredFormOf(const TDbfFieldDef& def, TFieldType kind) {
   if (def.Traits() == nullptr) return sfNone;
   const TStoredForm form = def.Traits()->StoredForm;
@@ -100,7 +122,8 @@ TStoredForm StoredFormOf(const TDbfFieldDef& def, TFieldType kind) {
       kind == ftSmallint || kind == ftInteger || kind == ftLargeint || kind == ftFloat;
   if ((form == sfText && kind == ftString) || (form == sfDecimal && kind == ftFloat) ||
       (form == sfExactDecimal && number) ||
-      (form == sfDate && kind == ftDate && def.ReadWidth() == 8))
+      (form == sfDate && kind == ftDate && def.ReadWidth() == 8) ||
+      (form == sfLogical && kind == ftBoolean))
     return form;
   return sfNone;
 }
@@ -119,6 +142,8 @@ std::optional<TCanonicalKind> AppendStoredValue(TStoredForm form, std::string_vi
       return AppendCanonicalDecimal(stored, def.Precision(), out);
     case sfDate:
       return AppendStoredDate(stored, out);
+    case sfLogical:
+      return AppendStoredLogical(stored, out);
     case sfNone:
       break;
   }

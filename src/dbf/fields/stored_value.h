@@ -1,9 +1,8 @@
 // Values taken straight from their stored text, for readers of many records
-// (the record export): character text, decimal numbers and YYYYMMDD dates,
-// the forms the field type table marks. Each gives the canonical form of
-// data/canonical_value.h or declines, and the field's own reading then
-// decides, so both ways give the same value (a test holds them against each
-// other over tables of every field kind).
+// (the record export, the copy run): character text, decimal numbers,
+// YYYYMMDD dates and logicals, the forms the field type table marks. Each gives the canonical form
+// of data/canonical_value.h or declines, and the field's own reading then decides, so both ways
+// give the same value (a test holds them against each other over tables of every field kind).
 #pragma once
 
 #include <cstdint>
@@ -11,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/date_time.h"
 #include "data/canonical_value.h"
 #include "dbf/fields/field_def.h"
 
@@ -32,6 +32,12 @@ struct TStoredValue {
 // The same appended to `out`: nothing appended when it returns nullopt.
 std::optional<TCanonicalKind> AppendStoredValue(TStoredForm form, std::string_view stored,
                                                 const TDbfFieldDef& def, std::string& out);
+
+// The day of stored YYYYMMDD digits; none for any other text or no real day.
+std::optional<TDateParts> StoredDate(std::string_view stored);
+// A stored logical: none for blanks and "?" (never set); T, t, Y and y are
+// true, any other byte false.
+std::optional<bool> StoredLogical(std::string_view stored);
 
 std::optional<TStoredValue> ReadStoredValue(TStoredForm form, std::string_view stored,
                                             const TDbfFieldDef& def, std::string& scratch);

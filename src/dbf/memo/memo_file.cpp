@@ -77,7 +77,7 @@ void TMemoFile::ReadMemo(std::int32_t blockNo, std::string& destination) {
   if (!FOpened || !HasFile() || blockNo <= 0 || blockLength <= 0) return;
   const std::int64_t offset = std::int64_t{blockNo} * blockLength;
   const std::size_t headLength = FBuffer.size() - 2;
-  const std::size_t got = ReadBlock(FBuffer.data(), headLength, offset);
+  const std::size_t got = ReadBlockAhead(FBuffer.data(), headLength, offset);
   if (got == 0) return;
   std::fill(FBuffer.begin() + static_cast<std::ptrdiff_t>(got), FBuffer.end(), std::uint8_t{0});
   if (const std::optional<std::int64_t> length = GetMemoSize()) {
@@ -92,11 +92,11 @@ void TMemoFile::ReadLengthKnown(std::int64_t offset, std::int64_t length,
   // The contents run on from byte 8 of the first block through the following
   // blocks; a stored length is believed only as far as the file goes.
   const std::int64_t start = offset + 8;
-  const std::int64_t available = FileSize() - start;
+  const std::int64_t available = SizeReaching(start + length) - start;
   length = std::min(length, available);
   if (length <= 0) return;
   destination.resize(static_cast<std::size_t>(length));
-  destination.resize(ReadBlock(destination.data(), destination.size(), start));
+  destination.resize(ReadBlockAhead(destination.data(), destination.size(), start));
 }
 
 void TMemoFile::ReadToTerminator(std::int64_t offset, std::string& destination) {
@@ -107,7 +107,7 @@ void TMemoFile::ReadToTerminator(std::int64_t offset, std::string& destination) 
   std::vector<std::uint8_t> block(blockLength);
   bool lastWasTerminator = false;
   for (std::int64_t position = offset;; position += static_cast<std::int64_t>(blockLength)) {
-    const std::size_t got = ReadBlock(block.data(), blockLength, position);
+    const std::size_t got = ReadBlockAhead(block.data(), blockLength, position);
     if (got == 0) {
       if (lastWasTerminator) destination.pop_back();
       return;

@@ -94,9 +94,6 @@ class TMsSqlDriver final : public TSqlDriver {
   TSqlDialect Dialect() const override { return sdMsSql; }
   void Execute(const std::string& statement) override;
   void ExecuteBatch(const std::vector<std::string>& statements) override;
-  void ExecutePrepared(std::span<const TPreparedExecution>) override {
-    throw ESqlError("Prepared statements are not available on SQL Server");
-  }
   void SetDateOrder(TDateOrder order) override;
   bool TableExists(const std::string& name) override;
   std::string SelectValue(const std::string& statement) override { return Run(statement); }

@@ -14,9 +14,9 @@
 #include <cstring>
 #include <functional>
 #include <optional>
-#include <span>
 #include <utility>
 
+#include "sql/core/copy_text.h"
 #include "sql/core/sql_error.h"
 
 namespace varkelo {
@@ -47,49 +47,19 @@ bool HoldsZeroByte(std::string_view text) {
 }
 
 constexpr std::size_t kCopyChunk = 256 * 1024;
-constexpr std::size_t kMostPrepared = 8;
-
-// Whether any byte of the word may need an escape in the copy text: a
-// backslash or a control character (zero included). It may also say so for a
-// byte just after one of those, never miss one.
-bool MayNeedEscape(std::uint64_t word) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101u;
-  constexpr std::uint64_t kHighBits = 0x8080808080808080u;
-  const std::uint64_t backslashes = word ^ (kOnes * '\\');
-  return ((((backslashes - kOnes) & ~backslashes) | ((word - kOnes * 0x20) & ~word)) & kHighBits) !=
-         0;
-}
-
-std::uint64_t LoadWord(const char* bytes) {
-  std::uint64_t word = 0;
-  std::memcpy(&word, bytes, sizeof word);
-  return word;
-}
-
-// The first byte from `from` on that needs an escape, or the size. Eight
-// bytes are tested at a time; the tail as the last eight bytes of the value,
-// when it has that many.
-std::size_t NextEscapeCandidate(std::string_view value, std::size_t from) {
-  constexpr std::size_t kWord = sizeof(std::uint64_t);
-  const char* const data = value.data();
-  const std::size_t size = value.size();
-  std::size_t at = from;
-  while (at + kWord <= size && !MayNeedEscape(LoadWord(data + at))) at += kWord;
-  if (at < size && at + kWord > size && size >= kWord &&
-      !MayNeedEscape(LoadWord(data + size - kWord)))
-    return size;
-  for (; at < size; ++at) {
-    const auto byte = static_cast<unsigned char>(data[at]);
-    if (byte == '\\' || byte < 0x20) return at;
-  }
-  return size;
-}
 
 class TPgDriver;
 
+// The statement is sent without waiting for the server's answer, which is
+// read when the first rows go, and the end of the copy is sent without
+// waiting for the result, which Finish reads: the caller makes rows
+// meanwhile. The rows go through libpq's non-blocking interface: a chunk
+// handed to it is sent while the caller makes the next, and before the next
+// is handed over the last must be gone, so at most one chunk waits in the
+// client.
 class TPgCopyIn final : public TSqlCopyIn {
  public:
-  explicit TPgCopyIn(TPgDriver& driver) : FDriver(&driver) {}
+  explicit TPgCopyIn(TPgDriver& driver);
   TPgCopyIn(const TPgCopyIn&) = delete;
   TPgCopyIn& operator=(const TPgCopyIn&) = delete;
   ~TPgCopyIn() override;
@@ -97,6 +67,8 @@ class TPgCopyIn final : public TSqlCopyIn {
   void AddField(std::string_view value) override;
   void AddNull() override;
   void EndRow() override;
+  void AddRows(std::string_view rows) override;
+  void End() override;
   std::uint64_t Finish() override;
 
   // The session is closing under the copy, which the server then discards.
@@ -104,13 +76,24 @@ class TPgCopyIn final : public TSqlCopyIn {
 
  private:
   PGconn* Conn() const;
+  // Reads the server's answer to the statement: the copy has begun, or the
+  // statement's failure is raised.
+  void AwaitStart();
   void StartField();
   void Send();
+  void Put(std::string_view data);
+  // Waits until libpq has sent all it holds; false when the connection failed.
+  bool Drain();
+  // Reads every result left, a copy into the table still open ended with
+  // `abandon`, one out of it read to its end; the first failure's message.
+  std::optional<std::string> DrainResults(const char* abandon);
   [[noreturn]] void FailFromServer();
   void Release();
 
   TPgDriver* FDriver;
   std::string FBuffer;
+  bool FStarted = false;
+  bool FEnded = false;
   bool FRowOpen = false;
   bool FFirstField = true;
 };
@@ -127,7 +110,6 @@ class TPgDriver final : public TSqlDriver {
   TSqlDialect Dialect() const override { return sdPostgreSql; }
   void Execute(const std::string& statement) override;
   void ExecuteBatch(const std::vector<std::string>& statements) override;
-  void ExecutePrepared(std::span<const TPreparedExecution> executions) override;
   void SetDateOrder(TDateOrder order) override;
   bool TableExists(const std::string& name) override;
   std::string SelectValue(const std::string& statement) override;
@@ -148,8 +130,6 @@ class TPgDriver final : public TSqlDriver {
   TPgResult Run(const std::string& statement, int paramCount = 0,
                 const char* const* paramValues = nullptr);
   void EndStrayCopy(const PGresult* result);
-  // The name of the statement prepared from the text, preparing it when new.
-  std::string Prepared(const std::string& statement);
   // Sends `count` queries through `send(i)` and one sync in pipeline mode and
   // raises ESqlBatchError for the first that failed.
   void RunPipeline(std::size_t count, const std::function<int(PGconn*, std::size_t)>& send);
@@ -158,8 +138,6 @@ class TPgDriver final : public TSqlDriver {
   TPgConn FConn;
   std::string FPassword;
   TPgCopyIn* FActiveCopy = nullptr;
-  // The texts prepared in this session; the one at i is named "varkelo_<i + 1>".
-  std::vector<std::string> FPreparedTexts;
 };
 
 TPgDriver::TPgDriver(const TSqlSettings& settings) : FPassword(settings.Password) {
@@ -289,50 +267,6 @@ void TPgDriver::ExecuteBatch(const std::vector<std::string>& statements) {
   });
 }
 
-void TPgDriver::ExecutePrepared(std::span<const TPreparedExecution> executions) {
-  if (FActiveCopy) Fail("A COPY is still in progress on this connection");
-  // A run uses a few texts; a session that keeps making new ones starts over.
-  if (FPreparedTexts.size() >= kMostPrepared) {
-    Execute("deallocate all");
-    FPreparedTexts.clear();
-  }
-  std::vector<std::string> names;
-  std::size_t mostValues = 0;
-  for (std::size_t i = 0; i < executions.size(); ++i) {
-    const TPreparedExecution& execution = executions[i];
-    for (const std::string& value : execution.Values) {
-      if (HoldsZeroByte(value))
-        throw ESqlBatchError(i, "A value holds a zero byte, which would cut it short");
-    }
-    try {
-      CheckReady(*execution.Statement);
-      names.push_back(Prepared(*execution.Statement));
-    } catch (const ESqlError& error) {
-      throw ESqlBatchError(i, error.Message());
-    }
-    mostValues = std::max(mostValues, execution.Values.size());
-  }
-  std::vector<const char*> parameters(mostValues);
-  RunPipeline(executions.size(), [&](PGconn* conn, std::size_t i) {
-    const std::span<const std::string> values = executions[i].Values;
-    for (std::size_t j = 0; j < values.size(); ++j) parameters[j] = values[j].c_str();
-    return PQsendQueryPrepared(conn, names[i].c_str(), static_cast<int>(values.size()),
-                               parameters.data(), nullptr, nullptr, 0);
-  });
-}
-
-std::string TPgDriver::Prepared(const std::string& statement) {
-  const auto known = std::find(FPreparedTexts.begin(), FPreparedTexts.end(), statement);
-  const auto index = static_cast<std::size_t>(known - FPreparedTexts.begin());
-  const std::string name = "varkelo_" + std::to_string(index + 1);
-  if (known != FPreparedTexts.end()) return name;
-  const TPgResult result(PQprepare(FConn.get(), name.c_str(), statement.c_str(), 0, nullptr));
-  if (!result) FailConnection();
-  if (!Succeeded(result.get())) Fail(PQresultErrorMessage(result.get()));
-  FPreparedTexts.push_back(statement);
-  return name;
-}
-
 // Every query is sent before one sync, and the results are read while libpq
 // flushes, so neither side can stall on a full socket. Until the sync the
 // queries form one transaction (or belong to the caller's), so after a
@@ -394,27 +328,24 @@ std::optional<std::pair<std::size_t, std::string>> TPgDriver::CollectPipelineRes
 
 std::unique_ptr<TSqlCopyIn> TPgDriver::BeginCopy(const std::string& statement) {
   CheckReady(statement);
-  const TPgResult result(
-      PQexecParams(FConn.get(), statement.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0));
-  if (!result) FailConnection();
-  const auto status = PQresultStatus(result.get());
-  if (status == PGRES_COPY_IN) {
-    auto copy = std::make_unique<TPgCopyIn>(*this);
-    FActiveCopy = copy.get();
-    return copy;
-  }
-  if (status == PGRES_COPY_OUT) EndStrayCopy(result.get());
-  if (status == PGRES_FATAL_ERROR || status == PGRES_NONFATAL_ERROR)
-    Fail(PQresultErrorMessage(result.get()));
-  Fail("The statement is not a COPY ... FROM STDIN");
+  if (PQsendQueryParams(FConn.get(), statement.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0) !=
+      1)
+    FailConnection();
+  auto copy = std::make_unique<TPgCopyIn>(*this);
+  FActiveCopy = copy.get();
+  return copy;
+}
+
+TPgCopyIn::TPgCopyIn(TPgDriver& driver) : FDriver(&driver) {
+  if (PQsetnonblocking(driver.Conn(), 1) != 0) driver.FailConnection();
 }
 
 TPgCopyIn::~TPgCopyIn() {
   if (!FDriver) return;
-  PGconn* conn = FDriver->Conn();
-  PQputCopyEnd(conn, "the copy was abandoned");
-  while (TPgResult rest{PQgetResult(conn)}) {
-  }
+  // Back to blocking, which needs the pending data gone; a failed
+  // connection has nothing left to send.
+  if (Drain()) PQsetnonblocking(FDriver->Conn(), 0);
+  DrainResults("the copy was abandoned");
   FDriver->CopyEnded();
 }
 
@@ -423,56 +354,54 @@ PGconn* TPgCopyIn::Conn() const {
   return FDriver->Conn();
 }
 
+void TPgCopyIn::AwaitStart() {
+  if (FStarted) return;
+  PGconn* conn = Conn();
+  std::string message = "The statement is not a COPY ... FROM STDIN";
+  if (Drain()) {
+    const TPgResult result(PQgetResult(conn));
+    const auto status = result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
+    if (status == PGRES_COPY_IN) {
+      FStarted = true;
+      return;
+    }
+    if (!result)
+      message = PQerrorMessage(conn);
+    else if (status == PGRES_FATAL_ERROR || status == PGRES_NONFATAL_ERROR)
+      message = PQresultErrorMessage(result.get());
+  } else {
+    message = PQerrorMessage(conn);
+  }
+  PQsetnonblocking(conn, 0);
+  DrainResults("COPY is not accepted here");
+  TPgDriver& driver = *FDriver;
+  Release();
+  driver.Fail(message);
+}
+
 void TPgCopyIn::StartField() {
   if (!FFirstField) FBuffer += '\t';
   FFirstField = false;
   FRowOpen = true;
 }
 
-// The text format's escapes: backslash, and the tab, line feed and carriage
-// return that would otherwise end a field or a row. A zero byte, which the
-// format cannot carry, is looked for in the same pass.
 void TPgCopyIn::AddField(std::string_view value) {
   const std::size_t bufferSize = FBuffer.size();
   const bool rowOpen = FRowOpen;
   const bool firstField = FFirstField;
   StartField();
-  std::size_t from = 0;
-  for (std::size_t at = NextEscapeCandidate(value, 0); at < value.size();
-       at = NextEscapeCandidate(value, at + 1)) {
-    std::string_view escape;
-    switch (value[at]) {
-      case '\\':
-        escape = "\\\\";
-        break;
-      case '\t':
-        escape = "\\t";
-        break;
-      case '\n':
-        escape = "\\n";
-        break;
-      case '\r':
-        escape = "\\r";
-        break;
-      case '\0':
-        // Refused whole: the copy stays as it was before the call.
-        FBuffer.resize(bufferSize);
-        FRowOpen = rowOpen;
-        FFirstField = firstField;
-        throw ESqlError("A copied value holds a zero byte");
-      default:
-        continue;
-    }
-    FBuffer.append(value.substr(from, at - from));
-    FBuffer += escape;
-    from = at + 1;
+  if (!AppendCopyField(FBuffer, value)) {
+    // Refused whole: the copy stays as it was before the call.
+    FBuffer.resize(bufferSize);
+    FRowOpen = rowOpen;
+    FFirstField = firstField;
+    throw ESqlError("A copied value holds a zero byte");
   }
-  FBuffer.append(value.substr(from));
 }
 
 void TPgCopyIn::AddNull() {
   StartField();
-  FBuffer += "\\N";
+  FBuffer += kCopyNull;
 }
 
 void TPgCopyIn::EndRow() {
@@ -482,22 +411,68 @@ void TPgCopyIn::EndRow() {
   if (FBuffer.size() >= kCopyChunk) Send();
 }
 
+void TPgCopyIn::AddRows(std::string_view rows) {
+  if (FRowOpen) throw ESqlError("The last copied row was not ended");
+  if (FEnded) throw ESqlError("The copy was ended");
+  if (!FBuffer.empty()) {
+    FBuffer.append(rows);
+    if (FBuffer.size() >= kCopyChunk) Send();
+    return;
+  }
+  Put(rows);
+}
+
 void TPgCopyIn::Send() {
-  if (FBuffer.empty()) return;
-  if (PQputCopyData(Conn(), FBuffer.data(), static_cast<int>(FBuffer.size())) != 1)
-    FailFromServer();
+  Put(FBuffer);
   FBuffer.clear();
 }
 
-// The server stopped the copy early (a value it refused); its error result
-// holds the reason.
+void TPgCopyIn::Put(std::string_view data) {
+  if (data.empty()) return;
+  AwaitStart();
+  // libpq copies the data into its buffer, which the last chunk has left.
+  if (!Drain() || PQputCopyData(Conn(), data.data(), static_cast<int>(data.size())) != 1)
+    FailFromServer();
+}
+
+bool TPgCopyIn::Drain() {
+  PGconn* conn = Conn();
+  for (;;) {
+    const int flushed = PQflush(conn);
+    if (flushed == 0) return true;
+    if (flushed < 0) return false;
+    // The server may answer while it reads (an error ends the copy early).
+    pollfd socket{PQsocket(conn), POLLOUT | POLLIN, 0};
+    if (poll(&socket, 1, -1) < 0 && errno != EINTR) return false;
+    if ((socket.revents & POLLIN) != 0 && PQconsumeInput(conn) != 1) return false;
+  }
+}
+
+std::optional<std::string> TPgCopyIn::DrainResults(const char* abandon) {
+  PGconn* conn = Conn();
+  std::optional<std::string> message;
+  while (TPgResult result{PQgetResult(conn)}) {
+    const auto status = PQresultStatus(result.get());
+    if (status == PGRES_COPY_IN) {
+      PQputCopyEnd(conn, abandon);
+    } else if (status == PGRES_COPY_OUT) {
+      char* row = nullptr;
+      while (PQgetCopyData(conn, &row, 0) > 0) PQfreemem(row);
+    } else if (!Succeeded(result.get()) && !message && *PQresultErrorMessage(result.get())) {
+      message = PQresultErrorMessage(result.get());
+    }
+  }
+  return message;
+}
+
+// The server stopped the copy early (a value it refused), or the connection
+// failed; the error result or the connection's message holds the reason.
 void TPgCopyIn::FailFromServer() {
   PGconn* conn = Conn();
   std::string message = PQerrorMessage(conn);
-  while (TPgResult result{PQgetResult(conn)}) {
-    if (!Succeeded(result.get()) && *PQresultErrorMessage(result.get()))
-      message = PQresultErrorMessage(result.get());
-  }
+  Drain();
+  PQsetnonblocking(conn, 0);
+  if (const std::optional<std::string> server = DrainResults("the copy failed")) message = *server;
   TPgDriver& driver = *FDriver;
   Release();
   driver.Fail(message);
@@ -508,11 +483,19 @@ void TPgCopyIn::Release() {
   FDriver = nullptr;
 }
 
-std::uint64_t TPgCopyIn::Finish() {
+void TPgCopyIn::End() {
+  if (FEnded) return;
   if (FRowOpen) throw ESqlError("The last copied row was not ended");
+  AwaitStart();
   Send();
+  if (!Drain() || PQputCopyEnd(Conn(), nullptr) != 1 || !Drain()) FailFromServer();
+  FEnded = true;
+}
+
+std::uint64_t TPgCopyIn::Finish() {
+  End();
   PGconn* conn = Conn();
-  if (PQputCopyEnd(conn, nullptr) != 1) FailFromServer();
+  if (PQsetnonblocking(conn, 0) != 0) FailFromServer();
   std::optional<std::string> message;
   std::uint64_t rows = 0;
   while (TPgResult result{PQgetResult(conn)}) {

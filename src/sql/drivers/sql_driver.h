@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,23 +23,25 @@ struct TSqlSettings {
   int ConnectTimeout = 15;  // seconds
 };
 
-// Rows streamed into a table by one COPY statement. Destroying it before
-// Finish abandons the copy, and nothing of it stays on the server.
+// Rows streamed into a table by one COPY statement, which is sent when the
+// copy is made: a statement the server refuses raises when the first rows go
+// or at the end. Destroying it before Finish abandons the copy, and nothing
+// of it stays on the server (once End has gone, the server decides alone).
 class TSqlCopyIn {
  public:
   virtual ~TSqlCopyIn() = default;
   virtual void AddField(std::string_view value) = 0;
   virtual void AddNull() = 0;
   virtual void EndRow() = 0;
-  // Sends what is left and returns the number of rows the server stored.
+  // Whole rows already in the text format (core/copy_text.h), each ended by
+  // a line feed; the caller may reuse the text as soon as the call returns.
+  virtual void AddRows(std::string_view rows) = 0;
+  // Sends what is left and the end of the copy, without waiting for the
+  // server; no rows may follow.
+  virtual void End() = 0;
+  // Ends the copy when End has not, and returns the number of rows the
+  // server stored; raises the server's refusal.
   virtual std::uint64_t Finish() = 0;
-};
-
-// One execution of a prepared statement: its text and the texts of its
-// parameters $1..$n.
-struct TPreparedExecution {
-  const std::string* Statement;
-  std::span<const std::string> Values;
 };
 
 class TSqlDriver {
@@ -49,7 +50,6 @@ class TSqlDriver {
   virtual TSqlDialect Dialect() const = 0;
   virtual void Execute(const std::string& statement) = 0;
   virtual void ExecuteBatch(const std::vector<std::string>& statements) = 0;
-  virtual void ExecutePrepared(std::span<const TPreparedExecution> executions) = 0;
   virtual void SetDateOrder(TDateOrder order) = 0;
   virtual bool TableExists(const std::string& name) = 0;
   // The first column of the first row as text; empty when there is no row

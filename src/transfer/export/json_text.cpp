@@ -38,11 +38,24 @@ void AppendEscape(std::string& out, unsigned code) {
   out += kHex[code & 0xF];
 }
 
+// Printable ASCII other than the quote and the backslash: as it is.
+bool IsPlain(unsigned char c) {
+  return c >= 0x20 && c < 0x7F && c != '"' && c != '\\';
+}
+
 }  // namespace
 
 void AppendJsonString(std::string& out, std::string_view bytes) {
   out += '"';
   while (!bytes.empty()) {
+    // Runs of plain bytes go in one piece.
+    std::size_t run = 0;
+    while (run < bytes.size() && IsPlain(static_cast<unsigned char>(bytes[run]))) ++run;
+    if (run > 0) {
+      out.append(bytes.substr(0, run));
+      bytes.remove_prefix(run);
+      continue;
+    }
     const auto c = static_cast<unsigned char>(bytes[0]);
     const std::size_t length = Utf8SequenceLength(bytes);
     if (length == 0) {

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 
 #include "base/exceptions.h"
 #include "data/kinds/field_kind_traits.h"
-#include "data/stream.h"
 #include "dbf/fields/stored_value.h"
 #include "transfer/export/base64.h"
 #include "transfer/export/csv_text.h"
@@ -16,9 +16,26 @@ namespace varkelo {
 
 namespace {
 
-// Printable ASCII that a JSON string takes as it is.
+// Printable ASCII that a JSON string takes as it is; eight bytes are
+// tested at a time.
 bool IsPlainAscii(std::string_view bytes) {
-  return std::all_of(bytes.begin(), bytes.end(), [](char c) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101u;
+  constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+  // Bytes equal to `c` get their high bit set (and maybe a byte after one).
+  const auto equal = [](std::uint64_t word, char c) {
+    const std::uint64_t x = word ^ (kOnes * static_cast<unsigned char>(c));
+    return (x - kOnes) & ~x;
+  };
+  std::size_t at = 0;
+  for (; at + 8 <= bytes.size(); at += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, bytes.data() + at, 8);
+    // Controls, 0x7F and above, quotes and backslashes.
+    if (((word - kOnes * 0x20) | (word + kOnes) | word | equal(word, '"') | equal(word, '\\')) &
+        kHighBits)
+      break;
+  }
+  return std::all_of(bytes.begin() + static_cast<std::ptrdiff_t>(at), bytes.end(), [](char c) {
     const auto u = static_cast<unsigned char>(c);
     return u >= 0x20 && u < 0x7F && c != '"' && c != '\\';
   });
@@ -39,36 +56,16 @@ TRecordExport::TRecordExport(TDbfTable& table, TExportFormat format, bool textFo
       FTextForms(textForms),
       FCodePage(codePage),
       FConverter(codePage),
-      FCodePageAvailable(CodePageAvailable(codePage)) {
+      FCodePageAvailable(CodePageAvailable(codePage)),
+      FReader(table) {
   FAsciiFastPath = FConverter.KeepsAscii();
-  const bool nullFlags = table.DbfFile() != nullptr && table.DbfFile()->NullField() != nullptr;
-  std::size_t valueSize = 16;
-  for (int i = 0; i < table.FieldCount(); ++i) {
-    TField& field = table.Fields()[i];
-    const TDbfFieldDef* def = table.DbfFieldDef(i);
-    TColumn column{};
-    column.Field = &field;
-    column.Def = def;
-    column.Type = field.DataType();
-    column.Layout = def != nullptr ? ValueLayout(column.Type) : vlNone;
-    column.CodePageText = IsCodePageText(column.Type);
-    column.HasNullBit = nullFlags && def != nullptr && def->NullPosition() >= 0;
-    column.Stored = def != nullptr ? StoredFormOf(*def, column.Type) : sfNone;
-    if (column.Stored != sfNone) {
-      column.Offset = static_cast<std::size_t>(std::max(def->Offset(), 0));
-      column.Width = static_cast<std::size_t>(std::max(def->ReadWidth(), 0));
-      if (column.Offset + column.Width > static_cast<std::size_t>(table.DbfFile()->RecordSize()))
-        column.Stored = sfNone;
-    }
-    if (i > 0) column.Key += ',';
-    AppendName(column.Key, field.FieldName());
+  for (const TImageField& field : FReader.Fields()) {
+    TColumn column{&field, {}};
+    if (!FColumns.empty()) column.Key += ',';
+    AppendName(column.Key, field.Field->FieldName());
     column.Key += ':';
     FColumns.push_back(std::move(column));
-    // Text and bytes need their size, a terminating zero or a 2-byte length.
-    const std::int32_t size = std::max(field.Size(), def != nullptr ? def->Size() : 0);
-    valueSize = std::max(valueSize, static_cast<std::size_t>(std::max(size, 0)) + 3);
   }
-  FValue.assign(valueSize, '\0');
 }
 
 TCodePageConverter& TRecordExport::Converter() {
@@ -81,17 +78,17 @@ void TRecordExport::AppendHeader(std::string& out) {
   if (FFormat == TExportFormat::efCsv) {
     for (std::size_t i = 0; i < FColumns.size(); ++i) {
       if (i > 0) out += ',';
-      AppendName(out, FColumns[i].Field->FieldName());
+      AppendName(out, FColumns[i].Plan->Field->FieldName());
     }
     out += "\r\n";
     return;
   }
   out += "{\"fields\":[";
   for (std::size_t i = 0; i < FColumns.size(); ++i) {
-    const TDbfFieldDef* def = FColumns[i].Def;
+    const TDbfFieldDef* def = FColumns[i].Plan->Def;
     if (i > 0) out += ',';
     out += "{\"name\":";
-    AppendName(out, FColumns[i].Field->FieldName());
+    AppendName(out, FColumns[i].Plan->Field->FieldName());
     out += ",\"type\":";
     const char letter = def != nullptr ? static_cast<char>(def->NativeFieldType()) : '?';
     AppendJsonString(out, std::string_view(&letter, 1));
@@ -115,67 +112,32 @@ void TRecordExport::AppendRecord(std::string& out) {
     else if (i > 0)
       out += ',';
     if (FTextForms)
-      AppendTableText(out, column.Field->AsString());
+      AppendTableText(out, column.Plan->Field->AsString());
     else
-      AppendValue(out, column, image);
+      AppendValue(out, *column.Plan, image);
   }
   out += json ? "}\n" : "\r\n";
 }
 
-TCanonicalKind TRecordExport::ReadValue(const TColumn& column,
-                                        std::span<const std::uint8_t> image) {
-  FView = {};
-  if (column.Layout == vlNone || image.empty()) return ckNull;
-  const TDbfFile& file = *FTable.DbfFile();
-  if (column.HasNullBit && !file.GetFieldDataFromDef(*column.Def, column.Type, image, nullptr))
-    return ckNull;
-  if (column.Stored != sfNone) {
-    const std::string_view stored(reinterpret_cast<const char*>(image.data()) + column.Offset,
-                                  column.Width);
-    if (const auto value = ReadStoredValue(column.Stored, stored, *column.Def, FCanonical)) {
-      FView = value->Text;
-      return value->Kind;
-    }
-  }
-  FCanonical.clear();
-  const bool blob = column.Layout == vlTextBlob || column.Layout == vlBinaryBlob;
-  // Blob kinds only answer presence; their contents come through a stream.
-  if (!file.GetFieldDataFromDef(*column.Def, column.Type, image, blob ? nullptr : FValue.data()))
-    return ckNull;
-  TCanonicalKind kind = column.Layout == vlTextBlob ? ckText : ckBinary;
-  if (!blob) {
-    kind = AppendCanonicalValue(column.Layout, FValue.data(), column.Field->Size(), FCanonical);
-  } else if (TBlobStreamRef stream = FTable.CreateBlobStream(*column.Field, bmRead)) {
-    const auto* memory = dynamic_cast<const TMemoryStream*>(stream.Get());
-    if (memory != nullptr)
-      FCanonical.append(memory->Data());
-    else
-      FCanonical = stream->ReadAll();
-  }
-  FView = FCanonical;
-  return kind;
-}
-
-void TRecordExport::AppendValue(std::string& out, const TColumn& column,
+void TRecordExport::AppendValue(std::string& out, const TImageField& field,
                                 std::span<const std::uint8_t> image) {
   const bool json = FFormat == TExportFormat::efJsonl;
   // Stored numbers and dates print as they are: straight into the line.
-  if (column.Stored != sfNone && !column.HasNullBit && !image.empty()) {
-    const std::string_view stored(reinterpret_cast<const char*>(image.data()) + column.Offset,
-                                  column.Width);
-    if (column.Stored == sfText) {
+  if (field.Stored != sfNone && !field.HasNullBit && !image.empty()) {
+    const std::string_view stored = field.StoredBytes(image);
+    if (field.Stored == sfText) {
       const std::optional<TStoredValue> text =
-          ReadStoredValue(sfText, stored, *column.Def, FCanonical);
+          ReadStoredValue(sfText, stored, *field.Def, FCanonical);
       if (text->Kind == ckNull)
         AppendNull(out);
       else
-        AppendText(out, column, text->Text);
+        AppendText(out, field, text->Text);
       return;
     }
     const std::size_t start = out.size();
-    const bool quoted = json && column.Stored == sfDate;
+    const bool quoted = json && field.Stored == sfDate;
     if (quoted) out += '"';
-    if (const auto kind = AppendStoredValue(column.Stored, stored, *column.Def, out)) {
+    if (const auto kind = AppendStoredValue(field.Stored, stored, *field.Def, out)) {
       if (*kind != ckNull) {
         if (quoted) out += '"';
         return;
@@ -187,40 +149,38 @@ void TRecordExport::AppendValue(std::string& out, const TColumn& column,
     out.resize(start);
   }
   // Whole numbers, amounts and booleans print bare in both formats.
-  if ((column.Layout == vlInt16 || column.Layout == vlUInt16 || column.Layout == vlInt32 ||
-       column.Layout == vlInt64 || column.Layout == vlBoolean || column.Layout == vlScaledAmount) &&
+  if ((field.Layout == vlInt16 || field.Layout == vlUInt16 || field.Layout == vlInt32 ||
+       field.Layout == vlInt64 || field.Layout == vlBoolean || field.Layout == vlScaledAmount) &&
       !image.empty()) {
-    if (FTable.DbfFile()->GetFieldDataFromDef(*column.Def, column.Type, image, FValue.data()))
-      AppendCanonicalValue(column.Layout, FValue.data(), column.Field->Size(), out);
-    else
-      AppendNull(out);
+    if (FReader.AppendDecoded(field, image, out) == ckNull) AppendNull(out);
     return;
   }
-  const TCanonicalKind kind = ReadValue(column, image);
+  std::string_view view;
+  const TCanonicalKind kind = FReader.Canonical(field, image, view);
   switch (kind) {
     case ckNull:
       AppendNull(out);
       return;
     case ckText:
-      AppendText(out, column, FView);
+      AppendText(out, field, view);
       return;
     case ckNumber:
     case ckBoolean:
-      out += FView;
+      out += view;
       return;
     case ckNotANumber:
-      AppendString(out, FView);
+      AppendString(out, view);
       return;
     case ckDate:
     case ckTime:
     case ckDateTime:
       // Digits and separators only: a JSON string or a CSV field as they are.
       if (json) out += '"';
-      out += FView;
+      out += view;
       if (json) out += '"';
       return;
     case ckBinary:
-      AppendBinary(out, FView);
+      AppendBinary(out, view);
       return;
   }
 }
@@ -236,8 +196,8 @@ void TRecordExport::AppendString(std::string& out, std::string_view utf8) const 
     AppendCsvField(out, utf8, true);
 }
 
-void TRecordExport::AppendText(std::string& out, const TColumn& column, std::string_view text) {
-  if (column.CodePageText)
+void TRecordExport::AppendText(std::string& out, const TImageField& field, std::string_view text) {
+  if (field.CodePageText)
     AppendTableText(out, text);
   else
     AppendString(out, text);

@@ -15,6 +15,7 @@
 #include "codepage/code_page.h"
 #include "data/canonical_value.h"
 #include "dbf/dbf_table.h"
+#include "dbf/record_image_reader.h"
 
 namespace varkelo {
 
@@ -33,31 +34,17 @@ class TRecordExport {
 
  private:
   struct TColumn {
-    TField* Field;
-    // The table file's definition the value is decoded from.
-    const TDbfFieldDef* Def;
-    TFieldType Type;
-    TValueLayout Layout;
-    // Text of the kind is in the table's code page; other text is UTF-8.
-    bool CodePageText;
-    // Presence must be asked apart: a set null bit is only seen without a destination.
-    bool HasNullBit;
-    // Where the value can be taken from the stored text itself.
-    TStoredForm Stored;
-    std::size_t Offset;
-    std::size_t Width;
+    const TImageField* Plan;
     // `"NAME":` for JSON lines.
     std::string Key;
   };
 
-  void AppendValue(std::string& out, const TColumn& column, std::span<const std::uint8_t> image);
-  // The value's canonical form, in FView.
-  TCanonicalKind ReadValue(const TColumn& column, std::span<const std::uint8_t> image);
+  void AppendValue(std::string& out, const TImageField& field, std::span<const std::uint8_t> image);
   void AppendNull(std::string& out) const;
   // A UTF-8 text: a JSON string, or a CSV field.
   void AppendString(std::string& out, std::string_view utf8) const;
-  // A text value of the column: in the table's code page or UTF-8, by its kind.
-  void AppendText(std::string& out, const TColumn& column, std::string_view text);
+  // A text value of the field: in the table's code page or UTF-8, by its kind.
+  void AppendText(std::string& out, const TImageField& field, std::string_view text);
   // Text in the table's code page.
   void AppendTableText(std::string& out, std::string_view bytes);
   void AppendName(std::string& out, std::string_view name);
@@ -73,13 +60,10 @@ class TRecordExport {
   bool FCodePageAvailable;
   // ASCII text needs no conversion in this code page.
   bool FAsciiFastPath = true;
+  TRecordImageReader FReader;
   std::vector<TColumn> FColumns;
-  // Destination of the decoding, large enough for every column.
-  std::vector<char> FValue;
   // Canonical forms that are not the stored bytes themselves.
   std::string FCanonical;
-  // The value ReadValue read: inside the record image or FCanonical.
-  std::string_view FView;
   std::string FScratch;
 };
 

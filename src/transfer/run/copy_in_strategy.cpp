@@ -1,6 +1,6 @@
 // The copy mode's records: one COPY ... FROM STDIN streaming every record's
-// texts, inside the run's single transaction. Nothing is stored before the
-// run commits, so a stop anywhere leaves nothing half-sent.
+// row, inside the run's single transaction. Nothing is stored before the run
+// commits, so a stop anywhere leaves nothing half-sent.
 #include <algorithm>
 #include <charconv>
 #include <iterator>
@@ -12,13 +12,18 @@ namespace varkelo {
 
 namespace {
 
-class TCopyInStrategy final : public TRecordStrategy {
+// Rows gathered before they go to the server, which reads them while the
+// next are made.
+constexpr std::size_t kSendChunk = 256 * 1024;
+
+class TCopyInStrategy final : public TCopyRowStrategy {
  public:
   TCopyInStrategy(const TRunTarget& target, std::string_view table,
                   const std::vector<std::string>& fieldNames, bool numberRows,
                   std::size_t reportEvery)
       : FTarget(target),
         FNumberRows(numberRows),
+        FKeyOnly(fieldNames.empty()),
         FReportEvery(std::max<std::size_t>(reportEvery, 1)) {
     std::vector<std::string> columns;
     if (numberRows) columns.emplace_back(kKeyColumn);
@@ -29,43 +34,53 @@ class TCopyInStrategy final : public TRecordStrategy {
     const std::string statement = CopyFromStdinStatement(table, columns, numberRows);
     FTarget.Tell(skCopy, statement);
     FCopy = FTarget.Connection.BeginCopy(statement);
+    FRows.reserve(kSendChunk + kSendChunk / 4);
   }
 
-  bool QuotedValues() const override { return false; }
   bool AllOrNothing() const override { return true; }
-  void Add(std::vector<std::string>& values, const std::vector<bool>& absent) override {
-    ++FSent;
+  // The number goes first; a row that cannot be read ends the run, and the
+  // copy with it, so its number is never sent.
+  std::string& RowText() override {
     if (FNumberRows) {
       char digits[24];
-      const auto end = std::to_chars(std::begin(digits), std::end(digits), FSent).ptr;
-      FCopy->AddField(std::string_view(digits, static_cast<std::size_t>(end - digits)));
+      const auto end = std::to_chars(std::begin(digits), std::end(digits), FSent + 1).ptr;
+      FRows.append(digits, end);
+      if (!FKeyOnly) FRows += '\t';
     }
-    for (std::size_t i = 0; i < values.size(); ++i) {
-      if (absent[i])
-        FCopy->AddNull();
-      else
-        FCopy->AddField(values[i]);
+    return FRows;
+  }
+  void RowAdded() override {
+    ++FSent;
+    if (FRows.size() >= kSendChunk) {
+      FCopy->AddRows(FRows);
+      FRows.clear();
     }
-    FCopy->EndRow();
     if (FSent % static_cast<std::int64_t>(FReportEvery) == 0) FTarget.Progress(FSent);
   }
   void Flush() override {}
-  void Finish() override { FTarget.Result.Records = static_cast<std::int64_t>(FCopy->Finish()); }
+  void Finish() override {
+    FCopy->AddRows(FRows);
+    FRows.clear();
+    FTarget.Result.Records = static_cast<std::int64_t>(FCopy->Finish());
+  }
 
  private:
   const TRunTarget& FTarget;
   const bool FNumberRows;
+  // No field: a numbered row is its key alone.
+  const bool FKeyOnly;
   const std::size_t FReportEvery;
   std::unique_ptr<TSqlCopyIn> FCopy;
+  std::string FRows;
   std::int64_t FSent = 0;
 };
 
 }  // namespace
 
-std::unique_ptr<TRecordStrategy> MakeCopyInStrategy(const TRunTarget& target,
-                                                    std::string_view table,
-                                                    const std::vector<std::string>& fieldNames,
-                                                    bool numberRows, std::size_t reportEvery) {
+std::unique_ptr<TCopyRowStrategy> MakeCopyInStrategy(const TRunTarget& target,
+                                                     std::string_view table,
+                                                     const std::vector<std::string>& fieldNames,
+                                                     bool numberRows, std::size_t reportEvery) {
   return std::make_unique<TCopyInStrategy>(target, table, fieldNames, numberRows, reportEvery);
 }
 

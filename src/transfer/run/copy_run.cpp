@@ -19,6 +19,7 @@
 #include "transfer/schema/destination_script.h"
 #include "transfer/schema/field_name_check.h"
 #include "transfer/schema/source_fields.h"
+#include "transfer/values/copy_row.h"
 #include "transfer/values/table_text.h"
 #include "transfer/values/transfer_error.h"
 #include "transfer/values/value_rule.h"
@@ -68,9 +69,19 @@ class TCopyRunner {
   void Copy();
   void PrepareTable(bool bulkLoad);
   void RunInOneTransaction();
-  void CopyRecords(TRecordStrategy& strategy);
-  // The current record's values into FValues: quoted literals, or the texts.
-  void ReadValues(bool quote);
+  template <typename TStrategy>
+  void CopyRecords(TStrategy& strategy);
+  // The current record in the strategy's form: literals into FValues, or a
+  // row of COPY text into the strategy's text.
+  void ReadRecord(TLiteralStrategy&) { ReadValues(); }
+  void AddRecord(TLiteralStrategy& strategy) { strategy.Add(FValues); }
+  void ReadRecord(TCopyRowStrategy& strategy);
+  void AddRecord(TCopyRowStrategy& strategy) { strategy.RowAdded(); }
+  // The current record's values into FValues as quoted literals.
+  void ReadValues();
+  [[noreturn]] void ValueRefused(TValueProblem problem, const TField& field);
+  // Fields whose values go as bytes literals (not as hex text).
+  std::vector<bool> BytesLiterals() const;
   TRunTarget Target() { return {FConnection, FEvents, FResult, FTotal, FDialect}; }
   // Which binary fields an existing destination keeps in columns of
   // another type than bytes.
@@ -99,6 +110,7 @@ class TCopyRunner {
   std::vector<TField*> FFields;
   std::vector<std::string> FFieldNames;
   std::unique_ptr<TTableText> FTableText;
+  std::unique_ptr<TCopyRowWriter> FRowWriter;
   std::vector<std::string> FValues;
   // Typed runs: the values of the current record that are none.
   std::vector<bool> FAbsent;
@@ -157,6 +169,7 @@ void TCopyRunner::Copy() {
   FDialect = FFamily->Dialect;
   FFieldList = RunFields(FSource, FSourceCodePage, FOptions);
   FTableText = OpenTableText(FSource, FSourceCodePage);
+  FRowWriter = std::make_unique<TCopyRowWriter>(FSource, FOptions.Typed, *FTableText);
   for (const auto& field : FSource.Fields()) FFields.push_back(field.get());
   // Names in UTF-8, quoted where the server needs it.
   for (const auto& field : FFieldList) FFieldNames.push_back(ColumnName(*FFamily, field.Name));
@@ -176,11 +189,23 @@ void TCopyRunner::Copy() {
   }
   PrepareTable(false);
   const TRunTarget target = Target();
-  const auto strategy = FOptions.Mode == cmBatch
-                            ? MakeBatchStrategy(target, FOptions.TableName, FFieldNames,
-                                                FOptions.BatchSize, !FOptions.Typed)
-                            : MakeExactStrategy(target, FOptions.TableName, FFieldNames);
-  CopyRecords(*strategy);
+  if (FOptions.Mode == cmExact) {
+    CopyRecords(*MakeExactStrategy(target, FOptions.TableName, FFieldNames));
+  } else if (FConnection.SupportsCopy() && !FFieldNames.empty()) {
+    // A row of no fields is no COPY row: such a table takes INSERTs.
+    CopyRecords(*MakeCopyBatchStrategy(target, FOptions.TableName, FFieldNames, BytesLiterals(),
+                                       FOptions.BatchSize));
+  } else {
+    CopyRecords(
+        *MakeLiteralBatchStrategy(target, FOptions.TableName, FFieldNames, FOptions.BatchSize));
+  }
+}
+
+std::vector<bool> TCopyRunner::BytesLiterals() const {
+  std::vector<bool> bytes(FFields.size());
+  for (std::size_t i = 0; i < FFields.size(); ++i)
+    bytes[i] = IsBinaryLayout(ValueLayout(FFields[i]->DataType())) && !FBytesAsText[i];
+  return bytes;
 }
 
 void TCopyRunner::ReadBinaryColumns() {
@@ -220,7 +245,7 @@ void TCopyRunner::SkipStoredRecords() {
 // it as it reads the INSERT's, and names the first column that differs.
 void TCopyRunner::CheckStoredRow(std::int64_t record, std::int64_t lastKey) {
   try {
-    ReadValues(true);
+    ReadValues();
   } catch (const ETransferError& error) {
     RefuseResume("il record " + std::to_string(record) +
                  " del file non si può copiare: " + error.Message());
@@ -337,8 +362,8 @@ void TCopyRunner::RunInOneTransaction() {
 
 // The one record loop of every mode. The updating of the controls bound to
 // the source is off while it walks the table.
-void TCopyRunner::CopyRecords(TRecordStrategy& strategy) {
-  const bool quoted = strategy.QuotedValues();
+template <typename TStrategy>
+void TCopyRunner::CopyRecords(TStrategy& strategy) {
   // A failure on the source side still sends the records read before it.
   const auto fromSource = [&strategy](const auto& step) {
     try {
@@ -359,8 +384,8 @@ void TCopyRunner::CopyRecords(TRecordStrategy& strategy) {
       ++FRecordsRead;
       if (strategy.AllOrNothing() && FUnstored.size() > 1) FUnstored.pop_back();
       FUnstored.push_back({FResult.Resumed + FRecordsRead, FSource.RecNo()});
-      fromSource([this, quoted] { ReadValues(quoted); });
-      strategy.Add(FValues, FAbsent);
+      fromSource([this, &strategy] { ReadRecord(strategy); });
+      AddRecord(strategy);
       ForgetStored();
       fromSource([this] { FSource.Next(); });
     }
@@ -395,23 +420,17 @@ void TCopyRunner::NoteEnd() {
   if (FResult.EndRecord == FProblemRecord) FResult.EndField = FProblemField;
 }
 
-void TCopyRunner::ReadValues(bool quote) {
+void TCopyRunner::ReadRecord(TCopyRowStrategy& strategy) {
+  if (const std::optional<TValueFailure> failure = FRowWriter->AppendRow(strategy.RowText()))
+    ValueRefused(failure->Problem, *FFields[failure->Field]);
+}
+
+void TCopyRunner::ReadValues() {
   for (std::size_t i = 0; i < FFields.size(); ++i) {
-    std::string& text = quote ? FText : FValues[i];
-    const TFieldValue value = ReadFieldValue(*FFields[i], FOptions.Typed, *FTableText, text);
-    if (value.Problem != vpNone) {
-      FProblemRecord = FResult.Resumed + FRecordsRead;
-      FProblemField = FFields[i]->FieldName();
-      const std::int64_t recNo = FSource.RecNo();
-      throw ETransferError(ValueProblemMessage(
-          value.Problem, *FFields[i], recNo > 0 ? recNo : FRecordsRead, FTableText->CodePage()));
-    }
+    const TFieldValue value = ReadFieldValue(*FFields[i], FOptions.Typed, *FTableText, FText);
+    if (value.Problem != vpNone) ValueRefused(value.Problem, *FFields[i]);
     FAbsent[i] = value.Absent;
-    if (!quote) {
-      // A parameter or a COPY field: the server reads the hex text as bytes
-      // for a bytes column, and a text column keeps it.
-      if (value.Binary) text = ByteaText(text);
-    } else if (value.Absent) {
+    if (value.Absent) {
       FValues[i] = "NULL";
     } else if (value.Binary) {
       FValues[i] = FBytesAsText[i] ? QuoteLiteral(FDialect, ByteaText(FText))
@@ -424,6 +443,14 @@ void TCopyRunner::ReadValues(bool quote) {
   const std::string_view flag = FDeletionSource->IsDeleted() ? "true" : "false";
   std::string& last = FValues.back();
   last = quote ? QuoteLiteral(FDialect, flag) : std::string(flag);
+}
+
+void TCopyRunner::ValueRefused(TValueProblem problem, const TField& field) {
+  FProblemRecord = FResult.Resumed + FRecordsRead;
+  FProblemField = field.FieldName();
+  const std::int64_t recNo = FSource.RecNo();
+  throw ETransferError(ValueProblemMessage(problem, field, recNo > 0 ? recNo : FRecordsRead,
+                                           FTableText->CodePage()));
 }
 
 }  // namespace

@@ -12,13 +12,13 @@
 //
 // Modes:
 // - Exact: one INSERT per record, each committed by itself.
-// - Batch: the same INSERTs in transactions of up to BatchSize statements,
-//   pipelined. When one fails, its transaction is rolled back and replayed a
-//   statement at a time up to the failing one, so the server ends as in the
-//   exact mode and the error is that statement's own. On PostgreSQL the
-//   INSERTs are prepared, for one record and for a group of them, and the
-//   records' texts fill their parameters, which the server reads as it reads
-//   the quoted literals.
+// - Batch: transactions of up to BatchSize records. On PostgreSQL each is
+//   one COPY ... FROM STDIN of the records' values, which the server reads as
+//   it reads the INSERTs' literals; elsewhere (and for a table of no fields)
+//   the INSERTs, pipelined. When a transaction fails, nothing of it stays and
+//   it is replayed as the exact mode's INSERTs, one at a time, up to the
+//   failing one, so the server ends as in the exact mode and the error is
+//   that statement's own.
 // - Copy (PostgreSQL only): the same values through one COPY ... FROM STDIN,
 //   and the whole run (creation, emptying, records) in one transaction: all
 //   or nothing. A table the run creates gets its keys 1..n in record order
@@ -27,7 +27,9 @@
 //   other modes leave them.
 //
 // One record loop serves every mode; what a mode does with each record is its
-// strategy (record_strategy.h). ShouldStop, asked before every record, ends a
+// strategy (record_strategy.h). Records go to COPY as rows written straight
+// from the source (values/copy_row.h); a table file's values are read from
+// its record images, as the dump reads them. ShouldStop, asked before every record, ends a
 // run where nothing is half-sent: the batch mode drops the records gathered
 // for its next transaction, none of which was sent, and the copy mode rolls
 // everything back.
@@ -102,7 +104,9 @@ struct TCopyRunEvents {
   std::function<void(std::int64_t done, std::int64_t total)> OnProgress;
   // Every statement the run sends, in order, before it is sent: the script,
   // the delete, then each record's INSERT (or the COPY statement once). The
-  // wizard puts each INSERT in its hidden statement box.
+  // batch mode's COPYs tell each record as the INSERT the exact mode sends,
+  // which a failed transaction's replay sends. The wizard puts each INSERT
+  // in its hidden statement box.
   std::function<void(TStatementKind kind, const std::string& statement)> OnStatement;
   // Asked before each record; true ends the run there: what is committed
   // stays (in the copy mode, nothing), what was gathered and not sent goes.

@@ -1,28 +1,20 @@
 // The exact mode: one INSERT per record, each committed by itself, and each
-// told before it is sent; also the one-at-a-time sending the batch mode
-// replays a failed transaction with.
+// told before it is sent.
 #include "transfer/run/insert_statement.h"
 #include "transfer/run/record_strategy.h"
 
 namespace varkelo {
 
-void TRunTarget::ExecuteOne(const std::string& statement) const {
-  Connection.Execute(statement);
-  ++Result.Records;
-  Progress(Result.Records);
-}
-
 namespace {
 
-class TExactStrategy final : public TRecordStrategy {
+class TExactStrategy final : public TLiteralStrategy {
  public:
   TExactStrategy(const TRunTarget& target, std::string_view table,
                  const std::vector<std::string>& fieldNames)
       : FTarget(target), FInsert(table, fieldNames) {}
 
-  bool QuotedValues() const override { return true; }
-  void Add(std::vector<std::string>& values, const std::vector<bool>&) override {
-    FInsert.Build(values, FStatement);
+  void Add(std::vector<std::string>& literals) override {
+    FInsert.Build(literals, FStatement);
     FTarget.Tell(skInsert, FStatement);
     FTarget.ExecuteOne(FStatement);
   }
@@ -36,8 +28,9 @@ class TExactStrategy final : public TRecordStrategy {
 
 }  // namespace
 
-std::unique_ptr<TRecordStrategy> MakeExactStrategy(const TRunTarget& target, std::string_view table,
-                                                   const std::vector<std::string>& fieldNames) {
+std::unique_ptr<TLiteralStrategy> MakeExactStrategy(const TRunTarget& target,
+                                                    std::string_view table,
+                                                    const std::vector<std::string>& fieldNames) {
   return std::make_unique<TExactStrategy>(target, table, fieldNames);
 }
 

@@ -50,23 +50,4 @@ std::string TInsertStatement::Text(const std::vector<std::string>& literals) con
   return out;
 }
 
-std::string TInsertStatement::ParameterText(std::size_t rows) const {
-  if (FFieldCount == 0) return FDefaultValues;
-  std::string out = FHead;
-  std::vector<std::string> placeholders(FFieldCount);
-  std::size_t parameter = 0;
-  for (std::size_t row = 0; row < rows; ++row) {
-    if (row > 0) {
-      out += ',';
-      out += kLineBreak;
-      out += "( ";
-    }
-    for (auto& placeholder : placeholders) placeholder = "$" + std::to_string(++parameter);
-    AddListLines(out, placeholders);
-    out += kLineBreak;
-    out += ')';
-  }
-  return out;
-}
-
 }  // namespace varkelo

@@ -24,10 +24,6 @@ class TInsertStatement {
   // one per field in field order.
   void Build(const std::vector<std::string>& literals, std::string& out) const;
   std::string Text(const std::vector<std::string>& literals) const;
-  // The same layout for `rows` records whose values are the parameters $1,
-  // $2, ... in record and field order, each record's list after the last
-  // one's ")" as ",", "( ", the lines and ")".
-  std::string ParameterText(std::size_t rows) const;
 
  private:
   // The lines up to "values ( ", which are the same for every record.

@@ -1,9 +1,10 @@
 // What each copy mode does with the records that the run's one record loop
 // reads: the exact mode sends each record's INSERT by itself, the batch mode
-// gathers them into transactions, the copy mode streams them through COPY.
-// The loop reads a record's values, hands them to the strategy and moves on;
-// between records it may stop the run, and the strategy then drops what it
-// gathered and has not sent.
+// gathers them into transactions (one COPY each on PostgreSQL, INSERTs
+// elsewhere), the copy mode streams them through one COPY. The loop reads a
+// record in the form its strategy takes (literals, or a row of COPY text),
+// hands it over and moves on; between records it may stop the run, and the
+// strategy then drops what it gathered and has not sent.
 #pragma once
 
 #include <cstddef>
@@ -36,21 +37,20 @@ struct TRunTarget {
   }
   // One statement committed by itself, counted and reported.
   void ExecuteOne(const std::string& statement) const;
+  // A rolled-back transaction does not give back the keys its rows drew
+  // from the key's sequence: set back to the highest key stored, the
+  // sequence gives replayed rows the keys one statement at a time would have
+  // given them. A table without the key column or its sequence is left as it is.
+  void GiveBackKeys(std::string_view table) const;
 };
 
 class TRecordStrategy {
  public:
   virtual ~TRecordStrategy() = default;
-  // Whether the loop reads the values as quoted literals or as plain texts.
-  virtual bool QuotedValues() const = 0;
   // Nothing is committed before the last record: a failure leaves nothing.
   virtual bool AllOrNothing() const { return false; }
   // The run stops: what was read and not sent is dropped.
   virtual void Abandon() {}
-  // The current record's values, one per field; the strategy may take them.
-  // Quoted values carry NULL themselves; texts come with `absent` marking
-  // the values that are none.
-  virtual void Add(std::vector<std::string>& values, const std::vector<bool>& absent) = 0;
   // Sends what is waiting: a failure on the source side still sends the
   // records read before it, as the exact mode would have.
   virtual void Flush() = 0;
@@ -58,20 +58,47 @@ class TRecordStrategy {
   virtual void Finish() { Flush(); }
 };
 
-std::unique_ptr<TRecordStrategy> MakeExactStrategy(const TRunTarget& target, std::string_view table,
-                                                   const std::vector<std::string>& fieldNames);
+// Strategies that send statements carrying each record's values as literals.
+class TLiteralStrategy : public TRecordStrategy {
+ public:
+  // The current record's literals, one per field (NULL for an absent value);
+  // the strategy may take them.
+  virtual void Add(std::vector<std::string>& literals) = 0;
+};
 
-// Prepared multi-row INSERTs where the server prepares statements and the
-// values are never NULL (`prepare`), literal INSERTs sent as one unit elsewhere.
-std::unique_ptr<TRecordStrategy> MakeBatchStrategy(const TRunTarget& target, std::string_view table,
-                                                   const std::vector<std::string>& fieldNames,
-                                                   std::size_t batchSize, bool prepare = true);
+// Strategies that stream records as rows of COPY text (sql/core/copy_text.h).
+class TCopyRowStrategy : public TRecordStrategy {
+ public:
+  // Where the current record's row is to be appended; RowAdded follows
+  // once it is there.
+  virtual std::string& RowText() = 0;
+  virtual void RowAdded() = 0;
+};
+
+std::unique_ptr<TLiteralStrategy> MakeExactStrategy(const TRunTarget& target,
+                                                    std::string_view table,
+                                                    const std::vector<std::string>& fieldNames);
+
+// INSERTs sent as one unit per transaction: the batch mode where COPY is not
+// available (SQL Server) or cannot carry the rows (a table of no fields).
+std::unique_ptr<TLiteralStrategy> MakeLiteralBatchStrategy(
+    const TRunTarget& target, std::string_view table, const std::vector<std::string>& fieldNames,
+    std::size_t batchSize);
+
+// The batch mode over COPY: one COPY per transaction. The rows are read back
+// into the exact mode's INSERTs, where `bytesLiterals` marks the fields whose
+// values go as bytes literals, to be told and to replay a failed transaction.
+std::unique_ptr<TCopyRowStrategy> MakeCopyBatchStrategy(const TRunTarget& target,
+                                                        std::string_view table,
+                                                        const std::vector<std::string>& fieldNames,
+                                                        const std::vector<bool>& bytesLiterals,
+                                                        std::size_t batchSize);
 
 // `numberRows`: each row goes in with its number 1..n in the key column.
 // Progress is told every `reportEvery` rows; Finish sets the stored count.
-std::unique_ptr<TRecordStrategy> MakeCopyInStrategy(const TRunTarget& target,
-                                                    std::string_view table,
-                                                    const std::vector<std::string>& fieldNames,
-                                                    bool numberRows, std::size_t reportEvery);
+std::unique_ptr<TCopyRowStrategy> MakeCopyInStrategy(const TRunTarget& target,
+                                                     std::string_view table,
+                                                     const std::vector<std::string>& fieldNames,
+                                                     bool numberRows, std::size_t reportEvery);
 
 }  // namespace varkelo

@@ -17,6 +17,8 @@ class TTableText {
   explicit TTableText(int codePage);
 
   int CodePage() const { return FConverter.CodePage(); }
+  // ASCII text is its own UTF-8 form.
+  bool KeepsAscii() const { return FConverter.KeepsAscii(); }
   // Appends the UTF-8 form of `text` to `out`; false when part of it is no
   // character of the code page (`out` then holds an unspecified prefix).
   bool AppendUtf8(std::string_view text, std::string& out) {

@@ -1,7 +1,7 @@
-// The values a reader takes from stored text agree with the fields'
-// canonical values: over generated tables of every field kind and family,
-// every field whose stored form allows the shortcut is read both ways,
-// record by record.
+// The values a reader takes from stored text agree with the fields' own:
+// over generated tables of every field kind and family, every field whose
+// stored form allows the shortcut is read both ways, record by record, as
+// canonical values and as text forms under several regional settings.
 #include "dbf/fields/stored_value.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "dbf/dbf_table.h"
+#include "dbf/fields/stored_text_form.h"
 #include "support/dbf_builder.h"
 #include "support/temp_folder.h"
 
@@ -58,6 +59,7 @@ std::string RandomStoredText(std::mt19937& random, char type, int length, int de
   static const std::vector<std::string> kDates = {
       "20240229", "20230229", "00000000", "ABCDEFGH", "2024  01", "19991231", "0001010",
       "99991231", "20241301", "2024 1 1", "",         "        ", "00010101", "2024013A"};
+  static const std::vector<std::string> kLogicals = {"T", "F", "?", "Y", "y", "n", " ", "X", "t"};
   static const std::vector<std::string> kTexts = {"",
                                                   " ",
                                                   "abc",
@@ -84,6 +86,9 @@ std::string RandomStoredText(std::mt19937& random, char type, int length, int de
     case 'D':
       text = kDates[pick(kDates.size())];
       break;
+    case 'L':
+      text = kLogicals[pick(kLogicals.size())];
+      break;
     default:
       text = kTexts[pick(kTexts.size())];
       break;
@@ -96,7 +101,10 @@ struct TFamily {
   std::vector<test::TDbfField> Fields;
 };
 
-TEST(StoredValue, AgreesWithTheDecodingOverEveryFieldKind) {
+// Calls `check` for every field of every record of generated tables whose
+// stored form allows a shortcut, with the stored bytes; returns how many.
+template <typename TCheck>
+int ForEachStoredValue(const TFormatSettings& settings, const TCheck& check) {
   const TFamily families[] = {
       {0x03,
        {{"NAME", 'C', 20},
@@ -142,6 +150,7 @@ TEST(StoredValue, AgreesWithTheDecodingOverEveryFieldKind) {
     TDbfTable table;
     table.SetTableName(path);
     table.SetReadOnly(true);
+    table.SetFormatSettings(settings);
     table.Open();
     for (table.First(); !table.Eof(); table.Next()) {
       const std::span<const std::uint8_t> image = table.CurrentRecordImage();
@@ -152,25 +161,56 @@ TEST(StoredValue, AgreesWithTheDecodingOverEveryFieldKind) {
         if (form == sfNone) continue;
         const std::string_view stored(reinterpret_cast<const char*>(image.data()) + def.Offset(),
                                       static_cast<std::size_t>(def.ReadWidth()));
-        std::string scratch;
-        const auto shortcut = ReadStoredValue(form, stored, def, scratch);
-        if (!shortcut) continue;
-        std::string canonical;
-        const TCanonicalKind canonicalKind = CanonicalValue(table.Fields()[i], canonical);
-        EXPECT_EQ(shortcut->Kind, canonicalKind) << def.FieldName() << " [" << stored << "]";
-        EXPECT_EQ(shortcut->Text, canonical) << def.FieldName() << " [" << stored << "]";
-        if (form == sfExactDecimal && kind == ftFloat && canonicalKind == ckNumber) {
-          // Exact digits spell the number the decoding reads as a double.
-          double exact = 0;
-          std::from_chars(canonical.data(), canonical.data() + canonical.size(), exact);
-          EXPECT_EQ(exact, table.Fields()[i].AsFloat()) << def.FieldName() << " [" << stored << "]";
-        }
-        ++checked;
+        if (check(table.Fields()[i], def, form, stored)) ++checked;
       }
     }
     table.Close();
   }
+  return checked;
+}
+
+TEST(StoredValue, AgreesWithTheDecodingOverEveryFieldKind) {
+  const int checked = ForEachStoredValue(
+      TFormatSettings::Iso(),
+      [](const TField& field, const TDbfFieldDef& def, TStoredForm form, std::string_view stored) {
+        std::string scratch;
+        const auto shortcut = ReadStoredValue(form, stored, def, scratch);
+        if (!shortcut) return false;
+        std::string canonical;
+        const TCanonicalKind canonicalKind = CanonicalValue(field, canonical);
+        EXPECT_EQ(shortcut->Kind, canonicalKind) << def.FieldName() << " [" << stored << "]";
+        EXPECT_EQ(shortcut->Text, canonical) << def.FieldName() << " [" << stored << "]";
+        if (form == sfExactDecimal && field.DataType() == ftFloat && canonicalKind == ckNumber) {
+          // Exact digits spell the number the decoding reads as a double.
+          double exact = 0;
+          std::from_chars(canonical.data(), canonical.data() + canonical.size(), exact);
+          EXPECT_EQ(exact, field.AsFloat()) << def.FieldName() << " [" << stored << "]";
+        }
+        return true;
+      });
   EXPECT_GT(checked, 1000);
+}
+
+TEST(StoredValue, TextFormsAgreeWithTheFields) {
+  TFormatSettings odd = TFormatSettings::Italian();
+  odd.ShortDateFormat = "d/m/yy";
+  odd.DateSeparator = '.';
+  for (const TFormatSettings& settings :
+       {TFormatSettings::Iso(), TFormatSettings::Italian(), odd}) {
+    const TTextFormSettings forms = TTextFormSettings::Of(settings);
+    const int checked =
+        ForEachStoredValue(settings, [&forms](const TField& field, const TDbfFieldDef& def,
+                                              TStoredForm form, std::string_view stored) {
+          std::string text = "<";
+          if (!AppendStoredTextForm(form, field.DataType(), stored, forms, text)) {
+            EXPECT_EQ(text, "<");
+            return false;
+          }
+          EXPECT_EQ(text, "<" + field.AsString()) << def.FieldName() << " [" << stored << "]";
+          return true;
+        });
+    EXPECT_GT(checked, 1000) << settings.ShortDateFormat;
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <vector>
 
 #include "base/exceptions.h"
 #include "dbf/memo/memo_file_variants.h"
@@ -125,7 +126,45 @@ TEST(MemoFile, ReadsEveryLayout) {
     const std::string path = folder.Write("m.memo", c.file);
     auto memo = OpenMemo(path, c.version, pfReadOnly);
     EXPECT_EQ(ReadMemo(*memo, c.block), c.expected) << c.what;
+    // Through read-ahead windows too, smaller and larger than the memo.
+    for (const std::size_t window : {48, 700, 1 << 16}) {
+      memo->SetReadAhead(window);
+      EXPECT_EQ(ReadMemo(*memo, c.block), c.expected) << c.what << " " << window;
+      EXPECT_EQ(ReadMemo(*memo, c.block), c.expected) << c.what << " " << window;
+    }
   }
+}
+
+// Memos read through a window in record order, backwards and at random give
+// what they give without one; a memo written meanwhile is read anew.
+TEST(MemoFile, ReadAheadServesTheSameMemosInAnyOrder) {
+  TTempFolder folder;
+  TMemoBuilder builder = TMemoBuilder::FoxPro(0, 64);
+  std::vector<std::pair<std::int32_t, std::string>> memos;
+  std::int32_t block = 8;
+  for (int i = 0; i < 200; ++i) {
+    const std::string contents(static_cast<std::size_t>(i * 37 % 300),
+                               static_cast<char>('a' + i % 26));
+    builder.Fox(block, contents);
+    memos.emplace_back(block, contents);
+    block += static_cast<std::int32_t>((contents.size() + 8 + 63) / 64);
+  }
+  const std::string path = folder.Write("m.fpt", builder.Bytes());
+  auto memo = OpenMemo(path, xVisualFoxPro);
+  memo->SetReadAhead(1024);
+  std::vector<std::size_t> order(memos.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::vector<std::size_t> backwards(order.rbegin(), order.rend());
+  std::vector<std::size_t> scattered = order;
+  for (std::size_t i = 0; i < scattered.size(); ++i)
+    std::swap(scattered[i], scattered[i * 7919 % scattered.size()]);
+  for (const auto& sequence : {order, backwards, scattered, order}) {
+    for (const std::size_t i : sequence)
+      EXPECT_EQ(ReadMemo(*memo, memos[i].first), memos[i].second) << memos[i].first;
+  }
+  const std::int32_t written = memo->WriteMemo(memos[3].first, 0, "new contents");
+  EXPECT_EQ(ReadMemo(*memo, written), "new contents");
+  EXPECT_EQ(ReadMemo(*memo, memos[2].first), memos[2].second);
 }
 
 TEST(MemoFile, ReadsBlockLengthFromHeaderAndRepairsZero) {

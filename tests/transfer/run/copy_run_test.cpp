@@ -142,6 +142,38 @@ TEST_F(CopyRun, CopyModeSendsTheSameValuesAndLeavesTheSameTable) {
             (std::vector<TRow>{{"7", "7"}}));
 }
 
+// The copy mode adds the primary key of a table it creates after the rows
+// are in; the table ends as the other modes leave theirs: the same columns,
+// defaults, constraints, index, sequence and rows.
+TEST_F(CopyRun, KeyAddedAfterTheLoadLeavesTheSameTable) {
+  VARKELO_REQUIRE_PG(server);
+  OpenSource("NOME,CITTA\nAnna,Roma\nO'Brien,C:\\dati\nZoe,\n");
+  const std::string shape =
+      "select 'column', attname || ' ' || format_type(atttypid, atttypmod) || ' ' || attnotnull "
+      "|| ' ' || coalesce(pg_get_expr(adbin, adrelid), '') from pg_attribute left join "
+      "pg_attrdef on adrelid = attrelid and adnum = attnum where attrelid = 'run_shape'::regclass "
+      "and attnum > 0 and not attisdropped "
+      "union all select 'constraint', conname || ' ' || pg_get_constraintdef(oid) from "
+      "pg_constraint where conrelid = 'run_shape'::regclass "
+      "union all select 'index', pg_get_indexdef(indexrelid) || ' ' || indisprimary || ' ' || "
+      "indisvalid from pg_index where indrelid = 'run_shape'::regclass "
+      "union all select 'sequence', last_value || ' ' || is_called from run_shape_idkey_seq "
+      "union all select 'rows', string_agg(idkey || ':' || nome || ':' || citta, ',' order by "
+      "idkey) from run_shape order by 1, 2";
+  std::vector<TRow> shapes[3];
+  for (const TCopyMode mode : kModes) {
+    test::ExecuteOn(server, "drop table if exists run_shape");
+    Run(server, {"run_shape", true, false, mode});
+    shapes[mode] = QueryRows(server, shape);
+  }
+  ASSERT_EQ(shapes[cmExact].size(), 7u);
+  EXPECT_EQ(shapes[cmExact][4], (TRow{"index",
+                                      "CREATE UNIQUE INDEX run_shape_pkey ON public.run_shape "
+                                      "USING btree (idkey) true true"}));
+  EXPECT_EQ(shapes[cmCopy], shapes[cmExact]);
+  EXPECT_EQ(shapes[cmBatch], shapes[cmExact]);
+}
+
 TEST_F(CopyRun, FailedCopyLeavesNothing) {
   VARKELO_REQUIRE_PG(server);
   OpenSource("NOME,CITTA\nuno,a\ndue,b\n");
@@ -220,9 +252,9 @@ TEST_F(CopyRun, BatchFailureNumbersTheKeptRowsAsTheExactMode) {
   EXPECT_EQ(exact, (std::vector<TRow>{{"1", "1"}, {"2", "2"}, {"3", "3"}, {"4"}}));
 }
 
-// The batch mode sends the values as parameters of one prepared statement;
-// typed columns must read them as they read the exact mode's literals, and a
-// failure must be the exact mode's own.
+// The batch mode sends the values through COPY; typed columns must read them
+// as they read the exact mode's literals, and a failure must be the exact
+// mode's own.
 TEST_F(CopyRun, BatchModeStoresAndFailsAsTheExactMode) {
   VARKELO_REQUIRE_PG(server);
   const std::string columns =
@@ -236,10 +268,12 @@ TEST_F(CopyRun, BatchModeStoresAndFailsAsTheExactMode) {
   }
   std::vector<TRow> stored[2];
   std::string failures[2];
+  std::vector<std::string> told[2];
   for (const TCopyMode mode : {cmExact, cmBatch}) {
     test::ExecuteOn(server, "drop table if exists run_typed; create table run_typed" + columns);
     OpenSource(rows);
     Run(server, {"run_typed", false, false, mode});
+    for (const TSent& sent : FSent) told[mode].push_back(sent.Text);
     stored[mode] = QueryRows(server,
                              "select n, importo::text, giorno::text, attivo::text, '[' || sigla || "
                              "']', note, testo from run_typed order by n");
@@ -253,6 +287,8 @@ TEST_F(CopyRun, BatchModeStoresAndFailsAsTheExactMode) {
   EXPECT_EQ(stored[cmExact].back(),
             (TRow{"1059", "1234.57", "2024-03-05", "true", "[ab]", "O'Brien", "C:\\dati\\file"}));
   EXPECT_EQ(stored[cmBatch], stored[cmExact]);
+  // Each record is told as the INSERT the exact mode sends.
+  EXPECT_EQ(told[cmBatch], told[cmExact]);
   EXPECT_NE(failures[cmExact].find("value too long"), std::string::npos) << failures[cmExact];
   EXPECT_EQ(failures[cmBatch], failures[cmExact]);
 }

@@ -38,12 +38,5 @@ TEST(InsertStatement, ReusedForEveryRecord) {
   EXPECT_EQ(text, "insert into dbo.x ( \r\nA\r\n)\r\nvalues ( \r\n'2'\r\n)");
 }
 
-TEST(InsertStatement, ParametersForSeveralRecords) {
-  const TInsertStatement statement("T", {"A", "B"});
-  EXPECT_EQ(statement.ParameterText(1), statement.Text({"$1", "$2"}));
-  EXPECT_EQ(statement.ParameterText(2), Joined({"insert into T ( ", "A,", "B", ")", "values ( ",
-                                                "$1,", "$2", "),", "( ", "$3,", "$4", ")"}));
-}
-
 }  // namespace
 }  // namespace varkelo
