@@ -79,6 +79,8 @@ class TCopyRunner {
   void AddRecord(TCopyRowStrategy& strategy) { strategy.RowAdded(); }
   // The current record's values into FValues as quoted literals.
   void ReadValues();
+  // Whether the current record is flagged deleted, as the deleted column takes it.
+  std::string_view DeletedFlag() const { return FDeletionSource->IsDeleted() ? "true" : "false"; }
   [[noreturn]] void ValueRefused(TValueProblem problem, const TField& field);
   // Fields whose values go as bytes literals (not as hex text).
   std::vector<bool> BytesLiterals() const;
@@ -421,8 +423,16 @@ void TCopyRunner::NoteEnd() {
 }
 
 void TCopyRunner::ReadRecord(TCopyRowStrategy& strategy) {
-  if (const std::optional<TValueFailure> failure = FRowWriter->AppendRow(strategy.RowText()))
+  std::string& row = strategy.RowText();
+  const std::size_t start = row.size();
+  if (const std::optional<TValueFailure> failure = FRowWriter->AppendRow(row))
     ValueRefused(failure->Problem, *FFields[failure->Field]);
+  if (FDeletionSource == nullptr) return;
+  // The deletion flag is the row's last field, before its line feed.
+  row.pop_back();
+  if (row.size() > start) row += '\t';
+  row += DeletedFlag();
+  row += '\n';
 }
 
 void TCopyRunner::ReadValues() {
@@ -439,10 +449,7 @@ void TCopyRunner::ReadValues() {
       FValues[i] = QuoteLiteral(FDialect, FText);
     }
   }
-  if (FDeletionSource == nullptr) return;
-  const std::string_view flag = FDeletionSource->IsDeleted() ? "true" : "false";
-  std::string& last = FValues.back();
-  last = quote ? QuoteLiteral(FDialect, flag) : std::string(flag);
+  if (FDeletionSource != nullptr) FValues.back() = QuoteLiteral(FDialect, DeletedFlag());
 }
 
 void TCopyRunner::ValueRefused(TValueProblem problem, const TField& field) {
