@@ -5,21 +5,10 @@
 // ColumnName. Names of constraints and indexes go in plain, as the server
 // folds them; every other value as a literal.
 //
-// The verification's hashes, the same on both sides:
-// - a column's canonical text is the text the run sent for its value, which
-//   the family gives back through the expression of the column's type
-//   (TColumnText); a NULL has none;
-// - a column's part of a row's text is NULL for NULL, else its canonical text
-//   as a quoted literal: between single quotes, each quote and backslash
-//   doubled, with an E before it when the text holds a backslash (what
-//   quote_nullable gives: one call per column, the cheapest unambiguous
-//   form the server has);
-// - a row's text is its position k (1..n in key-column order) in decimal,
-//   then each column's part after a ",";
-// - a row's hash is the first 8 bytes of the MD5 of its text in UTF-8, read
-//   as a big-endian two's complement number;
-// - the rows are summed in blocks by position, block b holding rows
-//   b * B + 1 .. (b + 1) * B, each sum taken modulo 2^64 (unsigned).
+// The verification reads the table back in key-column order, each column as
+// its canonical text: the text the run sent for its value, which the family
+// gives back through the expression of the column's type (TColumnText); a
+// NULL has none.
 #pragma once
 
 #include <cstdint>
@@ -50,20 +39,13 @@ struct TMigrationForms {
   std::string (*ColumnDefaultStatement)(std::string_view table, std::string_view column,
                                         std::string_view value);
 
-  // The verification, over the columns' canonical texts (each the
-  // expression of its type with "#" replaced by the column):
-  // for each block of `blockRows` rows its count of rows and its sum, in
-  // decimal, as "count:sum", joined by "," in block order (empty for a
-  // table without rows);
-  std::string (*BlockSumsStatement)(std::string_view table, std::span<const std::string> texts,
-                                    std::int64_t blockRows);
-  // the first 16 hexadecimal digits of the MD5 of each row text from
-  // position `first` to `last`, joined by ",";
-  std::string (*RowHashesStatement)(std::string_view table, std::span<const std::string> texts,
-                                    std::int64_t first, std::int64_t last);
-  // the same for each column's part of the row text at `position`.
-  std::string (*ColumnHashesStatement)(std::string_view table, std::span<const std::string> texts,
-                                       std::int64_t position);
+  // The verification: a statement the session runs first, for the forms
+  // the column texts rely on (the ordering part of the date style stays);
+  std::string_view ReadBackSetting;
+  // a COPY ... TO STDOUT of the table's rows in key-column
+  // order, each column's canonical text (the expression of its type with
+  // "#" replaced by the column) in the order given.
+  std::string (*ReadBackStatement)(std::string_view table, std::span<const std::string> texts);
 
   // The migration's own table on the server (kMigrationStateTable): one row
   // per verified table with its source file, record count and checksum.
@@ -82,12 +64,7 @@ inline constexpr std::string_view kMigrationStateTable = "varkelo_migration";
 std::string PgObjectCountStatement(std::string_view table, std::string_view name);
 std::string PgColumnDefaultStatement(std::string_view table, std::string_view column,
                                      std::string_view value);
-std::string PgBlockSumsStatement(std::string_view table, std::span<const std::string> texts,
-                                 std::int64_t blockRows);
-std::string PgRowHashesStatement(std::string_view table, std::span<const std::string> texts,
-                                 std::int64_t first, std::int64_t last);
-std::string PgColumnHashesStatement(std::string_view table, std::span<const std::string> texts,
-                                    std::int64_t position);
+std::string PgReadBackStatement(std::string_view table, std::span<const std::string> texts);
 inline constexpr std::string_view kPgCreateStateTable =
     "create table if not exists varkelo_migration (table_name text primary key, source text not "
     "null, records bigint not null, checksum text not null, verified_at timestamp not null "

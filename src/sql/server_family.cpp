@@ -117,7 +117,9 @@ constexpr std::array<TKindColumns, kFieldKindCount> kMsSqlColumns = {{
 // the shortest digits it spells the double's exact whole value, which
 // PostgreSQL reaches through bigint (a double from 2^63 on is a multiple of
 // 2048, so a 256th of it is whole and fits). Amounts and exact decimals
-// print their scale's places, as the canonical form does; times and
+// print their scale's places, as the canonical form does; dates print as
+// they are under the ISO date style, which the reading sets (a fraction of
+// the cost of to_char, and the same for every date a table can hold); times and
 // date-times show milliseconds only when there are some.
 constexpr TColumnText kPostgreSqlColumnTexts[] = {
     {kText, "#"},
@@ -137,7 +139,7 @@ constexpr TColumnText kPostgreSqlColumnTexts[] = {
      "else regexp_replace((#)::text, 'e([+-])0*([0-9])', 'e\\1\\2') end"},
     {kNumeric, "(#)::text"},
     {kExactDecimal, "(#)::text"},
-    {kDate, "to_char(#, 'YYYY-MM-DD')"},
+    {kDate, "#"},
     {kTime, "regexp_replace(to_char((#)::interval, 'HH24:MI:SS.MS'), '\\.000$', '')"},
     {kTimestamp, "regexp_replace(to_char(#, 'YYYY-MM-DD\"T\"HH24:MI:SS.MS'), '\\.000$', '')"},
 };
@@ -148,9 +150,8 @@ constexpr TMigrationForms kPostgreSqlMigration = {
     .LongestName = 63,
     .ObjectCountStatement = PgObjectCountStatement,
     .ColumnDefaultStatement = PgColumnDefaultStatement,
-    .BlockSumsStatement = PgBlockSumsStatement,
-    .RowHashesStatement = PgRowHashesStatement,
-    .ColumnHashesStatement = PgColumnHashesStatement,
+    .ReadBackSetting = "set DateStyle = 'ISO'",
+    .ReadBackStatement = PgReadBackStatement,
     .CreateStateTable = kPgCreateStateTable,
     .MarkVerifiedStatement = PgMarkVerifiedStatement,
     .VerifiedStatement = PgVerifiedStatement,

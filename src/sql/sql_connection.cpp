@@ -91,4 +91,9 @@ std::unique_ptr<TSqlCopyIn> TSqlConnection::BeginCopy(const std::string& stateme
   return Driver().BeginCopy(statement);
 }
 
+void TSqlConnection::ReadCopy(const std::string& statement,
+                              const std::function<bool(std::string_view)>& row) {
+  Driver().ReadCopy(statement, row);
+}
+
 }  // namespace varkelo

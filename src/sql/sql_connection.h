@@ -26,9 +26,11 @@
 //   failure, none (inside StartTransaction the caller's transaction is left
 //   failed and must be rolled back); ESqlBatchError gives the failing index.
 //   On PostgreSQL the statements are pipelined in one round trip.
-// - BeginCopy (PostgreSQL only) streams rows through COPY ... FROM STDIN.
+// - BeginCopy (PostgreSQL only) streams rows through COPY ... FROM STDIN,
+//   and ReadCopy reads them back through COPY ... TO STDOUT.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -92,6 +94,8 @@ class TSqlConnection {
   bool SupportsCopy() const { return Family() != nullptr && Family()->BulkCopy; }
   // The copy must be finished or dropped before the next statement.
   std::unique_ptr<TSqlCopyIn> BeginCopy(const std::string& statement);
+  // A COPY ... TO STDOUT, PostgreSQL only: its rows handed to `row` (see TSqlDriver).
+  void ReadCopy(const std::string& statement, const std::function<bool(std::string_view)>& row);
 
  private:
   const TServerFamily& KnownFamily() const;

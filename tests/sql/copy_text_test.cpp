@@ -36,6 +36,9 @@ TEST(CopyText, EscapesAndSplitsBackExactly) {
   EXPECT_EQ(refused, "kept");
   for (const std::string_view broken : {"a\\", "a\\x", "\\0"})
     EXPECT_FALSE(SplitCopyRow(broken, read)) << broken;
+  // The server's own escapes of control characters read back too.
+  ASSERT_TRUE(SplitCopyRow("\\b\\f\\v", read));
+  EXPECT_EQ(read, (std::vector<std::optional<std::string>>{"\b\f\v"}));
 }
 
 TEST(CopyText, PlainTextIsPrintableAsciiWithoutBackslash) {

@@ -1,7 +1,8 @@
 // The engine's fast paths against the test PostgreSQL server: transactions,
-// pipelined batches and COPY FROM STDIN.
+// pipelined batches, COPY FROM STDIN and COPY TO STDOUT.
 #include <gtest/gtest.h>
 
+#include "sql/core/copy_text.h"
 #include "support/pg_rows.h"
 
 namespace varkelo {
@@ -145,6 +146,60 @@ TEST_F(PgBulk, CopyKeepsAwkwardValuesExactly) {
   EXPECT_EQ(copy->Finish(), values.size());
   EXPECT_EQ(QueryColumn(server, "select v from " + FTable + " order by k"), values);
   FConnection.Execute("select 1");
+}
+
+// Every value comes back as it went in, through the row format's escapes
+// (the server also escapes backspace, form feed and vertical tab).
+TEST_F(PgBulk, ReadCopyGivesBackEveryValueExactly) {
+  VARKELO_REQUIRE_PG(server);
+  Prepare(server, "k integer, v text");
+  const TColumn values = {"",
+                          std::nullopt,
+                          "\\N",
+                          "back\\slash\tand tab",
+                          "line\nfeed\r\n",
+                          "\b\f\v\x01 controls",
+                          "perché così — 日本語 🙂"};
+  auto copy = FConnection.BeginCopy("copy " + FTable + " (k, v) from stdin");
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    copy->AddField(std::to_string(i));
+    if (values[i])
+      copy->AddField(*values[i]);
+    else
+      copy->AddNull();
+    copy->EndRow();
+  }
+  copy->Finish();
+  TColumn read;
+  std::vector<std::optional<std::string>> fields;
+  FConnection.ReadCopy("copy (select v from " + FTable + " order by k) to stdout",
+                       [&](std::string_view row) {
+                         EXPECT_TRUE(SplitCopyRow(row, fields)) << row;
+                         read.push_back(fields.at(0));
+                         return true;
+                       });
+  EXPECT_EQ(read, values);
+}
+
+// A reader that stops, or fails, leaves the session ready for the next
+// statement; statements that are no COPY TO STDOUT are refused with a reason.
+TEST_F(PgBulk, ReadCopyStopsAndFailsCleanly) {
+  VARKELO_REQUIRE_PG(server);
+  Prepare(server, "k integer");
+  FConnection.Execute("insert into " + FTable + " select generate_series(1, 50000)");
+  const std::string all = "copy (select k from " + FTable + " order by k) to stdout";
+  int seen = 0;
+  FConnection.ReadCopy(all, [&](std::string_view) { return ++seen < 3; });
+  EXPECT_EQ(seen, 3);
+  EXPECT_EQ(FConnection.SelectValue("select count(*) from " + FTable), "50000");
+  EXPECT_THROW(FConnection.ReadCopy(all, [](std::string_view) -> bool { throw ESqlError("mine"); }),
+               ESqlError);
+  EXPECT_EQ(FConnection.SelectValue("select 7"), "7");
+  for (const std::string& refused : std::vector<std::string>{
+           "select 1", "copy " + FTable + " from stdin", "copy (select * from missing) to stdout"})
+    EXPECT_THROW(FConnection.ReadCopy(refused, [](std::string_view) { return true; }), ESqlError)
+        << refused;
+  EXPECT_EQ(FConnection.SelectValue("select 8"), "8");
 }
 
 TEST_F(PgBulk, CopySendsManyChunks) {

@@ -90,7 +90,7 @@ TEST(ServerFamily, ColumnTextsFollowTheDeclaredType) {
       {"numeric(10,2)", "(c)::text"},
       {"numeric(20)", "(c)::text"},
       {"numeric(19,4)", "(c)::text"},
-      {"date", "to_char(c, 'YYYY-MM-DD')"},
+      {"date", "c"},
       {"varchar", std::nullopt},
       {"varchar()", std::nullopt},
       {"numeric(1;2)", std::nullopt},

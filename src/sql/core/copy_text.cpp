@@ -115,40 +115,53 @@ void AppendCopyBytea(std::string& out, std::string_view bytes) {
   }
 }
 
+bool UnescapeCopyField(std::string_view field, std::string& value) {
+  value.clear();
+  for (std::size_t i = 0; i < field.size(); ++i) {
+    if (field[i] != '\\') {
+      value += field[i];
+      continue;
+    }
+    if (++i == field.size()) return false;
+    switch (field[i]) {
+      case '\\':
+        value += '\\';
+        break;
+      case 't':
+        value += '\t';
+        break;
+      case 'n':
+        value += '\n';
+        break;
+      case 'r':
+        value += '\r';
+        break;
+      case 'b':
+        value += '\b';
+        break;
+      case 'f':
+        value += '\f';
+        break;
+      case 'v':
+        value += '\v';
+        break;
+      default:
+        return false;
+    }
+  }
+  return true;
+}
+
 bool SplitCopyRow(std::string_view row, std::vector<std::optional<std::string>>& values) {
   values.clear();
   std::size_t at = 0;
   for (;;) {
     const std::size_t end = std::min(row.find('\t', at), row.size());
     const std::string_view field = row.substr(at, end - at);
-    if (field == kCopyNull) {
+    if (field == kCopyNull)
       values.emplace_back();
-    } else {
-      std::string& value = values.emplace_back(std::in_place).value();
-      for (std::size_t i = 0; i < field.size(); ++i) {
-        if (field[i] != '\\') {
-          value += field[i];
-          continue;
-        }
-        if (++i == field.size()) return false;
-        switch (field[i]) {
-          case '\\':
-            value += '\\';
-            break;
-          case 't':
-            value += '\t';
-            break;
-          case 'n':
-            value += '\n';
-            break;
-          case 'r':
-            value += '\r';
-            break;
-          default:
-            return false;
-        }
-      }
-    }
+    else if (!UnescapeCopyField(field, values.emplace_back(std::in_place).value()))
+      return false;
     if (end == row.size()) return true;
     at = end + 1;
   }

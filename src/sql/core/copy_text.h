@@ -24,6 +24,11 @@ bool IsPlainCopyText(std::string_view bytes);
 // Bytes as a field of bytea's hex input ("\x0aff", its backslash escaped).
 void AppendCopyBytea(std::string& out, std::string_view bytes);
 
+// A field that is not \N, unescaped into `value`; false when it is none of
+// this format. The server also writes backspace, form feed and vertical tab
+// as escapes.
+bool UnescapeCopyField(std::string_view field, std::string& value);
+
 // The values of a row, unescaped: none for \N. False when the row is no row
 // of this format (an unknown escape, a lone backslash at the end).
 bool SplitCopyRow(std::string_view row, std::vector<std::optional<std::string>>& values);

@@ -103,6 +103,9 @@ class TMsSqlDriver final : public TSqlDriver {
   std::unique_ptr<TSqlCopyIn> BeginCopy(const std::string&) override {
     throw ESqlError("COPY is available only for PostgreSQL");
   }
+  void ReadCopy(const std::string&, const std::function<bool(std::string_view)>&) override {
+    throw ESqlError("COPY is available only for PostgreSQL");
+  }
 
  private:
   [[noreturn]] void Fail(const TMessageSink& sink, std::string_view fallback) const {

@@ -12,6 +12,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <exception>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -117,6 +118,8 @@ class TPgDriver final : public TSqlDriver {
   void Commit() override;
   void Rollback() override { Execute("rollback"); }
   std::unique_ptr<TSqlCopyIn> BeginCopy(const std::string& statement) override;
+  void ReadCopy(const std::string& statement,
+                const std::function<bool(std::string_view)>& row) override;
 
   PGconn* Conn() const { return FConn.get(); }
   void CopyEnded() { FActiveCopy = nullptr; }
@@ -324,6 +327,49 @@ std::optional<std::pair<std::size_t, std::string>> TPgDriver::CollectPipelineRes
     if (poll(&socket, 1, -1) < 0 && errno != EINTR)
       Fail(std::string("Waiting for the server failed: ") + std::strerror(errno));
   }
+}
+
+// Rows the caller no longer wants are read to the end rather than cancelled:
+// a cancel request races with the statement's end and could hit the next one.
+void TPgDriver::ReadCopy(const std::string& statement,
+                         const std::function<bool(std::string_view)>& row) {
+  CheckReady(statement);
+  PGconn* conn = FConn.get();
+  const TPgResult result(
+      PQexecParams(conn, statement.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0));
+  if (!result) FailConnection();
+  const auto status = PQresultStatus(result.get());
+  if (status != PGRES_COPY_OUT) {
+    if (status == PGRES_COPY_IN) EndStrayCopy(result.get());
+    if (status == PGRES_FATAL_ERROR || status == PGRES_NONFATAL_ERROR)
+      Fail(PQresultErrorMessage(result.get()));
+    Fail("The statement is not a COPY ... TO STDOUT");
+  }
+  bool wanted = true;
+  std::exception_ptr failure;
+  int length = 0;
+  for (;;) {
+    char* data = nullptr;
+    length = PQgetCopyData(conn, &data, 0);
+    if (length < 0) break;
+    const std::unique_ptr<char, decltype(&PQfreemem)> owned(data, PQfreemem);
+    if (!wanted) continue;
+    std::string_view text(data, static_cast<std::size_t>(length));
+    if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
+    try {
+      wanted = row(text);
+    } catch (...) {
+      failure = std::current_exception();
+      wanted = false;
+    }
+  }
+  std::optional<std::string> message;
+  while (TPgResult rest{PQgetResult(conn)}) {
+    if (!Succeeded(rest.get()) && !message) message = PQresultErrorMessage(rest.get());
+  }
+  if (failure) std::rethrow_exception(failure);
+  if (message) Fail(*message);
+  if (length == -2) FailConnection();
 }
 
 std::unique_ptr<TSqlCopyIn> TPgDriver::BeginCopy(const std::string& statement) {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -59,6 +60,11 @@ class TSqlDriver {
   virtual void Commit() = 0;
   virtual void Rollback() = 0;
   virtual std::unique_ptr<TSqlCopyIn> BeginCopy(const std::string& statement) = 0;
+  // Runs a COPY ... TO STDOUT and hands each row (core/copy_text.h, without
+  // its line feed) to `row`, until the rows end or `row` says false; the
+  // rows left are then read and dropped, so the session stays usable.
+  virtual void ReadCopy(const std::string& statement,
+                        const std::function<bool(std::string_view)>& row) = 0;
 };
 
 }  // namespace varkelo

@@ -1,12 +1,12 @@
 // Comparing a migrated table with its file, and finding where they part.
 #include "transfer/migration/table_verification.h"
 
-#include <algorithm>
-#include <charconv>
-#include <future>
+#include <string_view>
 #include <vector>
 
-#include "transfer/migration/local_checksum.h"
+#include "base/md5.h"
+#include "sql/core/copy_text.h"
+#include "transfer/migration/record_texts.h"
 #include "transfer/schema/destination_script.h"
 #include "transfer/values/transfer_error.h"
 
@@ -14,41 +14,37 @@ namespace varkelo {
 
 namespace {
 
-constexpr std::int64_t kLeastBlockRows = 1024;
-constexpr std::int64_t kMostBlocks = 1024;
+constexpr std::int64_t kStopEvery = 4096;
 
-std::vector<std::string> Split(std::string_view text) {
-  std::vector<std::string> parts;
-  if (text.empty()) return parts;
-  while (true) {
-    const std::size_t comma = text.find(',');
-    parts.emplace_back(text.substr(0, comma));
-    if (comma == std::string_view::npos) return parts;
-    text.remove_prefix(comma + 1);
+// The records flagged deleted shown for a walk that sent them, and the
+// table's controls off during it; both as they were after it.
+class TWalkSetting {
+ public:
+  TWalkSetting(TDbfTable& table, bool shown) : FTable(table), FBefore(table.ShowDeleted()) {
+    if (shown != FBefore) FTable.SetShowDeleted(shown);
+    FTable.DisableControls();
   }
-}
+  ~TWalkSetting() {
+    FTable.EnableControls();
+    if (FTable.ShowDeleted() != FBefore) FTable.SetShowDeleted(FBefore);
+  }
+  TWalkSetting(const TWalkSetting&) = delete;
+  TWalkSetting& operator=(const TWalkSetting&) = delete;
 
-std::int64_t WholeNumber(const std::string& text) {
-  std::int64_t number = -1;
-  std::from_chars(text.data(), text.data() + text.size(), number);
-  return number;
-}
-
-std::string Hex(std::uint64_t number) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string hex(16, '0');
-  for (int i = 15; i >= 0; --i, number >>= 4)
-    hex[static_cast<std::size_t>(i)] = kDigits[number & 0xF];
-  return hex;
-}
+ private:
+  TDbfTable& FTable;
+  const bool FBefore;
+};
 
 class TVerifier {
  public:
   TVerifier(TDbfTable& table, const TPlannedTable& planned, TSqlConnection& connection,
             const TMigrationOptions& options)
-      : FPlanned(planned),
+      : FTable(table),
+        FPlanned(planned),
         FConnection(connection),
         FForms(*connection.Family()->Migration),
+        FIncludeDeleted(options.IncludeDeleted),
         FLocal(table, options.Typed, options.IncludeDeleted) {
     const TServerFamily& family = *connection.Family();
     const TColumnTyping typing = options.Typed ? ctTyped : ctPlain;
@@ -58,33 +54,39 @@ class TVerifier {
     if (options.IncludeDeleted)
       AddColumn(family, std::string(kDeletedColumn),
                 ColumnType(family, ftBoolean, ctTyped, std::nullopt));
-    FBlockRows = std::max(kLeastBlockRows, (planned.RecordCount + kMostBlocks - 1) / kMostBlocks);
   }
 
   TVerification Verify(const std::function<bool()>& stop) {
-    // The file is read while the server computes.
-    auto local =
-        std::async(std::launch::async, [this, &stop] { return FLocal.Checksum(FBlockRows, stop); });
-    std::vector<std::string> serverBlocks;
-    try {
-      serverBlocks = Split(FConnection.SelectValue(
-          FForms.BlockSumsStatement(FPlanned.QuotedName, FTexts, FBlockRows)));
-    } catch (...) {
-      local.wait();
-      throw;
+    const TWalkSetting setting(FTable, FIncludeDeleted);
+    FTable.First();
+    TMd5 checksum;
+    bool stopped = false;
+    FConnection.Execute(std::string(FForms.ReadBackSetting));
+    FConnection.ReadCopy(FForms.ReadBackStatement(FPlanned.QuotedName, FTexts),
+                         [&](std::string_view row) {
+                           ++FResult.Rows;
+                           checksum.Add(row);
+                           checksum.Add("\n");
+                           if (FResult.Rows % kStopEvery == 0 && stop && stop()) {
+                             stopped = true;
+                             return false;
+                           }
+                           if (FTable.Eof()) {
+                             if (!FResult.Difference) RowWithoutRecord();
+                             return true;
+                           }
+                           ++FResult.Records;
+                           if (!FResult.Difference) Compare(row);
+                           FTable.Next();
+                           return true;
+                         });
+    if (stopped) return FResult;
+    for (; !FTable.Eof(); FTable.Next()) {
+      ++FResult.Records;
+      if (!FResult.Difference) RecordDifference(": manca sul server", {});
     }
-    const TLocalChecksum checksum = local.get();
-    FResult.Records = checksum.Records;
-    FResult.Checksum = Hex(checksum.Total());
-    FResult.Rows = 0;
-    for (const std::string& entry : serverBlocks) FResult.Rows += WholeNumber(entry);
-    std::size_t block = 0;
-    while (block < serverBlocks.size() && block < checksum.BlockSums.size() &&
-           serverBlocks[block] == LocalBlock(checksum, block))
-      ++block;
-    FResult.Matched = FResult.Records == FResult.Rows && block == serverBlocks.size() &&
-                      block == checksum.BlockSums.size();
-    if (!FResult.Matched && !(stop && stop())) FResult.Difference = FirstDifference(block);
+    FResult.Checksum = Md5Hex(checksum.Finish()).substr(0, 16);
+    FResult.Matched = !FResult.Difference && FResult.Records == FResult.Rows;
     return FResult;
   }
 
@@ -99,62 +101,58 @@ class TVerifier {
     FColumns.push_back(name);
   }
 
-  // Block b of the local side as the server's statement writes it: "count:sum".
-  std::string LocalBlock(const TLocalChecksum& checksum, std::size_t block) const {
-    const std::int64_t first = static_cast<std::int64_t>(block) * FBlockRows;
-    const std::int64_t rows = std::min(FBlockRows, checksum.Records - first);
-    return std::to_string(rows) + ":" + std::to_string(checksum.BlockSums[block]);
-  }
-
-  TDifference FirstDifference(std::size_t block) {
-    const std::int64_t first = static_cast<std::int64_t>(block) * FBlockRows + 1;
-    const std::int64_t last = first + FBlockRows - 1;
-    const std::vector<std::string> serverRows = Split(FConnection.SelectValue(
-        FForms.RowHashesStatement(FPlanned.QuotedName, FTexts, first, last)));
-    const std::vector<TLocalRow> localRows = FLocal.Rows(first, last);
-    std::size_t row = 0;
-    while (row < serverRows.size() && row < localRows.size() &&
-           serverRows[row] == localRows[row].Hash)
-      ++row;
-    TDifference difference;
-    difference.Record = first + static_cast<std::int64_t>(row);
-    if (row >= localRows.size()) {
-      difference.Text =
-          "la riga " + std::to_string(difference.Record) + " sul server non ha un record nel file";
-      return difference;
-    }
-    difference.RecNo = localRows[row].RecNo;
-    const std::string record = "record " + std::to_string(difference.Record) + " (n. " +
-                               std::to_string(difference.RecNo) + " nel file)";
-    if (row >= serverRows.size()) {
-      difference.Text = record + ": manca sul server";
-      return difference;
-    }
-    const std::vector<std::string> serverColumns = Split(FConnection.SelectValue(
-        FForms.ColumnHashesStatement(FPlanned.QuotedName, FTexts, difference.Record)));
-    const std::vector<std::string> localColumns =
-        FLocal.ColumnHashes(difference.Record).value_or(std::vector<std::string>{});
+  // The current record against the row read back at its position.
+  void Compare(std::string_view row) {
+    std::size_t at = 0;
     for (std::size_t i = 0; i < FColumns.size(); ++i) {
-      if (i < serverColumns.size() && i < localColumns.size() &&
-          serverColumns[i] == localColumns[i])
-        continue;
-      difference.Column = FColumns[i];
-      difference.Text = record + ", colonna " + FColumns[i] + ": il valore sul server è diverso";
-      return difference;
+      const std::optional<std::string_view> local = FLocal.Text(i);
+      if (at > row.size()) return ColumnDifference(i);
+      const std::size_t end = std::min(row.find('\t', at), row.size());
+      const std::string_view field = row.substr(at, end - at);
+      at = end + 1;
+      bool same = false;
+      if (field == kCopyNull)
+        same = !local;
+      else if (local && field.find('\\') == std::string_view::npos)
+        same = field == *local;
+      else if (local)
+        same = UnescapeCopyField(field, FUnescaped) && FUnescaped == *local;
+      if (!same) return ColumnDifference(i);
     }
-    // Every column the same: the row stands at another position.
-    difference.Text = record + ": la riga sul server è in un'altra posizione";
-    return difference;
   }
 
+  void ColumnDifference(std::size_t column) {
+    RecordDifference(", colonna " + FColumns[column] + ": il valore sul server è diverso",
+                     FColumns[column]);
+  }
+
+  // The current record, at the position last counted, and what differs there.
+  void RecordDifference(const std::string& what, std::string column) {
+    TDifference& difference = FResult.Difference.emplace();
+    difference.Record = FResult.Records;
+    difference.RecNo = FTable.RecNo();
+    difference.Column = std::move(column);
+    difference.Text = "record " + std::to_string(difference.Record) + " (n. " +
+                      std::to_string(difference.RecNo) + " nel file)" + what;
+  }
+
+  void RowWithoutRecord() {
+    TDifference& difference = FResult.Difference.emplace();
+    difference.Record = FResult.Rows;
+    difference.Text =
+        "la riga " + std::to_string(difference.Record) + " sul server non ha un record nel file";
+  }
+
+  TDbfTable& FTable;
   const TPlannedTable& FPlanned;
   TSqlConnection& FConnection;
   const TMigrationForms& FForms;
-  TLocalTable FLocal;
+  const bool FIncludeDeleted;
+  TRecordTexts FLocal;
+  // The columns' canonical text expressions, and their names, unquoted.
   std::vector<std::string> FTexts;
-  // The columns' names, unquoted, in the same order.
   std::vector<std::string> FColumns;
-  std::int64_t FBlockRows = kLeastBlockRows;
+  std::string FUnescaped;
   TVerification FResult;
 };
 

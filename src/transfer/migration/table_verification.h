@@ -1,10 +1,8 @@
 // The verification of one migrated table: the records the file holds (not
-// deleted, unless they were sent) against the rows on the server, and a
-// checksum of the values computed on both sides (local_checksum.h, and the
-// server in one query over the table in key order). When they differ, the
-// blocks, then the rows of the first block that differs, then the columns
-// of the first row that differs are compared, to name the first record and
-// column.
+// deleted, unless they were sent) against the rows on the server, read back
+// in key order and compared value by value with the record at the same
+// position, to name the first record and column that differ. The checksum
+// is the MD5 of the rows as read back, which is what the state table keeps.
 #pragma once
 
 #include <cstdint>
@@ -33,13 +31,13 @@ struct TDifference {
 struct TVerification {
   std::int64_t Records = 0;
   std::int64_t Rows = 0;
-  // The local checksum, 16 hexadecimal digits.
+  // The rows' checksum, 16 hexadecimal digits.
   std::string Checksum;
   bool Matched = false;
   std::optional<TDifference> Difference;
 };
 
-// The table open; `stop` may end the local walk early (the verification then
+// The table open; `stop` may end the reading early (the verification then
 // does not match). Raises the server's errors and ETransferError for a record
 // whose value could not have been sent.
 TVerification VerifyTable(TDbfTable& table, const TPlannedTable& planned,

@@ -139,30 +139,45 @@ TEST(Migration, AContainerArrivesWithLongNamesKeysIndexesForeignKeysAndDefaults)
 
 TEST(Migration, ARowChangedBeforeTheVerificationIsNamedWithItsRecordAndColumn) {
   VARKELO_REQUIRE_PG(testServer);
-  const test::TPgScratchDatabase database(testServer);
-  const TPgServer& server = database.Server();
-  TTempFolder folder;
-  TMigrationEvents events;
-  events.BeforeVerification = [&server](const std::string& table) {
-    if (table == "orders")
-      test::ExecuteOn(server, "update orders set amount = 13 where order_id = 12");
+  const struct {
+    std::string Change;
+    std::int64_t Record, RecNo;
+    std::string Column, Text;
+  } cases[] = {
+      {"update orders set amount = 13 where order_id = 12", 3, 3, "amount",
+       "record 3 (n. 3 nel file), colonna amount: il valore sul server è diverso"},
+      {"update orders set shipped = null where order_id = 10", 1, 1, "shipped",
+       "record 1 (n. 1 nel file), colonna shipped: il valore sul server è diverso"},
+      {"delete from orders where order_id = 12", 3, 3, "",
+       "record 3 (n. 3 nel file): manca sul server"},
+      {"insert into orders (order_id) values (13)", 4, 0, "",
+       "la riga 4 sul server non ha un record nel file"},
   };
-  const TMigrationReport report =
-      Migrate(server, MigrationOptions({test::WriteSampleDatabase(folder.Path())}), events);
+  for (const auto& c : cases) {
+    const test::TPgScratchDatabase database(testServer);
+    const TPgServer& server = database.Server();
+    TTempFolder folder;
+    TMigrationEvents events;
+    events.BeforeVerification = [&server, &c](const std::string& table) {
+      if (table == "orders") test::ExecuteOn(server, c.Change);
+    };
+    const TMigrationReport report =
+        Migrate(server, MigrationOptions({test::WriteSampleDatabase(folder.Path())}), events);
 
-  EXPECT_FALSE(report.AllMatched());
-  const TTableReport& orders = TableReport(report, "orders");
-  EXPECT_EQ(orders.Outcome, toDiffers);
-  ASSERT_TRUE(orders.Difference.has_value());
-  EXPECT_EQ(orders.Difference->Record, 3);
-  EXPECT_EQ(orders.Difference->RecNo, 3);
-  EXPECT_EQ(orders.Difference->Column, "amount");
-  EXPECT_EQ(orders.Errors,
-            std::vector<std::string>{
-                "record 3 (n. 3 nel file), colonna amount: il valore sul server è diverso"});
-  EXPECT_EQ(TableReport(report, "customers").Outcome, toMatched);
-  EXPECT_EQ(QueryRows(server, "select count(*) from varkelo_migration where table_name = 'orders'"),
-            (std::vector<TRow>{{"0"}}));
+    EXPECT_FALSE(report.AllMatched()) << c.Change;
+    const TTableReport& orders = TableReport(report, "orders");
+    EXPECT_EQ(orders.Outcome, toDiffers) << c.Change;
+    ASSERT_TRUE(orders.Difference.has_value()) << c.Change;
+    EXPECT_EQ(orders.Difference->Record, c.Record) << c.Change;
+    EXPECT_EQ(orders.Difference->RecNo, c.RecNo) << c.Change;
+    EXPECT_EQ(orders.Difference->Column, c.Column) << c.Change;
+    EXPECT_EQ(orders.Errors, std::vector<std::string>{c.Text}) << c.Change;
+    EXPECT_EQ(TableReport(report, "customers").Outcome, toMatched) << c.Change;
+    EXPECT_EQ(
+        QueryRows(server, "select count(*) from varkelo_migration where table_name = 'orders'"),
+        (std::vector<TRow>{{"0"}}))
+        << c.Change;
+  }
 }
 
 // Two tables of 3000 records.
