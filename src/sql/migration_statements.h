@@ -6,9 +6,9 @@
 // folds them; every other value as a literal.
 //
 // The verification reads the table back in key-column order, each column as
-// its canonical text: the text the run sent for its value, which the family
-// gives back through the expression of the column's type (TColumnText); a
-// NULL has none.
+// the text the run sent for its value (in COPY's text format), which the
+// family gives back through the expression of the column's type
+// (TColumnText); a NULL as NULL.
 #pragma once
 
 #include <cstdint>

@@ -109,22 +109,23 @@ constexpr std::array<TKindColumns, kFieldKindCount> kMsSqlColumns = {{
 }};
 // clang-format on
 
-// What PostgreSQL gives back for each column type, in the canonical forms
-// (data/canonical_value.h) the runs send. A double prints its shortest
-// digits, with an exponent below 1e-4 and from 1e15, where the canonical
-// form has one below 1e-7 and from 1e21 only, and with at least two
-// exponent digits; and where the canonical form's whole part is longer than
-// the shortest digits it spells the double's exact whole value, which
-// PostgreSQL reaches through bigint (a double from 2^63 on is a multiple of
-// 2048, so a 256th of it is whole and fits). Amounts and exact decimals
-// print their scale's places, as the canonical form does; dates print as
-// they are under the ISO date style, which the reading sets (a fraction of
-// the cost of to_char, and the same for every date a table can hold); times and
-// date-times show milliseconds only when there are some.
+// What PostgreSQL gives back for each column type, in the forms the runs
+// send (data/canonical_value.h), so that a row read back is the row sent.
+// A double prints its shortest digits, with an exponent below 1e-4 and from
+// 1e15, where the canonical form has one below 1e-7 and from 1e21 only, and
+// with at least two exponent digits; and where the canonical form's whole
+// part is longer than the shortest digits it spells the double's exact whole
+// value, which PostgreSQL reaches through bigint (a double from 2^63 on is a
+// multiple of 2048, so a 256th of it is whole and fits). Amounts and exact
+// decimals print their scale's places, as the canonical form does; bytes
+// print as bytea's hex input; dates print as they are under the ISO date
+// style, which the reading sets (a fraction of the cost of to_char, and the
+// same for every date a table can hold); times and date-times show
+// milliseconds only when there are some.
 constexpr TColumnText kPostgreSqlColumnTexts[] = {
     {kText, "#"},
     {kVarchar, "#"},
-    {kBytea, "encode(#, 'hex')"},
+    {kBytea, "'\\x' || encode(#, 'hex')"},
     {kSmallint, "(#)::text"},
     {kInt, "(#)::text"},
     {kInteger, "(#)::text"},

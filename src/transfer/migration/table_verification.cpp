@@ -6,8 +6,8 @@
 
 #include "base/md5.h"
 #include "sql/core/copy_text.h"
-#include "transfer/migration/record_texts.h"
 #include "transfer/schema/destination_script.h"
+#include "transfer/values/copy_row.h"
 #include "transfer/values/transfer_error.h"
 
 namespace varkelo {
@@ -45,7 +45,8 @@ class TVerifier {
         FConnection(connection),
         FForms(*connection.Family()->Migration),
         FIncludeDeleted(options.IncludeDeleted),
-        FLocal(table, options.Typed, options.IncludeDeleted) {
+        FText(OpenTableText(table, table.CodePage())),
+        FWriter(table, options.Typed, *FText) {
     const TServerFamily& family = *connection.Family();
     const TColumnTyping typing = options.Typed ? ctTyped : ctPlain;
     for (const TSourceField& field : planned.Fields)
@@ -59,25 +60,15 @@ class TVerifier {
   TVerification Verify(const std::function<bool()>& stop) {
     const TWalkSetting setting(FTable, FIncludeDeleted);
     FTable.First();
-    TMd5 checksum;
     bool stopped = false;
     FConnection.Execute(std::string(FForms.ReadBackSetting));
     FConnection.ReadCopy(FForms.ReadBackStatement(FPlanned.QuotedName, FTexts),
                          [&](std::string_view row) {
-                           ++FResult.Rows;
-                           checksum.Add(row);
-                           checksum.Add("\n");
-                           if (FResult.Rows % kStopEvery == 0 && stop && stop()) {
+                           if (++FResult.Rows % kStopEvery == 0 && stop && stop()) {
                              stopped = true;
                              return false;
                            }
-                           if (FTable.Eof()) {
-                             if (!FResult.Difference) RowWithoutRecord();
-                             return true;
-                           }
-                           ++FResult.Records;
-                           if (!FResult.Difference) Compare(row);
-                           FTable.Next();
+                           ReadRow(row);
                            return true;
                          });
     if (stopped) return FResult;
@@ -85,7 +76,7 @@ class TVerifier {
       ++FResult.Records;
       if (!FResult.Difference) RecordDifference(": manca sul server", {});
     }
-    FResult.Checksum = Md5Hex(checksum.Finish()).substr(0, 16);
+    FResult.Checksum = Md5Hex(FChecksum.Finish()).substr(0, 16);
     FResult.Matched = !FResult.Difference && FResult.Records == FResult.Rows;
     return FResult;
   }
@@ -101,24 +92,42 @@ class TVerifier {
     FColumns.push_back(name);
   }
 
-  // The current record against the row read back at its position.
-  void Compare(std::string_view row) {
-    std::size_t at = 0;
-    for (std::size_t i = 0; i < FColumns.size(); ++i) {
-      const std::optional<std::string_view> local = FLocal.Text(i);
-      if (at > row.size()) return ColumnDifference(i);
-      const std::size_t end = std::min(row.find('\t', at), row.size());
-      const std::string_view field = row.substr(at, end - at);
-      at = end + 1;
-      bool same = false;
-      if (field == kCopyNull)
-        same = !local;
-      else if (local && field.find('\\') == std::string_view::npos)
-        same = field == *local;
-      else if (local)
-        same = UnescapeCopyField(field, FUnescaped) && FUnescaped == *local;
-      if (!same) return ColumnDifference(i);
+  // The row at the position last counted, against the record there.
+  void ReadRow(std::string_view row) {
+    FChecksum.Add(row);
+    FChecksum.Add("\n");
+    if (FTable.Eof()) {
+      if (!FResult.Difference) RowWithoutRecord();
+      return;
     }
+    ++FResult.Records;
+    if (!FResult.Difference) {
+      SentRow();
+      if (row != FSent) Compare(row);
+    }
+    FTable.Next();
+  }
+
+  // The current record's row as the run sent it, without its line feed.
+  void SentRow() {
+    FSent.clear();
+    if (const std::optional<TValueFailure> failure = FWriter.AppendRow(FSent))
+      throw ETransferError(ValueProblemMessage(failure->Problem,
+                                               FTable.Fields()[static_cast<int>(failure->Field)],
+                                               FTable.RecNo(), FText->CodePage()));
+    FSent.pop_back();
+    if (FIncludeDeleted) FSent.append(FTable.IsDeleted() ? "\ttrue" : "\tfalse");
+  }
+
+  // A row read back unlike the one sent: their values, which the server may
+  // have escaped otherwise (control characters), compared one by one.
+  void Compare(std::string_view row) {
+    const bool read = SplitCopyRow(row, FServerValues);
+    SplitCopyRow(FSent, FSentValues);
+    for (std::size_t i = 0; i < FColumns.size(); ++i)
+      if (!read || i >= FServerValues.size() || i >= FSentValues.size() ||
+          FServerValues[i] != FSentValues[i])
+        return ColumnDifference(i);
   }
 
   void ColumnDifference(std::size_t column) {
@@ -148,11 +157,15 @@ class TVerifier {
   TSqlConnection& FConnection;
   const TMigrationForms& FForms;
   const bool FIncludeDeleted;
-  TRecordTexts FLocal;
+  std::unique_ptr<TTableText> FText;
+  TCopyRowWriter FWriter;
   // The columns' canonical text expressions, and their names, unquoted.
   std::vector<std::string> FTexts;
   std::vector<std::string> FColumns;
-  std::string FUnescaped;
+  TMd5 FChecksum;
+  std::string FSent;
+  std::vector<std::optional<std::string>> FServerValues;
+  std::vector<std::optional<std::string>> FSentValues;
   TVerification FResult;
 };
 

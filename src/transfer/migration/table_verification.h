@@ -1,8 +1,9 @@
 // The verification of one migrated table: the records the file holds (not
 // deleted, unless they were sent) against the rows on the server, read back
-// in key order and compared value by value with the record at the same
-// position, to name the first record and column that differ. The checksum
-// is the MD5 of the rows as read back, which is what the state table keeps.
+// in key order as the canonical texts of their values, each row compared
+// with the row the run sends for the record at the same position, to name
+// the first record and column that differ. The checksum is the MD5 of the
+// rows as read back, which is what the state table keeps.
 #pragma once
 
 #include <cstdint>

@@ -79,7 +79,9 @@ void WriteFreeTables(const std::filesystem::path& folder) {
       .Record({"B2", "          "})
       .WriteTo(folder / "d4.dbf");
   std::ofstream(folder / "d4.dbt", std::ios::binary)
-      << test::TMemoBuilder::Dbase(2, 512).DbaseIv(1, "tab\there, quote ' and \"").Bytes();
+      << test::TMemoBuilder::Dbase(2, 512)
+             .DbaseIv(1, "tab\there, quote ' and \", back\\slash, \b\f\v controls")
+             .Bytes();
   test::TMdxBuilder()
       .LanguageId(0x57)
       .Tag({"CODE", "CODE", 0x40})
@@ -153,7 +155,8 @@ TEST(MigrationOfAFolder, FreeTablesOfEveryFamilyArriveTwoAtATimeAndVerified) {
       (std::vector<TRow>{{"caff\xC3\xA8", "-0.125", "t", "-98765432101", "1234567890123456789.05"},
                          {std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt}}));
   EXPECT_EQ(QueryRows(server, "select text from d4 order by idkey"),
-            (std::vector<TRow>{{"tab\there, quote ' and \""}, {std::nullopt}}));
+            (std::vector<TRow>{{"tab\there, quote ' and \", back\\slash, \b\f\v controls"},
+                               {std::nullopt}}));
   EXPECT_EQ(
       QueryRows(server, "select note, encode(pic, 'hex') from fox order by idkey"),
       (std::vector<TRow>{{"memo of fox\r\nline two", "0001ff275c"}, {std::nullopt, std::nullopt}}));
