@@ -66,6 +66,10 @@ std::string CopyFromStdinStatement(std::string_view table, const std::vector<std
   return statement;
 }
 
+std::string TruncateStatement(std::string_view table) {
+  return "truncate table " + std::string(table);
+}
+
 std::string SortMemoryStatement(std::int64_t kibibytes) {
   return "set local maintenance_work_mem = '" + std::to_string(kibibytes) + "kB'";
 }

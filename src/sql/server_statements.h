@@ -46,10 +46,12 @@ std::string ColumnTypeStatement(std::string_view table, std::string_view column)
 std::string AddPrimaryKeyStatement(std::string_view table);
 
 // PostgreSQL's bulk load: "copy T (a, b) from stdin", with "with (freeze)"
-// for a table created in the same transaction, whose rows nobody else can
-// see before the commit.
+// for a table created or emptied in the same transaction, whose rows nobody
+// else can see before the commit.
 std::string CopyFromStdinStatement(std::string_view table, const std::vector<std::string>& columns,
                                    bool freeze);
+// Empties a table at once; in a transaction, what a frozen copy needs.
+std::string TruncateStatement(std::string_view table);
 // Memory for building an index in this transaction only.
 std::string SortMemoryStatement(std::int64_t kibibytes);
 

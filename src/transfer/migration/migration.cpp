@@ -245,7 +245,7 @@ class TMigrationRun {
   TTableReport Migrate(std::size_t index, TSqlConnection& connection, const TTableJob& job,
                        TJobProgress& progress) {
     try {
-      return MigrateTable(FPlan.Tables[index], connection, job, progress);
+      return MigrateTable(FPlan.Tables[index], connection, job, progress, !FExists[index]);
     } catch (...) {
       // MigrateTable reports every failure of its own; this is the rest.
       TTableReport report = FReport.Tables[index];

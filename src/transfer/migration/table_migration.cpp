@@ -20,8 +20,12 @@ double SecondsSince(std::chrono::steady_clock::time_point start) {
 class TTableMigration {
  public:
   TTableMigration(const TPlannedTable& table, TSqlConnection& connection, const TTableJob& job,
-                  TJobProgress& progress)
-      : FPlanned(table), FConnection(connection), FJob(job), FProgress(progress) {
+                  TJobProgress& progress, bool created)
+      : FPlanned(table),
+        FConnection(connection),
+        FJob(job),
+        FProgress(progress),
+        FCreated(created) {
     FReport.Table = table.Name;
     FReport.Source = table.Source;
     FReport.Warnings = table.Warnings;
@@ -86,6 +90,7 @@ class TTableMigration {
     options.Resume = true;
     options.ColumnNames = FPlanned.ColumnNames;
     options.IncludeDeleted = FJob.Options.IncludeDeleted;
+    options.FreshTable = FCreated;
     TCopyRunEvents events;
     events.OnProgress = [this](std::int64_t done, std::int64_t) { FProgress.Done = done; };
     events.ShouldStop = FJob.ShouldStop;
@@ -130,6 +135,7 @@ class TTableMigration {
   TSqlConnection& FConnection;
   const TTableJob& FJob;
   TJobProgress& FProgress;
+  const bool FCreated;
   TDbfTable FTable;
   TTableReport FReport;
 };
@@ -137,8 +143,8 @@ class TTableMigration {
 }  // namespace
 
 TTableReport MigrateTable(const TPlannedTable& table, TSqlConnection& connection,
-                          const TTableJob& job, TJobProgress& progress) {
-  return TTableMigration(table, connection, job, progress).Run();
+                          const TTableJob& job, TJobProgress& progress, bool created) {
+  return TTableMigration(table, connection, job, progress, created).Run();
 }
 
 }  // namespace varkelo

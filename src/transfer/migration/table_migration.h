@@ -37,7 +37,8 @@ struct TTableJob {
   std::function<void(const std::string& table)> BeforeVerification;
 };
 
+// `created`: the migration created the table empty moments ago.
 TTableReport MigrateTable(const TPlannedTable& table, TSqlConnection& connection,
-                          const TTableJob& job, TJobProgress& progress);
+                          const TTableJob& job, TJobProgress& progress, bool created);
 
 }  // namespace varkelo

@@ -19,7 +19,7 @@ constexpr std::size_t kSendChunk = 256 * 1024;
 class TCopyInStrategy final : public TCopyRowStrategy {
  public:
   TCopyInStrategy(const TRunTarget& target, std::string_view table,
-                  const std::vector<std::string>& fieldNames, bool numberRows,
+                  const std::vector<std::string>& fieldNames, bool numberRows, bool freeze,
                   std::size_t reportEvery)
       : FTarget(target),
         FNumberRows(numberRows),
@@ -28,10 +28,7 @@ class TCopyInStrategy final : public TCopyRowStrategy {
     std::vector<std::string> columns;
     if (numberRows) columns.emplace_back(kKeyColumn);
     columns.insert(columns.end(), fieldNames.begin(), fieldNames.end());
-    // Rows loaded into a table created in this transaction can go in frozen:
-    // nobody else can see them before the commit, and the key's build after
-    // the load then finds nothing to mark on them.
-    const std::string statement = CopyFromStdinStatement(table, columns, numberRows);
+    const std::string statement = CopyFromStdinStatement(table, columns, freeze);
     FTarget.Tell(skCopy, statement);
     FCopy = FTarget.Connection.BeginCopy(statement);
     FRows.reserve(kSendChunk + kSendChunk / 4);
@@ -80,8 +77,10 @@ class TCopyInStrategy final : public TCopyRowStrategy {
 std::unique_ptr<TCopyRowStrategy> MakeCopyInStrategy(const TRunTarget& target,
                                                      std::string_view table,
                                                      const std::vector<std::string>& fieldNames,
-                                                     bool numberRows, std::size_t reportEvery) {
-  return std::make_unique<TCopyInStrategy>(target, table, fieldNames, numberRows, reportEvery);
+                                                     bool numberRows, bool freeze,
+                                                     std::size_t reportEvery) {
+  return std::make_unique<TCopyInStrategy>(target, table, fieldNames, numberRows, freeze,
+                                           reportEvery);
 }
 
 }  // namespace varkelo

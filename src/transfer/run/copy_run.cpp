@@ -324,10 +324,16 @@ void TCopyRunner::RunInOneTransaction() {
   FConnection.StartTransaction();
   try {
     PrepareTable(load);
+    bool freeze = FKeyDeferred;
+    if (load && FOptions.FreshTable && !FResult.TableCreated && FResult.Resumed == 0 &&
+        FConnection.SupportsCopy()) {
+      FConnection.Execute(TruncateStatement(FOptions.TableName));
+      freeze = true;
+    }
     if (load) {
       const TRunTarget target = Target();
       const auto strategy = MakeCopyInStrategy(target, FOptions.TableName, FFieldNames,
-                                               FKeyDeferred, FOptions.BatchSize);
+                                               FKeyDeferred, freeze, FOptions.BatchSize);
       CopyRecords(*strategy);
     }
     if (FResult.Stopped) {

@@ -92,6 +92,11 @@ struct TRunOptions {
   // Records flagged deleted are sent too, each with a last boolean column
   // (kDeletedColumn) telling whether it is; DBF tables only.
   bool IncludeDeleted = false;
+  // The caller made the table empty for this run a moment ago and nothing
+  // else uses it: a copy that finds it empty empties it again in its own
+  // transaction, which lets its rows go in frozen (PostgreSQL), so that the
+  // key, the indexes and the first reading find nothing left to mark on them.
+  bool FreshTable = false;
 };
 
 enum TStatementKind { skScript, skDelete, skInsert, skCopy };

@@ -95,10 +95,15 @@ std::unique_ptr<TCopyRowStrategy> MakeCopyBatchStrategy(const TRunTarget& target
                                                         std::size_t batchSize);
 
 // `numberRows`: each row goes in with its number 1..n in the key column.
+// `freeze`: the table was created or emptied in this transaction, so its rows
+// can go in frozen: nobody else sees them before the commit, and whatever
+// reads them first (the key's build, an index, a query) finds nothing to
+// mark on them.
 // Progress is told every `reportEvery` rows; Finish sets the stored count.
 std::unique_ptr<TCopyRowStrategy> MakeCopyInStrategy(const TRunTarget& target,
                                                      std::string_view table,
                                                      const std::vector<std::string>& fieldNames,
-                                                     bool numberRows, std::size_t reportEvery);
+                                                     bool numberRows, bool freeze,
+                                                     std::size_t reportEvery);
 
 }  // namespace varkelo

@@ -467,5 +467,29 @@ TEST_F(CopyRun, UnrepresentableValueStopsTheRunNamingRecordAndField) {
   }
 }
 
+// A table the caller made fresh for the run is loaded frozen (its pages all
+// visible at once) when it is empty; rows already in it are resumed after,
+// never dropped.
+TEST_F(CopyRun, FreshTablesGoInFrozenAndKeepRowsAlreadyThere) {
+  VARKELO_REQUIRE_PG(server);
+  OpenSource("N\n1\n2\n3\n");
+  const auto allVisible = [&server] {
+    test::ExecuteOn(server, "analyze run_fresh");
+    return QueryRows(server, "select relallvisible > 0 from pg_class where relname = 'run_fresh'");
+  };
+  TRunOptions options{"run_fresh", false, false, cmCopy};
+  options.Resume = true;
+  options.FreshTable = true;
+  for (const int stored : {0, 1}) {
+    test::ExecuteOn(server,
+                    "drop table if exists run_fresh; create table run_fresh (idkey serial, n int)");
+    if (stored > 0) test::ExecuteOn(server, "insert into run_fresh (n) values (1)");
+    EXPECT_EQ(Run(server, options).Resumed, stored);
+    EXPECT_EQ(QueryRows(server, "select idkey, n from run_fresh order by idkey"),
+              (std::vector<TRow>{{"1", "1"}, {"2", "2"}, {"3", "3"}}));
+    EXPECT_EQ(allVisible(), (std::vector<TRow>{{stored == 0 ? "t" : "f"}})) << stored;
+  }
+}
+
 }  // namespace
 }  // namespace varkelo
