@@ -92,21 +92,24 @@ keep() {
 }
 # timed NAME ROWS SETUP COMMAND...: drops the table NAME, runs SETUP (or
 # nothing for "-"), then times COMMAND, checks that the table got ROWS rows,
-# keeps the best time and the highest peak memory. Only COMMAND is timed, so
-# that no tool pays for the bookkeeping of another.
+# keeps the best time and, for our runs, the highest peak memory. Only
+# COMMAND is timed, so that no tool pays for the bookkeeping of another.
 timed() {
-  local name=$1 expected=$2 setup=$3 rows wall kb
+  local name=$1 expected=$2 setup=$3 rows start end kb=0
   shift 3
   psql -q -c "drop table if exists $name" 2>/dev/null
   [ "$setup" = - ] || "$setup"
-  /usr/bin/time -f "%e %M" -o "$work/time" "$@"
-  read -r wall kb <"$work/time"
+  rm -f "$work/peak"
+  start=$(date +%s.%N)
+  "$@"
+  end=$(date +%s.%N)
   rows=$(psql -Atq -c "select count(*) from $name")
   [ "$rows" = "$expected" ] || {
     echo "$name: $rows rows instead of $expected" >&2
     exit 1
   }
-  keep "$name" "$wall"
+  keep "$name" "$(python3 -c "print(f'{$end - $start:.2f}')")"
+  [ -f "$work/peak" ] && kb=$(cat "$work/peak")
   [ "${peak[$name]:-0}" -ge "$kb" ] || peak[$name]=$kb
 }
 # cpu NAME COMMAND...: processor time (user + system) of COMMAND, its output
@@ -120,9 +123,10 @@ cpu() {
 }
 
 # The C locale's text forms (ISO dates, "." decimals) suit typed columns too.
+# The peak memory goes to $work/peak.
 import() {
-  LC_ALL=C "$cli" import "$1" --table "$2" --servers "$work/servers.csv" --mode "$3" \
-    "${@:4}" >/dev/null
+  LC_ALL=C /usr/bin/time -f "%M" -o "$work/peak" "$cli" import "$1" --table "$2" \
+    --servers "$work/servers.csv" --mode "$3" "${@:4}" >/dev/null
 }
 # The copy mode into the table pgdbf makes (no key, typed columns), made beforehand.
 pgdbf -s cp1252 "$prefix" >"$work/prefix.sql"

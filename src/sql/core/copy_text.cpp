@@ -84,20 +84,20 @@ bool AppendCopyField(std::string& out, std::string_view value) {
 }
 
 bool IsPlainCopyText(std::string_view bytes) {
-  constexpr std::size_t kWord = sizeof(std::uint64_t);
-  const char* const data = bytes.data();
-  const std::size_t size = bytes.size();
-  std::size_t at = 0;
-  // High bits mark bytes outside ASCII (and a 0x7F, counted with them).
-  for (; at + kWord <= size; at += kWord) {
-    const std::uint64_t word = LoadWord(data + at);
-    if (((word | (word + kOnes)) & kHighBits) != 0 || MayNeedEscape(word)) break;
+  // High bits mark bytes outside ASCII (and a 0x7F, counted with them); the
+  // test is exact for all eight bytes. The last eight overlap the ones
+  // before; a short text goes in a word padded with letters.
+  const auto special = [](std::uint64_t word) {
+    return (((word | (word + kOnes)) & kHighBits) != 0) || MayNeedEscape(word);
+  };
+  std::uint64_t word = 0x4141414141414141u;
+  if (bytes.size() < sizeof word) {
+    std::memcpy(&word, bytes.data(), bytes.size());
+    return !special(word);
   }
-  for (; at < size; ++at) {
-    const auto byte = static_cast<unsigned char>(data[at]);
-    if (byte >= 0x7F || NeedsEscape(data[at])) return false;
-  }
-  return true;
+  for (std::size_t at = 0; at + sizeof word <= bytes.size(); at += sizeof word)
+    if (special(LoadWord(bytes.data() + at))) return false;
+  return !special(LoadWord(bytes.data() + bytes.size() - sizeof word));
 }
 
 void AppendCopyBytea(std::string& out, std::string_view bytes) {

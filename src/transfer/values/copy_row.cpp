@@ -57,10 +57,9 @@ TValueProblem TCopyRowWriter::AppendPlainImageField(std::string& out, const TIma
   if (field.Stored != sfNone && !field.HasNullBit) {
     const std::string_view stored = field.StoredBytes(image);
     if (field.Stored == sfText) {
-      const std::optional<TStoredValue> text =
-          ReadStoredValue(sfText, stored, *field.Def, FScratch);
+      const TStoredValue text = StoredText(stored, field.Def->Size());
       // No value is an empty text.
-      return text->Kind == ckNull ? vpNone : AppendText(out, field.CodePageText, text->Text);
+      return text.Kind == ckNull ? vpNone : AppendText(out, field.CodePageText, text.Text);
     }
     const std::size_t start = out.size();
     if (FPlainTextForms &&
@@ -77,9 +76,8 @@ TValueProblem TCopyRowWriter::AppendTypedImageField(std::string& out, const TIma
                                                     std::span<const std::uint8_t> image) {
   if (field.Stored == sfText && !field.HasNullBit) {
     // The stored text ends at a zero byte, so it holds none.
-    const std::optional<TStoredValue> text =
-        ReadStoredValue(sfText, field.StoredBytes(image), *field.Def, FScratch);
-    if (text->Kind != ckNull) return AppendText(out, field.CodePageText, text->Text);
+    const TStoredValue text = StoredText(field.StoredBytes(image), field.Def->Size());
+    if (text.Kind != ckNull) return AppendText(out, field.CodePageText, text.Text);
     out += kCopyNull;
     return vpNone;
   }
