@@ -21,8 +21,7 @@ TCopyRowWriter::TCopyRowWriter(TDataSet& source, bool typed, TTableText& tableTe
     FReader = std::make_unique<TRecordImageReader>(*table);
     const TFormatSettings& settings = table->FormatSettings();
     FTextForms = TTextFormSettings::Of(settings);
-    const char separator[] = {settings.DecimalSeparator, '\0'};
-    FPlainTextForms = IsPlainCopyText(separator) &&
+    FPlainTextForms = IsPlainCopyText(std::string_view(&settings.DecimalSeparator, 1)) &&
                       (!FTextForms.ShortDate || IsPlainCopyText(FTextForms.ShortDate->Literals()));
   }
 }
