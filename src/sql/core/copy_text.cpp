@@ -84,20 +84,20 @@ bool AppendCopyField(std::string& out, std::string_view value) {
 }
 
 bool IsPlainCopyText(std::string_view bytes) {
-  // High bits mark bytes outside ASCII (and a 0x7F, counted with them); the
-  // test is exact for all eight bytes. The last eight overlap the ones
-  // before; a short text goes in a word padded with letters.
+  // A short text byte by byte; a longer one eight bytes at a time, the last
+  // eight overlapping the ones before. High bits mark bytes outside ASCII (and
+  // a 0x7F, counted with them): the test is exact for all eight bytes.
+  if (bytes.size() < sizeof(std::uint64_t)) {
+    for (const char c : bytes)
+      if (static_cast<unsigned char>(c) >= 0x7F || NeedsEscape(c)) return false;
+    return true;
+  }
   const auto special = [](std::uint64_t word) {
     return (((word | (word + kOnes)) & kHighBits) != 0) || MayNeedEscape(word);
   };
-  std::uint64_t word = 0x4141414141414141u;
-  if (bytes.size() < sizeof word) {
-    std::memcpy(&word, bytes.data(), bytes.size());
-    return !special(word);
-  }
-  for (std::size_t at = 0; at + sizeof word <= bytes.size(); at += sizeof word)
+  for (std::size_t at = 0; at + sizeof(std::uint64_t) <= bytes.size(); at += sizeof(std::uint64_t))
     if (special(LoadWord(bytes.data() + at))) return false;
-  return !special(LoadWord(bytes.data() + bytes.size() - sizeof word));
+  return !special(LoadWord(bytes.data() + bytes.size() - sizeof(std::uint64_t)));
 }
 
 void AppendCopyBytea(std::string& out, std::string_view bytes) {

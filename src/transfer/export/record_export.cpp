@@ -30,15 +30,18 @@ bool HoldsJsonSpecial(std::uint64_t word) {
          0;
 }
 
-// Printable ASCII that a JSON string takes as it is; eight bytes are tested
-// at a time, the last eight overlapping the ones before, and a short text
-// in a word padded with letters.
+// Printable ASCII that a JSON string takes as it is: a short text byte by
+// byte, a longer one eight bytes at a time, the last eight overlapping the
+// ones before.
 bool IsPlainAscii(std::string_view bytes) {
-  std::uint64_t word = 0x4141414141414141u;
   if (bytes.size() < 8) {
-    std::memcpy(&word, bytes.data(), bytes.size());
-    return !HoldsJsonSpecial(word);
+    for (const char c : bytes) {
+      const auto u = static_cast<unsigned char>(c);
+      if (u < 0x20 || u >= 0x7F || c == '"' || c == '\\') return false;
+    }
+    return true;
   }
+  std::uint64_t word = 0;
   for (std::size_t at = 0; at + 8 <= bytes.size(); at += 8) {
     std::memcpy(&word, bytes.data() + at, 8);
     if (HoldsJsonSpecial(word)) return false;
