@@ -11,6 +11,7 @@ void AddInfoCommand(CLI::App& app);
 void AddDumpCommand(CLI::App& app);
 void AddScriptCommand(CLI::App& app);
 void AddImportCommand(CLI::App& app);
+void AddMigrateCommand(CLI::App& app);
 // append, update and delete
 void AddEditCommands(CLI::App& app);
 void AddEvalCommand(CLI::App& app);

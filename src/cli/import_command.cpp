@@ -9,13 +9,13 @@
 // is stored) and how to go on with --resume. Ctrl-C or SIGTERM asks the run
 // to stop before its next record; the report follows and the exit code is
 // 130. A second signal ends the program at once.
-#include <csignal>
 #include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "cli/commands.h"
+#include "cli/interrupt_handler.h"
 #include "cli/progress_bar.h"
 #include "sql/server_family.h"
 #include "transfer/import_session.h"
@@ -38,44 +38,8 @@ struct TImportArguments {
   bool Indexes = false;
 };
 
-constexpr int kInterruptedExitCode = 130;
 constexpr std::string_view kResumeHint =
     "Per riprendere da qui: lo stesso comando con --resume (senza --empty).";
-
-// Set by the signal handler, read by the run's stop question: the only state
-// a handler may touch safely.
-volatile std::sig_atomic_t interruptRequested = 0;
-
-extern "C" void RequestInterrupt(int) {
-  interruptRequested = 1;
-}
-
-// Ctrl-C and SIGTERM ask for a stop while the run goes; the handler is reset
-// by its first signal, so a second one ends the program the usual way.
-class TInterruptHandler {
- public:
-  TInterruptHandler() {
-    interruptRequested = 0;
-    struct sigaction action {};
-    action.sa_handler = RequestInterrupt;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESETHAND;
-    sigaction(SIGINT, &action, &FPreviousInt);
-    sigaction(SIGTERM, &action, &FPreviousTerm);
-  }
-  ~TInterruptHandler() {
-    sigaction(SIGINT, &FPreviousInt, nullptr);
-    sigaction(SIGTERM, &FPreviousTerm, nullptr);
-  }
-  TInterruptHandler(const TInterruptHandler&) = delete;
-  TInterruptHandler& operator=(const TInterruptHandler&) = delete;
-
-  static bool Requested() { return interruptRequested != 0; }
-
- private:
-  struct sigaction FPreviousInt {};
-  struct sigaction FPreviousTerm {};
-};
 
 void PrintReport(const TRunReport& report) {
   std::cerr << "varkelo-cli: " << RunReportText(report) << '\n'

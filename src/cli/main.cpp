@@ -14,6 +14,7 @@ int main(int argc, char** argv) {
   varkelo::cli::AddDumpCommand(app);
   varkelo::cli::AddScriptCommand(app);
   varkelo::cli::AddImportCommand(app);
+  varkelo::cli::AddMigrateCommand(app);
   varkelo::cli::AddEditCommands(app);
   varkelo::cli::AddEvalCommand(app);
   try {

@@ -444,6 +444,11 @@ std::span<const std::uint8_t> TDbfTable::CurrentRecordImage() const {
   return buffer != nullptr ? RecordImage(buffer) : std::span<const std::uint8_t>();
 }
 
+bool TDbfTable::IsDeleted() const {
+  const std::span<const std::uint8_t> image = CurrentRecordImage();
+  return !image.empty() && image[0] == kDeletedFlag;
+}
+
 std::int32_t TDbfTable::GetRecNo() {
   const TRecordBuffer buffer = FCursor ? GetCurrentBuffer() : nullptr;
   return buffer != nullptr ? LoadInt32(buffer + kSequentialRecNoAt) : 0;

@@ -115,6 +115,8 @@ class TDbfTable : public TDataSet {
   // The image of the record the current state reads (empty when there is
   // none), for tools that decode many fields through DbfFile() at once.
   std::span<const std::uint8_t> CurrentRecordImage() const;
+  // The record the current state reads is flagged deleted (seen with ShowDeleted on).
+  bool IsDeleted() const;
   // Bookmarks are physical record numbers (from 1): for views that map rows to
   // records without walking the table.
   static TBookmarkData BookmarkOfRecord(std::int32_t physicalRecNo);

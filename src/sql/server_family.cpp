@@ -34,6 +34,7 @@ constexpr std::string_view kBit = "bit";
 constexpr std::string_view kDoublePrecision = "double precision";
 constexpr std::string_view kFloat = "float";
 constexpr std::string_view kNumeric = "numeric(19,4)";
+constexpr std::string_view kExactDecimal = "numeric(#)";
 constexpr std::string_view kDecimal = "decimal(19,4)";
 constexpr std::string_view kDate = "date";
 constexpr std::string_view kTime = "time";
@@ -108,6 +109,54 @@ constexpr std::array<TKindColumns, kFieldKindCount> kMsSqlColumns = {{
 }};
 // clang-format on
 
+// What PostgreSQL gives back for each column type, in the canonical forms
+// (data/canonical_value.h) the runs send. A double prints its shortest
+// digits, with an exponent below 1e-4 and from 1e15, where the canonical
+// form has one below 1e-7 and from 1e21 only, and with at least two
+// exponent digits; and where the canonical form's whole part is longer than
+// the shortest digits it spells the double's exact whole value, which
+// PostgreSQL reaches through bigint (a double from 2^63 on is a multiple of
+// 2048, so a 256th of it is whole and fits). Amounts and exact decimals
+// print their scale's places, as the canonical form does; times and
+// date-times show milliseconds only when there are some.
+constexpr TColumnText kPostgreSqlColumnTexts[] = {
+    {kText, "#"},
+    {kVarchar, "#"},
+    {kBytea, "encode(#, 'hex')"},
+    {kSmallint, "(#)::text"},
+    {kInt, "(#)::text"},
+    {kInteger, "(#)::text"},
+    {kBigint, "(#)::text"},
+    {kBoolean, "(#)::text"},
+    {kDoublePrecision,
+     "case when (#)::text ~ 'e\\+(1[5-9]|20)$' and # = trunc(#) and abs(#) < 9.2e18 "
+     "then (#)::bigint::text "
+     "when (#)::text ~ 'e\\+(1[5-9]|20)$' and # = trunc(#) "
+     "then ((# / 256)::bigint::numeric * 256)::text "
+     "when (#)::text ~ 'e(-0[5-7]|\\+(1[5-9]|20))$' then (#)::text::numeric::text "
+     "else regexp_replace((#)::text, 'e([+-])0*([0-9])', 'e\\1\\2') end"},
+    {kNumeric, "(#)::text"},
+    {kExactDecimal, "(#)::text"},
+    {kDate, "to_char(#, 'YYYY-MM-DD')"},
+    {kTime, "regexp_replace(to_char((#)::interval, 'HH24:MI:SS.MS'), '\\.000$', '')"},
+    {kTimestamp, "regexp_replace(to_char(#, 'YYYY-MM-DD\"T\"HH24:MI:SS.MS'), '\\.000$', '')"},
+};
+
+constexpr TMigrationForms kPostgreSqlMigration = {
+    .ColumnTexts = kPostgreSqlColumnTexts,
+    .CurrentTimestamp = "now()",
+    .LongestName = 63,
+    .ObjectCountStatement = PgObjectCountStatement,
+    .ColumnDefaultStatement = PgColumnDefaultStatement,
+    .BlockSumsStatement = PgBlockSumsStatement,
+    .RowHashesStatement = PgRowHashesStatement,
+    .ColumnHashesStatement = PgColumnHashesStatement,
+    .CreateStateTable = kPgCreateStateTable,
+    .MarkVerifiedStatement = PgMarkVerifiedStatement,
+    .VerifiedStatement = PgVerifiedStatement,
+    .ForgetStatement = PgForgetStatement,
+};
+
 constexpr std::string_view kPostgreSqlKinds[] = {"postgresql", "postgresql-7", "postgresql-8"};
 constexpr std::string_view kMsSqlKinds[] = {"mssql"};
 
@@ -125,7 +174,7 @@ constexpr TServerFamily kFamilies[] = {
         .UnboundedText = kText,
         .DeclaredWidth = dwFieldSize,
         .WidestDeclaredWidth = std::numeric_limits<std::int32_t>::max(),
-        .ExactDecimal = "numeric(#)",
+        .ExactDecimal = kExactDecimal,
         .WidestExactDecimal = 1000,
         .QuoteOpen = '"',
         .QuoteClose = '"',
@@ -135,6 +184,7 @@ constexpr TServerFamily kFamilies[] = {
         .IndexFilter = "WHERE #",
         .KeySequenceStatement = SetSerialStatement,
         .ColumnTypeStatement = ColumnTypeStatement,
+        .Migration = &kPostgreSqlMigration,
     },
     {
         .Dialect = sdMsSql,
@@ -161,6 +211,9 @@ constexpr TServerFamily kFamilies[] = {
         .IndexFilter = "WHERE #",
         .KeySequenceStatement = nullptr,
         .ColumnTypeStatement = nullptr,
+        // No form of SQL Server's gives back a double in its shortest digits,
+        // which the verification compares.
+        .Migration = nullptr,
     },
 };
 
@@ -195,6 +248,21 @@ std::string ReplaceMark(std::string_view pattern, std::string_view value) {
   if (mark == std::string_view::npos) return std::string(pattern);
   return std::string(pattern.substr(0, mark)) + std::string(value) +
          std::string(pattern.substr(mark + 1));
+}
+
+// Whether a column type as a script declares it ("numeric(10,2)") is of the
+// family table's type (its "#" standing for the width, or precision and scale).
+bool DeclaresType(std::string_view type, std::string_view declared) {
+  const std::size_t mark = type.find('#');
+  if (mark == std::string_view::npos) return type == declared;
+  const std::string_view before = type.substr(0, mark);
+  const std::string_view after = type.substr(mark + 1);
+  if (declared.size() <= before.size() + after.size() || !declared.starts_with(before) ||
+      !declared.ends_with(after))
+    return false;
+  const std::string_view width =
+      declared.substr(before.size(), declared.size() - before.size() - after.size());
+  return width.find_first_not_of("0123456789,") == std::string_view::npos;
 }
 
 }  // namespace
@@ -273,6 +341,23 @@ std::string DigitsColumnType(const TServerFamily& family, const TDecimalDigits& 
 
 std::string UpperCaseKey(const TServerFamily& family, std::string_view column) {
   return ReplaceMark(family.UpperCaseKey, column);
+}
+
+std::optional<std::string> ColumnTextExpression(const TServerFamily& family,
+                                                std::string_view columnType,
+                                                std::string_view column) {
+  if (family.Migration == nullptr) return std::nullopt;
+  for (const TColumnText& text : family.Migration->ColumnTexts) {
+    if (!DeclaresType(text.ColumnType, columnType)) continue;
+    std::string expression;
+    std::string_view rest = text.Expression;
+    for (std::size_t mark = rest.find('#'); mark != std::string_view::npos; mark = rest.find('#')) {
+      expression.append(rest.substr(0, mark)).append(column);
+      rest.remove_prefix(mark + 1);
+    }
+    return expression.append(rest);
+  }
+  return std::nullopt;
 }
 
 std::string IndexFilterClause(const TServerFamily& family, std::string_view condition) {

@@ -18,6 +18,7 @@
 #include "data/kinds/field_type.h"
 #include "sql/core/sql_dialect.h"
 #include "sql/drivers/sql_driver.h"
+#include "sql/migration_statements.h"
 
 namespace varkelo {
 
@@ -97,6 +98,9 @@ struct TServerFamily {
   // The type of a column of an existing table (named as its catalogue keeps
   // it), or nothing when there is none; none where the run does not ask.
   std::string (*ColumnTypeStatement)(std::string_view table, std::string_view column);
+
+  // --- A migration's own statements; none where the family cannot take one.
+  const TMigrationForms* Migration;
 };
 
 // The family of a server kind name; none for a name no family has.
@@ -135,6 +139,14 @@ std::string DigitsColumnType(const TServerFamily& family, const TDecimalDigits& 
 
 // An index key on a column's upper-case text, in the family's form.
 std::string UpperCaseKey(const TServerFamily& family, std::string_view column);
+
+// The canonical text of a column (migration_statements.h) of the type a
+// script declares ("numeric(10,2)", "varchar(20)"): the expression of the
+// family's type with "#" replaced by the column; none when the family cannot
+// take a migration or has no text for the type.
+std::optional<std::string> ColumnTextExpression(const TServerFamily& family,
+                                                std::string_view columnType,
+                                                std::string_view column);
 
 // The clause that follows CREATE INDEX ... (keys) to index only the rows for
 // which `condition` holds, in the family's form.

@@ -76,4 +76,54 @@ std::string CreateIndexStatement(std::string_view name, std::string_view table,
          " ON " + std::string(table) + " (" + std::string(keys) + ")";
 }
 
+namespace {
+
+std::string ColumnList(const std::vector<std::string>& columns) {
+  std::string list;
+  for (const std::string& column : columns) {
+    if (!list.empty()) list += ", ";
+    list += column;
+  }
+  return list;
+}
+
+}  // namespace
+
+std::string AddPrimaryKeyConstraintStatement(std::string_view table, std::string_view name,
+                                             std::string_view columns) {
+  return "alter table " + std::string(table) + " add constraint " + std::string(name) +
+         " primary key (" + std::string(columns) + ")";
+}
+
+std::string AddForeignKeyStatement(std::string_view child, std::string_view name,
+                                   const std::vector<std::string>& childColumns,
+                                   std::string_view parent,
+                                   const std::vector<std::string>& parentColumns) {
+  return "alter table " + std::string(child) + " add constraint " + std::string(name) +
+         " foreign key (" + ColumnList(childColumns) + ") references " + std::string(parent) +
+         " (" + ColumnList(parentColumns) + ")";
+}
+
+std::string DropConstraintStatement(std::string_view table, std::string_view name) {
+  return "alter table " + std::string(table) + " drop constraint " + std::string(name);
+}
+
+std::string OrphanCountStatement(std::string_view child,
+                                 const std::vector<std::string>& childColumns,
+                                 std::string_view parent,
+                                 const std::vector<std::string>& parentColumns) {
+  std::string present;
+  std::string matching;
+  for (std::size_t i = 0; i < childColumns.size() && i < parentColumns.size(); ++i) {
+    if (i > 0) {
+      present += " and ";
+      matching += " and ";
+    }
+    present += "c." + childColumns[i] + " is not null";
+    matching += "p." + parentColumns[i] + " = c." + childColumns[i];
+  }
+  return "select count(*) from " + std::string(child) + " c where " + present +
+         " and not exists (select 1 from " + std::string(parent) + " p where " + matching + ")";
+}
+
 }  // namespace varkelo

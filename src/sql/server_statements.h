@@ -1,9 +1,9 @@
 // The statements the copy run and the server indexes send, built from the
 // table name and the family table (server_family.h): counting and emptying
 // the destination, the resume check on its key, the key's sequence, the
-// primary key added after a bulk load, PostgreSQL's bulk load itself, and the
-// index statements. Table and column names go in as given: columns already
-// quoted by ColumnName, the table name as the user typed it.
+// primary key added after a bulk load, PostgreSQL's bulk load itself, the
+// index statements, and a migration's keys and foreign keys. Table and column names go in as given:
+// columns already quoted by ColumnName, the table name as the user typed it.
 #pragma once
 
 #include <cstdint>
@@ -56,5 +56,22 @@ std::string SortMemoryStatement(std::int64_t kibibytes);
 // CREATE INDEX name ON table (keys), or CREATE UNIQUE INDEX.
 std::string CreateIndexStatement(std::string_view name, std::string_view table,
                                  std::string_view keys, bool unique);
+
+// The columns (quoted, joined by ", ") made the table's primary key, under
+// the constraint name given.
+std::string AddPrimaryKeyConstraintStatement(std::string_view table, std::string_view name,
+                                             std::string_view columns);
+// The child's columns made to refer to the parent's, under the name given.
+std::string AddForeignKeyStatement(std::string_view child, std::string_view name,
+                                   const std::vector<std::string>& childColumns,
+                                   std::string_view parent,
+                                   const std::vector<std::string>& parentColumns);
+std::string DropConstraintStatement(std::string_view table, std::string_view name);
+// The child's rows with a value in every key column and no parent row with
+// the same values: the rows a foreign key would refuse.
+std::string OrphanCountStatement(std::string_view child,
+                                 const std::vector<std::string>& childColumns,
+                                 std::string_view parent,
+                                 const std::vector<std::string>& parentColumns);
 
 }  // namespace varkelo

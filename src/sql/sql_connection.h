@@ -61,6 +61,9 @@ class TSqlConnection {
   void SetDatabase(std::string value) { FSettings.Database = std::move(value); }
   const std::string& Protocol() const { return FSettings.Protocol; }
   void SetProtocol(std::string value) { FSettings.Protocol = std::move(value); }
+  // All six at once, and the timeout: for more connections to the same server.
+  const TSqlSettings& Settings() const { return FSettings; }
+  void SetSettings(TSqlSettings settings) { FSettings = std::move(settings); }
   // Seconds a connect may take before it fails, so a dead server cannot hang the caller.
   int ConnectTimeout() const { return FSettings.ConnectTimeout; }
   void SetConnectTimeout(int seconds) { FSettings.ConnectTimeout = seconds; }

@@ -96,6 +96,9 @@ TEST(DbfTable, OnlyTheAsteriskHidesARecord) {
   EXPECT_EQ(Names(table), (std::vector<std::string>{"a", "c", "d", "e", "g"}));
   table.SetShowDeleted(true);
   EXPECT_EQ(Names(table), (std::vector<std::string>{"a", "b", "c", "d", "e", "f", "g"}));
+  std::vector<bool> deleted;
+  for (table.First(); !table.Eof(); table.Next()) deleted.push_back(table.IsDeleted());
+  EXPECT_EQ(deleted, (std::vector<bool>{false, true, false, false, false, true, false}));
 }
 
 TEST(DbfTable, ShowDeletedOnAnOpenTableRereadsTheRecordOnView) {

@@ -1,6 +1,7 @@
-// The server family table: which family each server kind name picks, and the
+// The server family table: which family each server kind name picks, the
 // destination script's frame in each family, with the primary key declared
-// with the table or left for after a bulk load.
+// with the table or left for after a bulk load, and the canonical text of a
+// column by the type a script declares.
 #include "sql/server_family.h"
 
 #include <gtest/gtest.h>
@@ -76,6 +77,31 @@ TEST(ServerFamily, CreateTableScriptWithTheKeyNowOrAfterTheLoad) {
   for (const auto& c : cases)
     EXPECT_EQ(CreateTableScript(ServerFamily(c.Dialect), "T", c.Columns, c.Timing), c.Expected)
         << c.Dialect << " " << c.Timing << " " << c.Columns.size();
+}
+
+TEST(ServerFamily, ColumnTextsFollowTheDeclaredType) {
+  const struct {
+    const char* Declared;
+    std::optional<std::string> Text;
+  } cases[] = {
+      {"varchar(20)", "c"},
+      {"text", "c"},
+      {"integer", "(c)::text"},
+      {"numeric(10,2)", "(c)::text"},
+      {"numeric(20)", "(c)::text"},
+      {"numeric(19,4)", "(c)::text"},
+      {"date", "to_char(c, 'YYYY-MM-DD')"},
+      {"varchar", std::nullopt},
+      {"varchar()", std::nullopt},
+      {"numeric(1;2)", std::nullopt},
+      {"numeric(10,2) ", std::nullopt},
+      {"serial", std::nullopt},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(ColumnTextExpression(ServerFamily(sdPostgreSql), c.Declared, "c"), c.Text)
+        << c.Declared;
+  // SQL Server takes no migration.
+  EXPECT_EQ(ColumnTextExpression(ServerFamily(sdMsSql), "int", "c"), std::nullopt);
 }
 
 }  // namespace

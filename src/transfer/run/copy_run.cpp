@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "data/kinds/field_kind_traits.h"
+#include "dbf/dbf_table.h"
 #include "sql/core/sql_dialect.h"
 #include "sql/core/sql_lines.h"
 #include "sql/server_family.h"
@@ -32,18 +33,25 @@ constexpr std::int64_t kSortBytesPerKey = 100;
 constexpr std::int64_t kMinSortKiB = 64 * 1024;
 constexpr std::int64_t kMaxSortKiB = 1024 * 1024;
 
-// The conversion of the source's text; a code page that cannot be converted
-// refuses the run only when there is text to convert: records with
-// character or memo fields. Without, text is never met, and UTF-8 stands in.
-std::unique_ptr<TTableText> OpenTableText(const TDataSet& source, int codePage) {
-  const bool hasText =
-      std::any_of(source.Fields().begin(), source.Fields().end(),
-                  [](const auto& field) { return IsCodePageText(field->DataType()); });
-  if (hasText && !source.IsEmpty()) return std::make_unique<TTableText>(codePage);
-  return std::make_unique<TTableText>(CodePageAvailable(codePage) ? codePage : kUtf8CodePage);
+constexpr std::string_view kResumeRefused = "Impossibile riprendere l'import nella tabella ";
+
+// The fields as the run names their columns: the options' names where given.
+std::vector<TSourceField> RunFields(const TDataSet& source, int codePage,
+                                    const TRunOptions& options) {
+  std::vector<TSourceField> fields = SourceFields(source, codePage);
+  if (options.ColumnNames.empty()) return fields;
+  if (options.ColumnNames.size() != fields.size())
+    throw ETransferError("I nomi delle colonne sono " + std::to_string(options.ColumnNames.size()) +
+                         ", i campi della tabella " + std::to_string(fields.size()) + ".");
+  for (std::size_t i = 0; i < fields.size(); ++i) fields[i].Name = options.ColumnNames[i];
+  return fields;
 }
 
-constexpr std::string_view kResumeRefused = "Impossibile riprendere l'import nella tabella ";
+// The table whose deletion flags a run that includes deleted records sends
+// (CheckCopyRun refuses any other source for such a run).
+TDbfTable* DeletionSource(TDataSet& source, const TRunOptions& options) {
+  return options.IncludeDeleted ? dynamic_cast<TDbfTable*>(&source) : nullptr;
+}
 
 // A record read in this run: k in record order and its number in the table.
 struct TReadRecord {
@@ -71,6 +79,8 @@ class TCopyRunner {
   void AddRecord(TCopyRowStrategy& strategy) { strategy.RowAdded(); }
   // The current record's values into FValues as quoted literals.
   void ReadValues();
+  // Whether the current record is flagged deleted, as the deleted column takes it.
+  std::string_view DeletedFlag() const { return FDeletionSource->IsDeleted() ? "true" : "false"; }
   [[noreturn]] void ValueRefused(TValueProblem problem, const TField& field);
   // Fields whose values go as bytes literals (not as hex text).
   std::vector<bool> BytesLiterals() const;
@@ -89,6 +99,8 @@ class TCopyRunner {
   void NoteEnd();
 
   TDataSet& FSource;
+  // The source when its deleted records go too, with their flags.
+  TDbfTable* FDeletionSource = nullptr;
   const int FSourceCodePage;
   TSqlConnection& FConnection;
   const TRunOptions& FOptions;
@@ -135,10 +147,15 @@ TCopyRunner::TCopyRunner(TDataSet& source, int sourceCodePage, TSqlConnection& c
 void TCopyRunner::Run() {
   FResult = {};
   CheckCopyRun(FSource, FSourceCodePage, FConnection, FOptions);
+  FDeletionSource = DeletionSource(FSource, FOptions);
   FConnection.ReconnectIfLost();
+  const bool showedDeleted = FDeletionSource != nullptr && FDeletionSource->ShowDeleted();
+  if (FDeletionSource != nullptr) FDeletionSource->SetShowDeleted(true);
   try {
     Copy();
+    if (FDeletionSource != nullptr) FDeletionSource->SetShowDeleted(showedDeleted);
   } catch (...) {
+    if (FDeletionSource != nullptr) FDeletionSource->SetShowDeleted(showedDeleted);
     if (FOptions.Mode == cmCopy) {
       // Rolled back: nothing of this run stays.
       FResult.TableCreated = FResult.TableEmptied = false;
@@ -152,14 +169,15 @@ void TCopyRunner::Run() {
 void TCopyRunner::Copy() {
   FFamily = FConnection.Family();
   FDialect = FFamily->Dialect;
-  FFieldList = SourceFields(FSource, FSourceCodePage);
+  FFieldList = RunFields(FSource, FSourceCodePage, FOptions);
   FTableText = OpenTableText(FSource, FSourceCodePage);
   FRowWriter = std::make_unique<TCopyRowWriter>(FSource, FOptions.Typed, *FTableText);
   for (const auto& field : FSource.Fields()) FFields.push_back(field.get());
   // Names in UTF-8, quoted where the server needs it.
   for (const auto& field : FFieldList) FFieldNames.push_back(ColumnName(*FFamily, field.Name));
-  FValues.resize(FFields.size());
-  FAbsent.assign(FFields.size(), false);
+  if (FDeletionSource != nullptr) FFieldNames.push_back(ColumnName(*FFamily, kDeletedColumn));
+  FValues.resize(FFieldNames.size());
+  FAbsent.assign(FFieldNames.size(), false);
   FTotal = FSource.RecordCount();
 
   FConnection.SetDateOrder(DateOrderOf(FSource.FormatSettings()));
@@ -283,9 +301,10 @@ void TCopyRunner::PrepareTable(bool bulkLoad) {
       // added after the load: building an index at once is far cheaper than
       // row by row.
       FKeyDeferred = bulkLoad;
-      const auto script = BuildDestinationScript(
-          FConnection.Protocol(), FOptions.TableName, FFieldList, FSource.FormatSettings(),
-          FOptions.Typed ? ctTyped : ctPlain, bulkLoad ? pkAfterLoad : pkWithTable);
+      const auto script =
+          BuildDestinationScript(FConnection.Protocol(), FOptions.TableName, FFieldList,
+                                 FSource.FormatSettings(), FOptions.Typed ? ctTyped : ctPlain,
+                                 bulkLoad ? pkAfterLoad : pkWithTable, FDeletionSource != nullptr);
       const std::string text = StatementText(*script);
       Target().Tell(skScript, text);
       FConnection.Execute(text);
@@ -404,8 +423,16 @@ void TCopyRunner::NoteEnd() {
 }
 
 void TCopyRunner::ReadRecord(TCopyRowStrategy& strategy) {
-  if (const std::optional<TValueFailure> failure = FRowWriter->AppendRow(strategy.RowText()))
+  std::string& row = strategy.RowText();
+  const std::size_t start = row.size();
+  if (const std::optional<TValueFailure> failure = FRowWriter->AppendRow(row))
     ValueRefused(failure->Problem, *FFields[failure->Field]);
+  if (FDeletionSource == nullptr) return;
+  // The deletion flag is the row's last field, before its line feed.
+  row.pop_back();
+  if (row.size() > start) row += '\t';
+  row += DeletedFlag();
+  row += '\n';
 }
 
 void TCopyRunner::ReadValues() {
@@ -422,6 +449,7 @@ void TCopyRunner::ReadValues() {
       FValues[i] = QuoteLiteral(FDialect, FText);
     }
   }
+  if (FDeletionSource != nullptr) FValues.back() = QuoteLiteral(FDialect, DeletedFlag());
 }
 
 void TCopyRunner::ValueRefused(TValueProblem problem, const TField& field) {
@@ -448,7 +476,9 @@ void CheckCopyRun(const TDataSet& source, int sourceCodePage, const TSqlConnecti
         "Riprendere un import e svuotare la tabella prima di copiare si escludono.");
   if (options.Mode == cmCopy && !connection.SupportsCopy())
     throw ETransferError("La modalità copy è disponibile solo per PostgreSQL.");
-  CheckFieldNames(SourceFields(source, sourceCodePage));
+  if (options.IncludeDeleted && dynamic_cast<const TDbfTable*>(&source) == nullptr)
+    throw ETransferError("Solo le tabelle DBF hanno record cancellati da copiare.");
+  CheckFieldNames(RunFields(source, sourceCodePage, options));
   // Opening the conversion is the test of the code page.
   [[maybe_unused]] const auto conversion = OpenTableText(source, sourceCodePage);
 }

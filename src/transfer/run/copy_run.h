@@ -40,7 +40,7 @@
 // key equals record c as the run would send it, and copies from record c + 1
 // on; where the family keeps a sequence for the key, it is first set to go on
 // after that row, so the table ends as an uninterrupted run leaves it. A table that is not there
-// yet is a run from the first record. Records flagged deleted are skipped, as in every run. A
+// yet is a run from the first record. Records flagged deleted are skipped, unless IncludeDeleted. A
 // mismatch refuses the run before anything is sent.
 //
 // Before anything is sent, a connection the server has ended since it was
@@ -61,6 +61,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "data/dataset.h"
 #include "sql/sql_connection.h"
@@ -85,6 +86,12 @@ struct TRunOptions {
   bool Typed = false;
   // Go on from what the table holds (see above); excludes EmptyTable.
   bool Resume = false;
+  // The columns' names, one per field in field order, unquoted; empty: the
+  // fields' own names. A database container gives its tables long names.
+  std::vector<std::string> ColumnNames = {};
+  // Records flagged deleted are sent too, each with a last boolean column
+  // (kDeletedColumn) telling whether it is; DBF tables only.
+  bool IncludeDeleted = false;
 };
 
 enum TStatementKind { skScript, skDelete, skInsert, skCopy };

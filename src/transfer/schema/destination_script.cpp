@@ -47,20 +47,26 @@ std::optional<std::int32_t> DeclaredWidth(const TServerFamily& family, const TSo
 
 }  // namespace
 
+std::string DestinationColumnType(const TServerFamily& family, const TSourceField& field,
+                                  const TFormatSettings& settings, TColumnTyping typing) {
+  if (typing == ctTyped && field.Digits) return DigitsColumnType(family, *field.Digits);
+  return ColumnType(family, field.DataType, typing, DeclaredWidth(family, field, settings));
+}
+
 std::optional<std::vector<std::string>> BuildDestinationScript(
     std::string_view serverKind, std::string_view table, const std::vector<TSourceField>& fields,
-    const TFormatSettings& settings, TColumnTyping typing, TPrimaryKeyTiming timing) {
+    const TFormatSettings& settings, TColumnTyping typing, TPrimaryKeyTiming timing,
+    bool deletedColumn) {
   const TServerFamily* family = ServerFamilyOf(serverKind);
   if (family == nullptr) return std::nullopt;
   std::vector<std::string> columns;
   columns.reserve(fields.size());
-  for (const auto& field : fields) {
-    const std::string type =
-        typing == ctTyped && field.Digits
-            ? DigitsColumnType(*family, *field.Digits)
-            : ColumnType(*family, field.DataType, typing, DeclaredWidth(*family, field, settings));
-    columns.push_back(ColumnName(*family, field.Name) + " " + type);
-  }
+  for (const auto& field : fields)
+    columns.push_back(ColumnName(*family, field.Name) + " " +
+                      DestinationColumnType(*family, field, settings, typing));
+  if (deletedColumn)
+    columns.push_back(ColumnName(*family, kDeletedColumn) + " " +
+                      ColumnType(*family, ftBoolean, ctTyped, std::nullopt));
   return CreateTableScript(*family, table, columns, timing);
 }
 

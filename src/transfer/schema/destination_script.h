@@ -23,13 +23,21 @@
 
 namespace varkelo {
 
+// The column that tells, for a run that sends deleted records too, whether a
+// record was flagged deleted: boolean whatever the typing.
+inline constexpr std::string_view kDeletedColumn = "deleted";
+
+// The column type of one field, as the script declares it.
+std::string DestinationColumnType(const TServerFamily& family, const TSourceField& field,
+                                  const TFormatSettings& settings, TColumnTyping typing);
+
 // The lines of the script; none for a server kind no family has. The table
 // name goes in unchanged. The settings are those the run's text forms follow.
 // pkAfterLoad leaves the primary key out, for the copy mode to add it after
-// the load.
+// the load. `deletedColumn` adds kDeletedColumn after the fields.
 std::optional<std::vector<std::string>> BuildDestinationScript(
     std::string_view serverKind, std::string_view table, const std::vector<TSourceField>& fields,
     const TFormatSettings& settings, TColumnTyping typing = ctPlain,
-    TPrimaryKeyTiming timing = pkWithTable);
+    TPrimaryKeyTiming timing = pkWithTable, bool deletedColumn = false);
 
 }  // namespace varkelo

@@ -1,9 +1,10 @@
+// Mapping an index tag's FOR clause onto a partial index's condition.
 #include "transfer/schema/index_filter.h"
 
 #include <vector>
 
-#include "base/ascii_case.h"
 #include "base/same_text.h"
+#include "transfer/schema/key_field_lookup.h"
 
 namespace varkelo {
 
@@ -98,12 +99,6 @@ std::string_view Mirrored(std::string_view op) {
   return op;
 }
 
-const TFieldDef* FieldNamed(const TDbfTable& source, std::string_view name) {
-  for (int i = 0; i < source.FieldDefs().Count(); ++i)
-    if (EqualIgnoringAsciiCase(source.FieldDefs()[i].Name(), name)) return &source.FieldDefs()[i];
-  return nullptr;
-}
-
 struct TTerm {
   // The term holds for every copied row.
   bool Always = false;
@@ -112,7 +107,8 @@ struct TTerm {
 
 // One term of the conjunction; none when it does not map.
 std::optional<TTerm> Term(const TServerFamily& family, TColumnTyping typing,
-                          std::vector<TToken> tokens, const TDbfTable& source) {
+                          std::vector<TToken> tokens, const TDbfTable& source,
+                          const std::vector<std::string>& columnNames) {
   std::size_t nots = 0;
   while (nots < tokens.size() && tokens[nots].Kind == tkNot) ++nots;
   tokens.erase(tokens.begin(), tokens.begin() + static_cast<std::ptrdiff_t>(nots));
@@ -127,12 +123,12 @@ std::optional<TTerm> Term(const TServerFamily& family, TColumnTyping typing,
   if (!fieldFirst && !numberFirst) return std::nullopt;
   const TToken& name = fieldFirst ? tokens[0] : tokens[2];
   const TToken& number = fieldFirst ? tokens[2] : tokens[0];
-  const TFieldDef* field = FieldNamed(source, name.Text);
-  if (field == nullptr || !ColumnHoldsNumbers(family, field->DataType(), typing))
+  const std::optional<int> field = KeyField(source, name.Text, columnNames);
+  if (!field || !ColumnHoldsNumbers(family, source.FieldDefs()[*field].DataType(), typing))
     return std::nullopt;
   const std::string_view op = ServerOperator(tokens[1].Text);
   if (op.empty()) return std::nullopt;
-  return TTerm{false, ColumnName(family, field->Name()) + " " +
+  return TTerm{false, ColumnName(family, KeyColumnName(source, *field, columnNames)) + " " +
                           std::string(fieldFirst ? op : Mirrored(op)) + " " + number.Text};
 }
 
@@ -140,7 +136,8 @@ std::optional<TTerm> Term(const TServerFamily& family, TColumnTyping typing,
 
 std::optional<std::string> IndexFilterCondition(const TServerFamily& family, TColumnTyping typing,
                                                 std::string_view forExpression,
-                                                const TDbfTable& source) {
+                                                const TDbfTable& source,
+                                                const std::vector<std::string>& columnNames) {
   std::vector<std::vector<TToken>> terms(1);
   for (TToken& token : Tokens(forExpression)) {
     if (token.Kind == tkOther) return std::nullopt;
@@ -151,7 +148,7 @@ std::optional<std::string> IndexFilterCondition(const TServerFamily& family, TCo
   }
   std::string condition;
   for (std::vector<TToken>& tokens : terms) {
-    const std::optional<TTerm> term = Term(family, typing, std::move(tokens), source);
+    const std::optional<TTerm> term = Term(family, typing, std::move(tokens), source, columnNames);
     if (!term) return std::nullopt;
     if (term->Always) continue;
     if (!condition.empty()) condition += " AND ";

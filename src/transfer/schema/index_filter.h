@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "dbf/dbf_table.h"
 #include "sql/server_family.h"
@@ -19,8 +20,10 @@ namespace varkelo {
 
 // The condition for the clause over the source's destination columns, empty
 // when the clause holds for every copied row; none when it does not map.
+// Fields are named as in keys (key_field_lookup.h).
 std::optional<std::string> IndexFilterCondition(const TServerFamily& family, TColumnTyping typing,
                                                 std::string_view forExpression,
-                                                const TDbfTable& source);
+                                                const TDbfTable& source,
+                                                const std::vector<std::string>& columnNames = {});
 
 }  // namespace varkelo

@@ -1,12 +1,13 @@
+// Index tags mapped onto destination columns, and the statements that make them.
 #include "transfer/schema/server_indexes.h"
 
 #include <optional>
 
-#include "base/ascii_case.h"
 #include "base/same_text.h"
 #include "sql/core/sql_error.h"
 #include "sql/server_statements.h"
 #include "transfer/schema/index_filter.h"
+#include "transfer/schema/key_field_lookup.h"
 
 namespace varkelo {
 
@@ -18,52 +19,44 @@ std::string_view Trim(std::string_view text) {
   return text;
 }
 
-// The destination column of a field name, quoted as the script quotes it;
-// empty when no column has it.
+// The destination column of a name in a key, quoted as the script quotes it;
+// none when no field has it.
 std::optional<std::string> ColumnOf(const TServerFamily& family, std::string_view name,
-                                    const TDbfTable& source) {
-  for (int i = 0; i < source.FieldDefs().Count(); ++i)
-    if (EqualIgnoringAsciiCase(source.FieldDefs()[i].Name(), name))
-      return ColumnName(family, source.FieldDefs()[i].Name());
-  return std::nullopt;
+                                    const TDbfTable& source,
+                                    const std::vector<std::string>& columnNames) {
+  const std::optional<int> field = KeyField(source, name, columnNames);
+  if (!field) return std::nullopt;
+  return ColumnName(family, KeyColumnName(source, *field, columnNames));
 }
 
 // One term of a key joined by "+": a field, or one of the functions whose
-// order follows the field's; empty when it maps onto no column.
-std::optional<std::string> TermColumn(const TServerFamily& family, std::string_view term,
-                                      const TDbfTable& source) {
+// order follows the field's; none when it maps onto no column.
+std::optional<TKeyTerm> TermOf(const TServerFamily& family, std::string_view term,
+                               const TDbfTable& source,
+                               const std::vector<std::string>& columnNames) {
   term = Trim(term);
   const std::size_t open = term.find('(');
-  if (open == std::string_view::npos) return ColumnOf(family, term, source);
+  if (open == std::string_view::npos) {
+    std::optional<std::string> column = ColumnOf(family, term, source, columnNames);
+    if (!column) return std::nullopt;
+    return TKeyTerm{std::move(*column), false};
+  }
   if (term.back() != ')') return std::nullopt;
   const std::string_view function = Trim(term.substr(0, open));
   std::string_view inside = term.substr(open + 1, term.size() - open - 2);
   const std::size_t comma = inside.find(',');
   const bool withArguments = comma != std::string_view::npos;
   if (withArguments) inside = inside.substr(0, comma);
-  const std::optional<std::string> column = ColumnOf(family, Trim(inside), source);
+  std::optional<std::string> column = ColumnOf(family, Trim(inside), source, columnNames);
   if (!column) return std::nullopt;
-  if (SameText(function, "STR")) return column;
+  if (SameText(function, "STR")) return TKeyTerm{std::move(*column), false};
   if (withArguments) return std::nullopt;
-  if (SameText(function, "DTOS")) return column;
+  if (SameText(function, "DTOS")) return TKeyTerm{std::move(*column), false};
   // Bytes that sort as the number does.
-  if (SameText(function, "BINTOC")) return column;
+  if (SameText(function, "BINTOC")) return TKeyTerm{std::move(*column), false};
   if (SameText(function, "UPPER") || SameText(function, "UPPERCASE"))
-    return UpperCaseKey(family, *column);
+    return TKeyTerm{std::move(*column), true};
   return std::nullopt;
-}
-
-std::optional<std::vector<std::string>> KeyColumns(const TServerFamily& family,
-                                                   std::string_view key, const TDbfTable& source) {
-  std::vector<std::string> columns;
-  while (true) {
-    const std::size_t plus = key.find('+');
-    const std::optional<std::string> column = TermColumn(family, key.substr(0, plus), source);
-    if (!column) return std::nullopt;
-    columns.push_back(*column);
-    if (plus == std::string_view::npos) return columns;
-    key.remove_prefix(plus + 1);
-  }
 }
 
 std::string SafeName(std::string_view text) {
@@ -80,40 +73,63 @@ std::string OneLine(std::string_view text) {
   return line;
 }
 
+std::string IndexStatement(const TServerIndex& index, std::string_view table, bool unique) {
+  const std::string statement = CreateIndexStatement(index.Name, table, index.Keys, unique);
+  return index.Filter.empty() ? statement : statement + " " + index.Filter;
+}
+
 }  // namespace
 
+std::optional<std::vector<TKeyTerm>> MapKeyExpression(const TServerFamily& family,
+                                                      std::string_view key, const TDbfTable& source,
+                                                      const std::vector<std::string>& columnNames) {
+  std::vector<TKeyTerm> terms;
+  while (true) {
+    const std::size_t plus = key.find('+');
+    std::optional<TKeyTerm> term = TermOf(family, key.substr(0, plus), source, columnNames);
+    if (!term) return std::nullopt;
+    terms.push_back(std::move(*term));
+    if (plus == std::string_view::npos) return terms;
+    key.remove_prefix(plus + 1);
+  }
+}
+
 TServerIndexPlan PlanServerIndexes(const TServerFamily& family, std::string_view table,
-                                   const TDbfTable& source, TColumnTyping typing) {
+                                   const TDbfTable& source, TColumnTyping typing,
+                                   const std::vector<std::string>& columnNames) {
   TServerIndexPlan plan;
   for (const TDbfIndexDef& def : source.IndexDefs()) {
     if (!def.Temporary) continue;
-    const std::optional<std::vector<std::string>> columns =
-        KeyColumns(family, def.SortField, source);
+    const std::optional<std::vector<TKeyTerm>> terms =
+        MapKeyExpression(family, def.SortField, source, columnNames);
     const std::optional<std::string> filter =
-        def.ForExpression.empty() ? std::optional<std::string>(std::string())
-                                  : IndexFilterCondition(family, typing, def.ForExpression, source);
-    if (!columns || !filter) {
+        def.ForExpression.empty()
+            ? std::optional<std::string>(std::string())
+            : IndexFilterCondition(family, typing, def.ForExpression, source, columnNames);
+    if (!terms || !filter) {
       const std::string expression =
           def.ForExpression.empty() ? def.SortField : def.SortField + " FOR " + def.ForExpression;
       plan.Skipped.push_back({def.IndexFile, OneLine(expression)});
       continue;
     }
-    std::string list;
-    for (const std::string& column : *columns) {
-      if (!list.empty()) list += ", ";
-      list += column;
-      if (def.Has(ixDescending)) list += " DESC";
-    }
     TServerIndex index;
+    for (const TKeyTerm& term : *terms) {
+      if (!index.Keys.empty()) index.Keys += ", ";
+      index.Keys += term.UpperCase ? UpperCaseKey(family, term.Column) : term.Column;
+      if (def.Has(ixDescending)) index.Keys += " DESC";
+    }
     index.Tag = def.IndexFile;
     index.Name = SafeName(std::string(table) + "_" + def.IndexFile);
-    const std::string where = filter->empty() ? "" : " " + IndexFilterClause(family, *filter);
-    index.Statement = CreateIndexStatement(index.Name, table, list, false) + where;
-    if (def.Has(ixUnique) || def.Has(ixPrimary))
-      index.UniqueStatement = CreateIndexStatement(index.Name, table, list, true) + where;
+    if (!filter->empty()) index.Filter = IndexFilterClause(family, *filter);
+    index.Statement = IndexStatement(index, table, false);
+    if (def.Has(ixUnique) || def.Has(ixPrimary)) MakeUniqueIndex(index, table);
     plan.Indexes.push_back(std::move(index));
   }
   return plan;
+}
+
+void MakeUniqueIndex(TServerIndex& index, std::string_view table) {
+  index.UniqueStatement = IndexStatement(index, table, true);
 }
 
 std::vector<std::string> CreateServerIndexes(TSqlConnection& connection,

@@ -1,9 +1,20 @@
+// The text the run sends for a value, and the conversion it goes through.
 #include "transfer/values/value_rule.h"
+
+#include <algorithm>
 
 #include "data/canonical_value.h"
 #include "data/kinds/field_kind_traits.h"
 
 namespace varkelo {
+
+std::unique_ptr<TTableText> OpenTableText(const TDataSet& source, int codePage) {
+  const bool hasText =
+      std::any_of(source.Fields().begin(), source.Fields().end(),
+                  [](const auto& field) { return IsCodePageText(field->DataType()); });
+  if (hasText && !source.IsEmpty()) return std::make_unique<TTableText>(codePage);
+  return std::make_unique<TTableText>(CodePageAvailable(codePage) ? codePage : kUtf8CodePage);
+}
 
 namespace {
 

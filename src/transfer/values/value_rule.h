@@ -5,12 +5,20 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
+#include "data/dataset.h"
 #include "data/field.h"
 #include "transfer/values/table_text.h"
 
 namespace varkelo {
+
+// The conversion of a source's text from its code page. A code page that
+// cannot be converted is refused (ETransferError) only when there is text to
+// convert: records with character or memo fields. Without, text is never
+// met, and UTF-8 stands in.
+std::unique_ptr<TTableText> OpenTableText(const TDataSet& source, int codePage);
 
 enum TValueProblem { vpNone, vpZeroByte, vpNotRepresentable };
 

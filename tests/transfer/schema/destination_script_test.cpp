@@ -120,6 +120,20 @@ TEST(DestinationScript, TypedColumnsOfEachKind) {
                     "K varbinary(max),", "L int,", "PRIMARY KEY (idkey)", ")"}));
 }
 
+TEST(DestinationScript, TheDeletedColumnIsBooleanWhateverTheTyping) {
+  const std::vector<TSourceField> fields = {{"S", ftString, 4}};
+  for (const TColumnTyping typing : {ctPlain, ctTyped}) {
+    EXPECT_EQ(BuildDestinationScript("postgresql", "T", fields, TFormatSettings::Italian(), typing,
+                                     pkAfterLoad, true),
+              (TLines{"-- POSTGRESQL", "CREATE TABLE T (", "idkey serial,", "S varchar(4),",
+                      "deleted boolean", ")"}));
+  }
+  EXPECT_EQ(BuildDestinationScript("mssql", "T", fields, TFormatSettings::Italian(), ctPlain,
+                                   pkWithTable, true)
+                .value_or(TLines{})[4],
+            "deleted bit,");
+}
+
 // Numbers kept as decimal digits take columns by their digits: exact ones
 // (dBase N) an exact decimal of their width and scale, or an integer wide
 // enough when they have no scale; the digits of a float (F) a float. The

@@ -23,16 +23,20 @@ using test::TDbfBuilder;
 using test::TMdxBuilder;
 using test::TTempFolder;
 
+std::string WriteTable(const TTempFolder& folder) {
+  return TDbfBuilder(0x03)
+      .LanguageId(0x57)
+      .ProductionIndex(1)
+      .Field("NAME", 'C', 10)
+      .Field("QTY", 'N', 5)
+      .Field("BORN", 'D', 8)
+      .Record({"Rossi", "5", "20240101"})
+      .WriteTo(folder.Path() / "t.dbf");
+}
+
 TEST(ServerIndexes, TagsThatMapOntoColumnsBecomeIndexesAndTheOthersAreSkipped) {
   TTempFolder folder;
-  const std::string path = TDbfBuilder(0x03)
-                               .LanguageId(0x57)
-                               .ProductionIndex(1)
-                               .Field("NAME", 'C', 10)
-                               .Field("QTY", 'N', 5)
-                               .Field("BORN", 'D', 8)
-                               .Record({"Rossi", "5", "20240101"})
-                               .WriteTo(folder.Path() / "t.dbf");
+  const std::string path = WriteTable(folder);
   TMdxBuilder()
       .LanguageId(0x57)
       .Tag({"NAME", "NAME"})
@@ -141,6 +145,50 @@ TEST(ServerIndexes, ForClausesThatMapOntoColumnsMakePartialIndexes) {
       }
     }
   }
+}
+
+TEST(ServerIndexes, KeysAndForClausesMayNameTheLongNamesTheColumnsTake) {
+  TTempFolder folder;
+  const std::string path = TDbfBuilder(0x30)
+                               .LanguageId(0x03)
+                               .ProductionIndex(1)
+                               .Field("CUSTOMER_N", 'C', 10)
+                               .Field("QTY", 'I', 4)
+                               .Field("BORN", 'D', 8)
+                               .WriteTo(folder.Path() / "t.dbf");
+  TCdxBuilder()
+      .Tag(TCdxTag("BYNAME", "UPPER(customer_name)+DTOS(BORN)").WithKeyLength(18))
+      .Tag(TCdxTag("LONGQTY", "quantity").WithFor("quantity > 0 AND !DELETED()").WithKeyLength(4))
+      .Tag(TCdxTag("SHORT", "QTY").WithFor("QTY <> 1").AsCandidate().WithKeyLength(4))
+      .WriteTo(folder.File("t.cdx"));
+  TDbfTable table;
+  table.SetTableName(path);
+  table.SetReadOnly(true);
+  table.Open();
+  const std::vector<std::string> columns = {"customer_name", "quantity", "born on"};
+  const TServerFamily& family = ServerFamily(sdPostgreSql);
+
+  const TServerIndexPlan plan = PlanServerIndexes(family, "c", table, ctTyped, columns);
+  ASSERT_EQ(plan.Indexes.size(), 3u);
+  EXPECT_EQ(plan.Indexes[0].Statement,
+            "CREATE INDEX c_BYNAME ON c (upper(customer_name), \"born on\")");
+  EXPECT_EQ(plan.Indexes[1].Statement, "CREATE INDEX c_LONGQTY ON c (quantity) WHERE quantity > 0");
+  EXPECT_EQ(plan.Indexes[2].UniqueStatement,
+            "CREATE UNIQUE INDEX c_SHORT ON c (quantity) WHERE quantity <> 1");
+  TServerIndex byName = plan.Indexes[0];
+  MakeUniqueIndex(byName, "c");
+  EXPECT_EQ(byName.UniqueStatement,
+            "CREATE UNIQUE INDEX c_BYNAME ON c (upper(customer_name), \"born on\")");
+
+  const auto terms = MapKeyExpression(family, "upper(Customer_Name) + QTY", table, columns);
+  ASSERT_TRUE(terms.has_value());
+  ASSERT_EQ(terms->size(), 2u);
+  EXPECT_EQ((*terms)[0].Column, "customer_name");
+  EXPECT_TRUE((*terms)[0].UpperCase);
+  EXPECT_EQ((*terms)[1].Column, "quantity");
+  EXPECT_FALSE((*terms)[1].UpperCase);
+  EXPECT_FALSE(MapKeyExpression(family, "customer_name+SUBSTR(QTY,1)", table, columns));
+  EXPECT_FALSE(MapKeyExpression(family, "customer", table, columns));
 }
 
 }  // namespace

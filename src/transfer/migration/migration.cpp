@@ -1,0 +1,355 @@
+// The migration's run: looking, preparing, the jobs' threads, then the
+// relations and defaults.
+#include "transfer/migration/migration.h"
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <thread>
+
+#include "sql/core/sql_lines.h"
+#include "sql/server_statements.h"
+#include "sql/sql_connection.h"
+#include "transfer/migration/table_keys.h"
+#include "transfer/values/transfer_error.h"
+
+namespace varkelo {
+
+namespace {
+
+constexpr auto kProgressInterval = std::chrono::milliseconds(100);
+
+std::int64_t WholeNumber(const std::string& text) {
+  std::int64_t number = -1;
+  std::from_chars(text.data(), text.data() + text.size(), number);
+  return number;
+}
+
+class TMigrationRun {
+ public:
+  TMigrationRun(const TMigrationPlan& plan, const TMigrationOptions& options,
+                const TSqlSettings& server, const TFormatSettings& settings,
+                const TMigrationEvents& events)
+      : FPlan(plan),
+        FOptions(options),
+        FServer(server),
+        FSettings(settings),
+        FEvents(events),
+        FForms(*plan.Family->Migration),
+        FExists(plan.Tables.size(), false) {
+    FControl.SetSettings(server);
+    FReport.Warnings = plan.Warnings;
+    for (const TPlannedTable& table : plan.Tables) {
+      TTableReport& report = FReport.Tables.emplace_back();
+      report.Table = table.Name;
+      report.Source = table.Source;
+      report.Warnings = table.Warnings;
+    }
+  }
+
+  TMigrationReport Run() {
+    const auto start = std::chrono::steady_clock::now();
+    Look();
+    Prepare();
+    Load();
+    if (!FReport.Stopped) {
+      if (FOptions.ForeignKeys) Relations();
+      Defaults();
+    }
+    FControl.Disconnect();
+    FReport.Seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return std::move(FReport);
+  }
+
+ private:
+  // --- Before anything is sent.
+  void Look() {
+    std::string existing;
+    for (std::size_t i = 0; i < FPlan.Tables.size(); ++i) {
+      const TPlannedTable& table = FPlan.Tables[i];
+      if (!table.Problems.empty()) continue;
+      FExists[i] = FControl.TableExists(table.QuotedName);
+      if (FExists[i]) existing += (existing.empty() ? "" : ", ") + table.QuotedName;
+    }
+    if (!existing.empty() && !FOptions.Resume && !FOptions.Empty)
+      throw ETransferError("Le tabelle " + existing +
+                           " esistono già sul server: la migrazione può riprendere (resume) o "
+                           "svuotarle (empty). Nessun dato è stato inviato.");
+  }
+
+  // --- The state table, the emptying, the creation.
+  void Prepare() {
+    FControl.Execute(std::string(FForms.CreateStateTable));
+    for (std::size_t i = 0; i < FPlan.Tables.size(); ++i) {
+      const TPlannedTable& table = FPlan.Tables[i];
+      TTableReport& report = FReport.Tables[i];
+      if (!table.Problems.empty()) {
+        report.Outcome = toRefused;
+        report.Errors = table.Problems;
+        continue;
+      }
+      if (FOptions.Resume && FExists[i]) {
+        const std::string records =
+            FControl.SelectValue(FForms.VerifiedStatement(table.QuotedName, table.Source));
+        if (!records.empty()) {
+          report.Outcome = toVerifiedBefore;
+          report.Records = WholeNumber(records);
+          report.Rows = WholeNumber(FControl.SelectValue(CountStatement(table.QuotedName)));
+          continue;
+        }
+      }
+      FControl.Execute(FForms.ForgetStatement(table.QuotedName));
+      FQueue.push_back(i);
+    }
+    DropForeignKeys();
+    if (FOptions.Empty) {
+      std::set<std::size_t> emptied;
+      for (const std::size_t i : FQueue) Empty(i, emptied);
+    }
+    std::vector<std::size_t> created;
+    for (const std::size_t i : FQueue) {
+      if (FExists[i] || Create(i)) created.push_back(i);
+    }
+    FQueue = std::move(created);
+  }
+
+  // The foreign keys an earlier run made on the tables to load: they would
+  // refuse a child's rows loaded before its parent's. The relations make
+  // them again once every table is in.
+  void DropForeignKeys() {
+    const auto queued = [this](std::size_t table) {
+      return std::find(FQueue.begin(), FQueue.end(), table) != FQueue.end();
+    };
+    for (const TPlannedRelation& relation : FPlan.Relations) {
+      if (!relation.Problem.empty() || !FExists[relation.Child]) continue;
+      if (!queued(relation.Child) && !queued(relation.Parent)) continue;
+      const std::string& child = FPlan.Tables[relation.Child].QuotedName;
+      if (HasObject(FControl, child, relation.Name))
+        FControl.Execute(DropConstraintStatement(child, relation.Name));
+    }
+  }
+
+  // Children first: a foreign key between them that the migration did not
+  // make would refuse a parent's rows going first.
+  void Empty(std::size_t table, std::set<std::size_t>& emptied) {
+    if (!emptied.insert(table).second) return;
+    for (const TPlannedRelation& relation : FPlan.Relations)
+      if (relation.Problem.empty() && relation.Parent == table) Empty(relation.Child, emptied);
+    if (!FExists[table] || std::find(FQueue.begin(), FQueue.end(), table) == FQueue.end()) return;
+    FControl.Execute(DeleteAllStatement(FPlan.Tables[table].QuotedName));
+  }
+
+  bool Create(std::size_t i) {
+    try {
+      FControl.Execute(StatementText(FPlan.Tables[i].Script));
+      return true;
+    } catch (const ESqlError& error) {
+      FReport.Tables[i].Outcome = toFailed;
+      FReport.Tables[i].Errors.push_back("La tabella non è stata creata: " + error.Message());
+      return false;
+    }
+  }
+
+  // --- The jobs.
+  void Load() {
+    std::stable_sort(FQueue.begin(), FQueue.end(), [this](std::size_t a, std::size_t b) {
+      return FPlan.Tables[a].Bytes > FPlan.Tables[b].Bytes;
+    });
+    for (const std::size_t i : FQueue) FRecordsTotal += FPlan.Tables[i].RecordCount;
+    const std::size_t jobs = std::min(std::max<std::size_t>(FOptions.Jobs, 1), FQueue.size());
+    FProgress = std::vector<TJobProgress>(jobs);
+    FCurrent.assign(jobs, std::nullopt);
+    FActive = jobs;
+    {
+      std::vector<std::jthread> threads;
+      for (std::size_t job = 0; job < jobs; ++job) threads.emplace_back([this, job] { Work(job); });
+      Watch();
+    }
+    for (std::size_t next = FNext; next < FQueue.size(); ++next) {
+      TTableReport& report = FReport.Tables[FQueue[next]];
+      report.Outcome = toStopped;
+      report.Errors.push_back("Non iniziata: la migrazione è stata interrotta.");
+    }
+    FReport.Stopped = FStop;
+  }
+
+  // The caller's thread while the jobs run: stop requests and progress.
+  void Watch() {
+    std::unique_lock lock(FMutex);
+    while (FActive > 0) {
+      FChanged.wait_for(lock, kProgressInterval);
+      lock.unlock();
+      if (FEvents.ShouldStop && FEvents.ShouldStop()) FStop = true;
+      if (FEvents.OnProgress) FEvents.OnProgress(Snapshot());
+      lock.lock();
+    }
+  }
+
+  TMigrationProgress Snapshot() {
+    const std::lock_guard lock(FMutex);
+    TMigrationProgress progress;
+    progress.Tables = FQueue.size();
+    progress.TablesDone = FTablesDone;
+    progress.RecordsTotal = FRecordsTotal;
+    progress.RecordsDone = FRecordsFinished;
+    for (std::size_t job = 0; job < FCurrent.size(); ++job) {
+      if (!FCurrent[job]) continue;
+      const TPlannedTable& table = FPlan.Tables[*FCurrent[job]];
+      const std::int64_t done = FProgress[job].Done;
+      progress.InFlight.push_back({table.Name, FProgress[job].Step, done, table.RecordCount});
+      progress.RecordsDone += std::min(done, table.RecordCount);
+    }
+    return progress;
+  }
+
+  void Work(std::size_t job) {
+    TSqlConnection connection;
+    connection.SetSettings(FServer);
+    const TTableJob tableJob{FOptions, FSettings, [this] { return FStop.load(); },
+                             FEvents.BeforeVerification};
+    while (true) {
+      std::size_t index = 0;
+      {
+        const std::lock_guard lock(FMutex);
+        if (FStop || FNext == FQueue.size()) break;
+        index = FQueue[FNext++];
+        FCurrent[job] = index;
+        FProgress[job].Done = 0;
+        FProgress[job].Step = tsLoad;
+      }
+      TTableReport report = Migrate(index, connection, tableJob, FProgress[job]);
+      {
+        const std::lock_guard lock(FMutex);
+        const bool failed = report.Outcome == toFailed || report.Outcome == toDiffers;
+        FReport.Tables[index] = std::move(report);
+        FCurrent[job].reset();
+        ++FTablesDone;
+        FRecordsFinished += FPlan.Tables[index].RecordCount;
+        if (failed && FOptions.FailFast) FStop = true;
+      }
+      FChanged.notify_all();
+    }
+    connection.Disconnect();
+    {
+      const std::lock_guard lock(FMutex);
+      --FActive;
+    }
+    FChanged.notify_all();
+  }
+
+  TTableReport Migrate(std::size_t index, TSqlConnection& connection, const TTableJob& job,
+                       TJobProgress& progress) {
+    try {
+      return MigrateTable(FPlan.Tables[index], connection, job, progress);
+    } catch (...) {
+      // MigrateTable reports every failure of its own; this is the rest.
+      TTableReport report = FReport.Tables[index];
+      report.Outcome = toFailed;
+      report.Errors.push_back("Errore inatteso durante la migrazione della tabella.");
+      return report;
+    }
+  }
+
+  // --- Once every table has arrived.
+  void Relations() {
+    for (const TPlannedRelation& relation : FPlan.Relations) {
+      TRelationReport& report = FReport.Relations.emplace_back();
+      report.Description = relation.Description;
+      if (!relation.Problem.empty()) {
+        report.Problem = relation.Problem;
+        continue;
+      }
+      const TPlannedTable& child = FPlan.Tables[relation.Child];
+      const TPlannedTable& parent = FPlan.Tables[relation.Parent];
+      for (const std::size_t i : {relation.Child, relation.Parent})
+        if (report.Problem.empty() && !FReport.Tables[i].Arrived())
+          report.Problem = "la tabella " + FPlan.Tables[i].Name + " non è arrivata sul server.";
+      if (!report.Problem.empty()) continue;
+      try {
+        if (HasObject(FControl, child.QuotedName, relation.Name)) {
+          report.Existed = true;
+          continue;
+        }
+        report.Orphans = WholeNumber(FControl.SelectValue(OrphanCountStatement(
+            child.QuotedName, relation.ChildColumns, parent.QuotedName, relation.ParentColumns)));
+        if (report.Orphans > 0) {
+          report.Problem = std::to_string(report.Orphans) +
+                           " righe senza la riga madre: la chiave esterna non è stata creata.";
+          continue;
+        }
+        FControl.Execute(AddForeignKeyStatement(child.QuotedName, relation.Name,
+                                                relation.ChildColumns, parent.QuotedName,
+                                                relation.ParentColumns));
+        report.Created = true;
+      } catch (const ESqlError& error) {
+        report.Problem = error.Message();
+      }
+    }
+  }
+
+  void Defaults() {
+    for (std::size_t i = 0; i < FPlan.Tables.size(); ++i) {
+      const TPlannedTable& table = FPlan.Tables[i];
+      if (!FReport.Tables[i].Arrived()) continue;
+      for (const TPlannedDefault& value : table.Defaults) {
+        TDefaultReport& report = FReport.Defaults.emplace_back();
+        report.Table = table.Name;
+        report.Column = value.Column;
+        report.Expression = value.Expression;
+        if (!value.Value) {
+          report.Problem = "il server non ha un valore equivalente.";
+          continue;
+        }
+        try {
+          FControl.Execute(
+              FForms.ColumnDefaultStatement(table.QuotedName, value.QuotedColumn, *value.Value));
+          report.Applied = true;
+        } catch (const ESqlError& error) {
+          report.Problem = error.Message();
+        }
+      }
+    }
+  }
+
+  const TMigrationPlan& FPlan;
+  const TMigrationOptions& FOptions;
+  const TSqlSettings& FServer;
+  const TFormatSettings& FSettings;
+  const TMigrationEvents& FEvents;
+  const TMigrationForms& FForms;
+  TSqlConnection FControl;
+  TMigrationReport FReport;
+  // Parallel to the plan's tables.
+  std::vector<bool> FExists;
+  // The tables to load, in loading order.
+  std::vector<std::size_t> FQueue;
+
+  // Shared with the jobs: FStop alone without the mutex.
+  std::atomic<bool> FStop = false;
+  std::mutex FMutex;
+  std::condition_variable FChanged;
+  std::size_t FNext = 0;
+  std::size_t FActive = 0;
+  std::size_t FTablesDone = 0;
+  std::int64_t FRecordsFinished = 0;
+  std::int64_t FRecordsTotal = 0;
+  std::vector<TJobProgress> FProgress;
+  std::vector<std::optional<std::size_t>> FCurrent;
+};
+
+}  // namespace
+
+TMigrationReport RunMigration(const TMigrationPlan& plan, const TMigrationOptions& options,
+                              const TSqlSettings& server, const TFormatSettings& settings,
+                              const TMigrationEvents& events) {
+  if (plan.Family == nullptr || plan.Family->Migration == nullptr)
+    throw ETransferError("Il piano della migrazione non ha un tipo di server che la accolga.");
+  return TMigrationRun(plan, options, server, settings, events).Run();
+}
+
+}  // namespace varkelo

@@ -1,0 +1,369 @@
+// Making a migration's plan: the sources found, each table opened once for
+// its structure, the names checked against each other, the relations paired.
+#include "transfer/migration/migration_plan.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+
+#include "base/ascii_case.h"
+#include "base/file_lookup.h"
+#include "base/same_text.h"
+#include "codepage/code_page.h"
+#include "dbf/container/container_name_map.h"
+#include "dbf/dbf_table.h"
+#include "sql/migration_statements.h"
+#include "sql/server_statements.h"
+#include "transfer/migration/default_values.h"
+#include "transfer/migration/migration_source.h"
+#include "transfer/migration/migration_sources.h"
+#include "transfer/schema/destination_script.h"
+#include "transfer/schema/field_name_check.h"
+#include "transfer/schema/index_filter.h"
+#include "transfer/values/transfer_error.h"
+
+namespace varkelo {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Text of a container (names, tags) in UTF-8; none when it is no text of its
+// code page.
+std::optional<std::string> ContainerText(std::string_view text, int codePage) {
+  if (IsAscii(text)) return std::string(text);
+  if (!CodePageAvailable(codePage)) return std::nullopt;
+  std::string utf8;
+  if (!TCodePageConverter(codePage, umStop).AppendUtf8(text, utf8)) return std::nullopt;
+  return utf8;
+}
+
+// The table file's bytes with its memo file's, the measure of its load.
+std::uintmax_t TableBytes(const std::string& file) {
+  std::error_code error;
+  std::uintmax_t bytes = fs::file_size(file, error);
+  if (error) bytes = 0;
+  for (const char* extension : {".dbt", ".fpt"}) {
+    const std::optional<std::string> memo =
+        FindFileIgnoringCase(fs::path(file).replace_extension(extension).string());
+    if (!memo) continue;
+    const std::uintmax_t memoBytes = fs::file_size(*memo, error);
+    if (!error) bytes += memoBytes;
+  }
+  return bytes;
+}
+
+// Whether a backlink (a container's path from the table's folder, written
+// with backslashes) names that container.
+bool NamesContainer(const std::string& table, const std::string& backlink,
+                    const std::string& container) {
+  std::string relative = backlink;
+  std::replace(relative.begin(), relative.end(), '\\', '/');
+  const fs::path linked = (fs::absolute(table).parent_path() / relative).lexically_normal();
+  return EqualIgnoringAsciiCase(linked.string(),
+                                fs::absolute(container).lexically_normal().string());
+}
+
+// A tag of an open table with its key mapped onto columns.
+struct TTagColumns {
+  std::string Tag;
+  std::string Expression;
+  bool Unique = false;
+  // Present when every term is a column as it is and every row is in the tag.
+  std::optional<std::vector<std::string>> Columns;
+};
+
+std::optional<std::vector<std::string>> PlainColumns(
+    const std::optional<std::vector<TKeyTerm>>& terms) {
+  if (!terms) return std::nullopt;
+  std::vector<std::string> columns;
+  for (const TKeyTerm& term : *terms) {
+    if (term.UpperCase) return std::nullopt;
+    columns.push_back(term.Column);
+  }
+  return columns;
+}
+
+const TTagColumns* FindTag(const std::vector<TTagColumns>& tags, std::string_view name) {
+  const auto it = std::find_if(tags.begin(), tags.end(),
+                               [name](const TTagColumns& tag) { return SameText(tag.Tag, name); });
+  return it == tags.end() ? nullptr : &*it;
+}
+
+class TPlanner {
+ public:
+  TPlanner(const TMigrationOptions& options, const TServerFamily& family,
+           const TFormatSettings& settings)
+      : FOptions(options), FFamily(family), FSettings(settings) {}
+
+  TMigrationPlan Plan() {
+    if (FFamily.Migration == nullptr)
+      throw ETransferError("La migrazione non è disponibile per il tipo di server " +
+                           std::string(FFamily.KindNames.front()) +
+                           ": solo PostgreSQL verifica i dati come la migrazione li confronta.");
+    FSources = FindMigrationSources(FOptions.Sources);
+    FPlan.Family = &FFamily;
+    for (const TDatabaseContainer& container : FSources.Containers)
+      for (const std::string& warning : container.Warnings)
+        FPlan.Warnings.push_back(container.FileName + ": " + warning);
+    for (const TFoundTable& found : FSources.Tables) PlanTable(found);
+    CheckNames();
+    for (std::size_t i = 0; i < FSources.Tables.size(); ++i) PlanRelations(i);
+    return std::move(FPlan);
+  }
+
+ private:
+  const TContainerTable* ContainerTableOf(const TFoundTable& found) const {
+    if (!found.Container) return nullptr;
+    return &FSources.Containers[*found.Container].Tables[found.ContainerTable];
+  }
+
+  void PlanTable(const TFoundTable& found) {
+    TPlannedTable& planned = FPlan.Tables.emplace_back();
+    FTags.emplace_back();
+    const TContainerTable* containerTable = ContainerTableOf(found);
+    const int containerCodePage =
+        found.Container ? FSources.Containers[*found.Container].CodePage : 0;
+    if (containerTable != nullptr) {
+      planned.Container = FSources.Containers[*found.Container].FileName;
+      planned.Problems = containerTable->Problems;
+      planned.Name = ContainerText(containerTable->Name, containerCodePage).value_or("");
+    } else {
+      planned.Name = fs::path(found.File).stem().string();
+    }
+    planned.QuotedName = ColumnName(FFamily, planned.Name);
+    if (!IsValidFieldName(planned.Name))
+      planned.Problems.push_back("Il nome di tabella \"" + planned.Name +
+                                 "\" non è valido sul server.");
+    planned.Source = found.File;
+    if (found.File.empty()) return;
+    planned.Bytes = TableBytes(found.File);
+    TDbfTable table;
+    try {
+      OpenMigrationTable(table, found.File, FSettings);
+    } catch (const std::exception& error) {
+      planned.Problems.push_back(std::string("Il file non si apre: ") + error.what());
+      return;
+    }
+    planned.RecordCount = table.RecordCount();
+    planned.Fields = SourceFields(table, table.CodePage());
+    if (containerTable != nullptr)
+      NameFromContainer(planned, *containerTable, containerCodePage, table);
+    else
+      CheckBacklink(planned, table);
+    for (const TSourceField& field : planned.Fields) planned.ColumnNames.push_back(field.Name);
+    CheckColumns(planned);
+    if (!planned.Problems.empty()) return;
+    planned.Script = *BuildDestinationScript(
+        FFamily.KindNames.front(), planned.QuotedName, planned.Fields, FSettings,
+        FOptions.Typed ? ctTyped : ctPlain, pkAfterLoad, FOptions.IncludeDeleted);
+    PlanKeys(planned, containerTable, table);
+    if (containerTable != nullptr && !containerTable->FieldCountProblem(table.FieldDefs().Count()))
+      PlanDefaults(planned, *containerTable, containerCodePage);
+  }
+
+  // The columns take the long names the container pairs with the fields.
+  void NameFromContainer(TPlannedTable& planned, const TContainerTable& containerTable,
+                         int codePage, const TDbfTable& table) {
+    const std::vector<std::string> descriptors = DescriptorFieldNames(table.DbfFile()->FieldDefs());
+    if (const auto problem =
+            containerTable.FieldCountProblem(static_cast<int>(descriptors.size()))) {
+      planned.Warnings.push_back(*problem);
+      return;
+    }
+    const TContainerNameMap names(containerTable, descriptors);
+    for (std::size_t i = 0; i < planned.Fields.size() && i < descriptors.size(); ++i) {
+      const std::string longName = names.LongName(descriptors[i]);
+      if (longName == descriptors[i]) continue;
+      if (const auto name = ContainerText(longName, codePage))
+        planned.Fields[i].Name = *name;
+      else
+        planned.Warnings.push_back("Il nome lungo del campo " + planned.Fields[i].Name +
+                                   " non è testo della codepage del container: resta il nome "
+                                   "del campo.");
+    }
+  }
+
+  void CheckBacklink(TPlannedTable& planned, const TDbfTable& table) {
+    const std::string& backlink = table.DbfFile()->Backlink();
+    if (backlink.empty()) return;
+    const bool moved = std::any_of(FSources.Containers.begin(), FSources.Containers.end(),
+                                   [&](const TDatabaseContainer& c) {
+                                     return NamesContainer(planned.Source, backlink, c.FileName);
+                                   });
+    planned.Warnings.push_back("La tabella appartiene al container " + backlink +
+                               (moved ? ", che non la elenca" : ", che non è migrato") +
+                               ": le colonne prendono i nomi dei campi della tabella.");
+  }
+
+  void CheckColumns(TPlannedTable& planned) const {
+    if (const auto invalid = FindInvalidFieldName(planned.Fields))
+      planned.Problems.push_back(InvalidFieldNameMessage(*invalid));
+    std::vector<std::string> reserved = {AsciiLowerCase(ColumnName(FFamily, kKeyColumn))};
+    if (FOptions.IncludeDeleted)
+      reserved.push_back(AsciiLowerCase(ColumnName(FFamily, kDeletedColumn)));
+    for (const TSourceField& field : planned.Fields)
+      if (std::find(reserved.begin(), reserved.end(),
+                    AsciiLowerCase(ColumnName(FFamily, field.Name))) != reserved.end())
+        planned.Problems.push_back("La colonna " + field.Name +
+                                   " ha il nome di una colonna che la migrazione aggiunge.");
+  }
+
+  void PlanKeys(TPlannedTable& planned, const TContainerTable* containerTable,
+                const TDbfTable& table) {
+    std::vector<TTagColumns>& tags = FTags.back();
+    const TColumnTyping typing = FOptions.Typed ? ctTyped : ctPlain;
+    for (const TDbfIndexDef& def : table.IndexDefs()) {
+      if (!def.Temporary) continue;
+      const bool unique = def.Has(ixUnique) || def.Has(ixPrimary) ||
+                          (containerTable != nullptr && containerTable->IsKeyTag(def.IndexFile));
+      // A tag of some rows only is unique on those alone: no key.
+      const bool everyRow =
+          def.ForExpression.empty() ||
+          IndexFilterCondition(FFamily, typing, def.ForExpression, table, planned.ColumnNames) ==
+              std::optional<std::string>(std::string());
+      tags.push_back({def.IndexFile, def.SortField, unique,
+                      everyRow ? PlainColumns(MapKeyExpression(FFamily, def.SortField, table,
+                                                               planned.ColumnNames))
+                               : std::nullopt});
+    }
+    if (containerTable != nullptr && !containerTable->PrimaryKeyTag.empty()) {
+      const TTagColumns* tag = FindTag(tags, containerTable->PrimaryKeyTag);
+      if (tag != nullptr && tag->Columns)
+        planned.PrimaryKey = TPlannedKey{tag->Tag, tag->Expression, *tag->Columns};
+      else
+        planned.Warnings.push_back(
+            "La chiave primaria " + containerTable->PrimaryKeyTag + " del container " +
+            (tag == nullptr ? std::string("non è un tag della tabella")
+                            : "ha una chiave che non è fatta di colonne: " + tag->Expression) +
+            ".");
+    }
+    for (const TTagColumns& tag : tags) {
+      if (!tag.Unique || !tag.Columns) continue;
+      if (planned.PrimaryKey && SameText(planned.PrimaryKey->Tag, tag.Tag)) continue;
+      planned.KeyCandidates.push_back({tag.Tag, tag.Expression, *tag.Columns});
+    }
+    planned.Indexes =
+        PlanServerIndexes(FFamily, planned.QuotedName, table, typing, planned.ColumnNames);
+    for (TServerIndex& index : planned.Indexes.Indexes) {
+      const TTagColumns* tag = FindTag(tags, index.Tag);
+      if (tag != nullptr && tag->Unique && index.UniqueStatement.empty())
+        MakeUniqueIndex(index, planned.QuotedName);
+    }
+  }
+
+  void PlanDefaults(TPlannedTable& planned, const TContainerTable& containerTable, int codePage) {
+    for (std::size_t i = 0; i < planned.Fields.size(); ++i) {
+      const std::string& expression = containerTable.Fields[i].DefaultExpression;
+      if (expression.empty()) continue;
+      const TSourceField& field = planned.Fields[i];
+      planned.Defaults.push_back(
+          {field.Name, ColumnName(FFamily, field.Name),
+           ContainerText(expression, codePage).value_or(expression),
+           ServerDefault(expression, field.DataType, FOptions.Typed ? ctTyped : ctPlain, FFamily,
+                         codePage)});
+    }
+  }
+
+  // Two tables with one name on the server refuse the plan; so does the
+  // name of the migration's own table.
+  void CheckNames() const {
+    std::map<std::string, const TPlannedTable*> byName;
+    byName[std::string(kMigrationStateTable)] = nullptr;
+    for (const TPlannedTable& table : FPlan.Tables) {
+      if (table.Name.empty()) continue;
+      const auto [it, added] = byName.emplace(AsciiLowerCase(table.QuotedName), &table);
+      if (added) continue;
+      const auto origin = [](const TPlannedTable* t) {
+        return t == nullptr ? std::string("la tabella della migrazione")
+                            : (t->Source.empty() ? t->Container : t->Source);
+      };
+      throw ETransferError("Due tabelle avrebbero sul server lo stesso nome " + table.QuotedName +
+                           ": " + origin(it->second) + " e " + origin(&table) +
+                           ". Nessun dato è stato inviato.");
+    }
+  }
+
+  void PlanRelations(std::size_t child) {
+    const TFoundTable& found = FSources.Tables[child];
+    const TContainerTable* containerTable = ContainerTableOf(found);
+    if (containerTable == nullptr) return;
+    const TDatabaseContainer& container = FSources.Containers[*found.Container];
+    for (const TContainerRelation& relation : containerTable->Relations) {
+      TPlannedRelation& planned = FPlan.Relations.emplace_back();
+      planned.Child = child;
+      const TPlannedTable& childTable = FPlan.Tables[child];
+      const auto text = [&container](const std::string& name) {
+        return ContainerText(name, container.CodePage).value_or(name);
+      };
+      planned.Description = childTable.Name + " (" + text(relation.ChildTag) + ") -> " +
+                            text(relation.ParentTable) + " (" + text(relation.ParentTag) + ")";
+      planned.Name = ObjectName(FFamily, childTable.Name, relation.ChildTag + "_fkey");
+      const std::optional<std::size_t> parent = FindPlanned(container, relation.ParentTable);
+      if (!parent) {
+        planned.Problem = "la tabella madre non è nel container.";
+        continue;
+      }
+      planned.Parent = *parent;
+      const TTagColumns* childTag = FindTag(FTags[child], relation.ChildTag);
+      const TTagColumns* parentTag = FindTag(FTags[*parent], relation.ParentTag);
+      if (childTag == nullptr || parentTag == nullptr) {
+        planned.Problem = "il tag " +
+                          (childTag == nullptr ? relation.ChildTag : relation.ParentTag) +
+                          " non è un tag della sua tabella.";
+      } else if (!childTag->Columns || !parentTag->Columns) {
+        planned.Problem = "la chiave " +
+                          (childTag->Columns ? parentTag->Expression : childTag->Expression) +
+                          " non è fatta di colonne.";
+      } else if (childTag->Columns->size() != parentTag->Columns->size()) {
+        planned.Problem = "le due chiavi hanno un numero diverso di colonne.";
+      } else {
+        planned.ChildColumns = *childTag->Columns;
+        planned.ParentColumns = *parentTag->Columns;
+      }
+    }
+  }
+
+  std::optional<std::size_t> FindPlanned(const TDatabaseContainer& container,
+                                         std::string_view name) const {
+    for (std::size_t i = 0; i < FSources.Tables.size(); ++i) {
+      const TFoundTable& found = FSources.Tables[i];
+      if (!found.Container || &FSources.Containers[*found.Container] != &container) continue;
+      if (SameText(container.Tables[found.ContainerTable].Name, name)) return i;
+    }
+    return std::nullopt;
+  }
+
+  const TMigrationOptions& FOptions;
+  const TServerFamily& FFamily;
+  const TFormatSettings& FSettings;
+  TMigrationSources FSources;
+  TMigrationPlan FPlan;
+  // Parallel to the plan's tables.
+  std::vector<std::vector<TTagColumns>> FTags;
+};
+
+}  // namespace
+
+TMigrationPlan PlanMigration(const TMigrationOptions& options, const TServerFamily& family,
+                             const TFormatSettings& settings) {
+  return TPlanner(options, family, settings).Plan();
+}
+
+std::string ObjectName(const TServerFamily& family, std::string_view table,
+                       std::string_view suffix) {
+  return ServerObjectName(family, std::string(table) + "_" + std::string(suffix));
+}
+
+std::string ServerObjectName(const TServerFamily& family, std::string_view plain) {
+  std::string name(plain);
+  for (char& c : name) {
+    c = AsciiLower(c);
+    if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) c = '_';
+  }
+  if (family.Migration != nullptr && name.size() > family.Migration->LongestName)
+    name.resize(family.Migration->LongestName);
+  return name;
+}
+
+}  // namespace varkelo

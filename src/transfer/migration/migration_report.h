@@ -1,0 +1,88 @@
+// What a migration did, table by table, with the relations and default
+// values of its containers and the warnings of its sources: the command
+// prints it as a table and, on request, writes it as JSON.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "transfer/migration/table_verification.h"
+
+namespace varkelo {
+
+enum TTableOutcome {
+  // Loaded and verified: the server holds what the file does.
+  toMatched,
+  // Loaded, but the verification found a difference.
+  toDiffers,
+  // A step failed; Errors say which and where.
+  toFailed,
+  // Stopped on request (or by another table's failure under fail-fast).
+  toStopped,
+  // The plan could not take it: it was never opened.
+  toRefused,
+  // Verified by an earlier run of the migration, and left as it is.
+  toVerifiedBefore,
+};
+
+struct TTableReport {
+  std::string Table;
+  std::string Source;
+  TTableOutcome Outcome = toFailed;
+  // -1 while unknown.
+  std::int64_t Records = -1;
+  std::int64_t Rows = -1;
+  std::string Checksum;
+  // The whole table's time, and the load's and the verification's shares of it.
+  double Seconds = 0;
+  double LoadSeconds = 0;
+  double VerifySeconds = 0;
+  // The primary key's columns, as the statement gave them.
+  std::string PrimaryKey;
+  std::vector<std::string> Errors;
+  std::vector<std::string> Warnings;
+  std::optional<TDifference> Difference;
+
+  bool Matched() const { return Outcome == toMatched || Outcome == toVerifiedBefore; }
+  // The rows are on the server, whether or not they match.
+  bool Arrived() const { return Outcome == toMatched || Outcome == toDiffers || Matched(); }
+};
+
+struct TRelationReport {
+  std::string Description;
+  bool Created = false;
+  // Made by an earlier run.
+  bool Existed = false;
+  // Child rows without a parent; -1 when not counted.
+  std::int64_t Orphans = -1;
+  std::string Problem;
+};
+
+struct TDefaultReport {
+  std::string Table;
+  std::string Column;
+  std::string Expression;
+  bool Applied = false;
+  std::string Problem;
+};
+
+struct TMigrationReport {
+  std::vector<TTableReport> Tables;
+  std::vector<TRelationReport> Relations;
+  std::vector<TDefaultReport> Defaults;
+  std::vector<std::string> Warnings;
+  bool Stopped = false;
+  double Seconds = 0;
+
+  bool AllMatched() const;
+};
+
+// The report as one JSON object.
+std::string MigrationReportJson(const TMigrationReport& report);
+
+// The outcome's word in the report.
+std::string_view OutcomeText(TTableOutcome outcome);
+
+}  // namespace varkelo

@@ -1,0 +1,144 @@
+// Loading, keying, indexing and verifying one table.
+#include "transfer/migration/table_migration.h"
+
+#include <chrono>
+
+#include "dbf/dbf_table.h"
+#include "transfer/migration/migration_source.h"
+#include "transfer/migration/table_keys.h"
+#include "transfer/run/run_report.h"
+
+namespace varkelo {
+
+namespace {
+
+// Seconds since `start`.
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+class TTableMigration {
+ public:
+  TTableMigration(const TPlannedTable& table, TSqlConnection& connection, const TTableJob& job,
+                  TJobProgress& progress)
+      : FPlanned(table), FConnection(connection), FJob(job), FProgress(progress) {
+    FReport.Table = table.Name;
+    FReport.Source = table.Source;
+    FReport.Warnings = table.Warnings;
+  }
+
+  TTableReport Run() {
+    const auto start = std::chrono::steady_clock::now();
+    try {
+      Steps();
+    } catch (const std::exception& error) {
+      Fail(error.what());
+    }
+    FReport.Seconds = SecondsSince(start);
+    return std::move(FReport);
+  }
+
+ private:
+  void Fail(std::string error) {
+    FReport.Outcome = toFailed;
+    FReport.Errors.push_back(std::move(error));
+  }
+
+  bool Stopping() const { return FJob.ShouldStop && FJob.ShouldStop(); }
+
+  void Stop(std::string why) {
+    FReport.Outcome = toStopped;
+    FReport.Errors.push_back(std::move(why));
+  }
+
+  void Steps() {
+    OpenMigrationTable(FTable, FPlanned.Source, FJob.Settings);
+    const auto loading = std::chrono::steady_clock::now();
+    const bool loaded = Load();
+    FReport.LoadSeconds = SecondsSince(loading);
+    if (!loaded) return;
+    if (Stopping()) return Stop("Interrotta prima della chiave primaria.");
+    FProgress.Step = tsKeys;
+    const TKeyOutcome key = CreatePrimaryKey(FConnection, FPlanned, FReport.Warnings);
+    FReport.PrimaryKey = key.Columns;
+    if (FJob.Options.Indexes) {
+      if (Stopping()) return Stop("Interrotta prima degli indici.");
+      FProgress.Step = tsIndexes;
+      CreateTableIndexes(FConnection, FPlanned, key.Tag, FReport.Warnings);
+    }
+    if (Stopping()) return Stop("Interrotta prima della verifica.");
+    if (FJob.BeforeVerification) FJob.BeforeVerification(FPlanned.Name);
+    FProgress.Step = tsVerify;
+    const auto verifying = std::chrono::steady_clock::now();
+    Verify();
+    FReport.VerifySeconds = SecondsSince(verifying);
+  }
+
+  // The rows, going on from those on the server; false when the run did not
+  // end at the last record.
+  bool Load() {
+    TRunOptions options;
+    options.TableName = FPlanned.QuotedName;
+    options.CreateTable = false;
+    options.Mode = FJob.Options.Mode;
+    options.BatchSize = FJob.Options.BatchSize;
+    options.Typed = FJob.Options.Typed;
+    options.Resume = true;
+    options.ColumnNames = FPlanned.ColumnNames;
+    options.IncludeDeleted = FJob.Options.IncludeDeleted;
+    TCopyRunEvents events;
+    events.OnProgress = [this](std::int64_t done, std::int64_t) { FProgress.Done = done; };
+    events.ShouldStop = FJob.ShouldStop;
+    TCopyRunResult result;
+    try {
+      RunCopy(FTable, FTable.CodePage(), FConnection, options, events, result);
+    } catch (const std::exception& error) {
+      Fail(result.Sending ? RunReportText(RunReportOf(result, options.Mode, FPlanned.RecordCount,
+                                                      error.what()))
+                          : error.what());
+      return false;
+    }
+    if (result.Stopped) {
+      Stop(RunReportText(RunReportOf(result, options.Mode, FPlanned.RecordCount, {})));
+      return false;
+    }
+    FProgress.Done = result.Stored();
+    return true;
+  }
+
+  void Verify() {
+    const TVerification verification =
+        VerifyTable(FTable, FPlanned, FConnection, FJob.Options, FJob.ShouldStop);
+    FReport.Records = verification.Records;
+    FReport.Rows = verification.Rows;
+    FReport.Checksum = verification.Checksum;
+    FReport.Difference = verification.Difference;
+    if (verification.Matched) {
+      FReport.Outcome = toMatched;
+      FConnection.Execute(FConnection.Family()->Migration->MarkVerifiedStatement(
+          FPlanned.QuotedName, FPlanned.Source, verification.Records, verification.Checksum));
+    } else if (Stopping()) {
+      Stop("Interrotta durante la verifica.");
+    } else {
+      FReport.Outcome = toDiffers;
+      FReport.Errors.push_back(verification.Difference ? verification.Difference->Text
+                                                       : "Il server non ha gli stessi dati.");
+    }
+  }
+
+  const TPlannedTable& FPlanned;
+  TSqlConnection& FConnection;
+  const TTableJob& FJob;
+  TJobProgress& FProgress;
+  TDbfTable FTable;
+  TTableReport FReport;
+};
+
+}  // namespace
+
+TTableReport MigrateTable(const TPlannedTable& table, TSqlConnection& connection,
+                          const TTableJob& job, TJobProgress& progress) {
+  return TTableMigration(table, connection, job, progress).Run();
+}
+
+}  // namespace varkelo

@@ -1,0 +1,143 @@
+// `varkelo-cli migrate` as a black box: the dry run's statements, a whole
+// container migrated with its report on stdout and as JSON, a run stopped by
+// a signal and resumed, and a server kind that cannot take a migration.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "run_cli.h"
+#include "support/dbf_builder.h"
+#include "support/pg_rows.h"
+#include "support/pg_scratch_database.h"
+#include "support/sample_database.h"
+#include "support/servers_file.h"
+
+namespace varkelo {
+namespace {
+
+using test::QueryRows;
+using test::RunVarkeloCli;
+using test::TCliProcess;
+using test::TCliRun;
+using test::TPgServer;
+using test::TRow;
+using test::TTempFolder;
+
+TEST(MigrateCommand, DryRunPrintsEveryStatementAndSendsNothing) {
+  TTempFolder folder;
+  const std::string dbc = test::WriteSampleDatabase(folder.Path() / "db");
+  const TCliRun run = RunVarkeloCli(
+      folder,
+      {"migrate", dbc, "--servers",
+       folder.Write("servers.csv", test::ServersFile({"Prova,127.0.0.1,1,u,p,nothing,postgresql"})),
+       "--dry-run"});
+  ASSERT_EQ(run.ExitCode, 0) << run.Err;
+  for (const char* line :
+       {"-- table customers from ", "CREATE TABLE customers (", "customer_notes text,",
+        "alter table customers add constraint customers_pkey primary key (customer_id)",
+        "-- else: the unique tag NAME_KEY, when its rows are unique",
+        "CREATE UNIQUE INDEX customers_idkey ON customers (idkey)",
+        "CREATE UNIQUE INDEX customers_NAME_KEY ON customers (customer_name)",
+        "alter table orders add constraint orders_by_cust_fkey foreign key (customer_id) "
+        "references customers (customer_id)",
+        "alter table customers alter column customer_name set default 'anonymous'",
+        "-- default of customers.joined_on has no server equivalent: DATE() - 1"})
+    EXPECT_NE(run.Out.find(line), std::string::npos) << line << "\n" << run.Out;
+}
+
+TEST(MigrateCommand, SqlServerCannotTakeAMigration) {
+  TTempFolder folder;
+  const std::string dbc = test::WriteSampleDatabase(folder.Path());
+  const TCliRun run = RunVarkeloCli(
+      folder, {"migrate", dbc, "--dry-run", "--servers",
+               folder.Write("servers.csv", test::ServersFile({"Prova,h,1,u,p,d,mssql"}))});
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_NE(run.Err.find("La migrazione non è disponibile per il tipo di server mssql"),
+            std::string::npos)
+      << run.Err;
+}
+
+TEST(MigrateCommand, AContainerIsMigratedWithItsReportOnStdoutAndAsJson) {
+  VARKELO_REQUIRE_PG(testServer);
+  const test::TPgScratchDatabase database(testServer);
+  const TPgServer& server = database.Server();
+  TTempFolder folder;
+  const std::string dbc = test::WriteSampleDatabase(folder.Path() / "db");
+  const std::string servers = folder.Write(
+      "servers.csv", test::ServersFile({test::ProfileLine("Prova", server, server.Password)}));
+  const TCliRun run = RunVarkeloCli(folder, {"migrate", dbc, "--servers", servers, "--jobs", "2",
+                                             "--report", folder.File("report.json")});
+  ASSERT_EQ(run.ExitCode, 0) << run.Out << run.Err;
+  EXPECT_EQ(run.Out.substr(0, run.Out.find('\n')),
+            "table        records  rows  checksum matched  time  errors");
+  for (const char* table :
+       {"\ncustomers          3     3  matched", "\norders             3     3  matched",
+        "\norder_items        3     3  matched",
+        "relation order_items (BY_ORDER) -> orders (PK_ORDER): not created: "
+        "1 righe senza la riga madre",
+        "Migrazione terminata: ogni tabella corrisponde."})
+    EXPECT_NE(run.Out.find(table), std::string::npos) << table << "\n" << run.Out;
+  const std::string json = TTempFolder::Read(folder.File("report.json"));
+  EXPECT_EQ(json.rfind(R"({"matched":true,"stopped":false,)", 0), 0u) << json;
+  EXPECT_NE(json.find(R"({"table":"orders","source":")"), std::string::npos) << json;
+  const std::string relation =
+      "\"relation\":\"order_items (BY_ORDER) -> orders (PK_ORDER)\",\"created\":false,"
+      "\"orphans\":1";
+  EXPECT_NE(json.find(relation), std::string::npos) << json;
+
+  // Run again, every table is there: refused before anything is sent.
+  const TCliRun again = RunVarkeloCli(folder, {"migrate", dbc, "--servers", servers});
+  EXPECT_EQ(again.ExitCode, 1);
+  EXPECT_NE(again.Err.find("esistono già sul server"), std::string::npos) << again.Err;
+}
+
+TEST(MigrateCommand, ASignalStopsTheMigrationAndResumeCompletesIt) {
+  VARKELO_REQUIRE_PG(testServer);
+  const test::TPgScratchDatabase database(testServer);
+  const TPgServer& server = database.Server();
+  TTempFolder folder;
+  constexpr int kRecords = 40000;
+  test::TDbfBuilder builder(0x03);
+  builder.Field("CODICE", 'N', 8).Field("NOME", 'C', 12);
+  for (int i = 1; i <= kRecords; ++i) builder.Record({std::to_string(i), "n" + std::to_string(i)});
+  const std::string source = builder.WriteTo(folder.Path() / "big.dbf");
+  const std::string servers = folder.Write(
+      "servers.csv", test::ServersFile({test::ProfileLine("Prova", server, server.Password)}));
+  const std::vector<std::string> arguments = {"migrate", source,   "--servers",
+                                              servers,   "--mode", "exact"};
+
+  TCliProcess process(folder, arguments);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  const auto rows = [&server]() -> std::int64_t {
+    if (QueryRows(server, "select to_regclass('big') is null") == std::vector<TRow>{{"t"}})
+      return 0;
+    return std::stoll(QueryRows(server, "select count(*) from big").at(0).at(0).value_or("0"));
+  };
+  while (rows() < 10 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_EQ(kill(process.Pid(), SIGINT), 0);
+  const TCliRun stopped = process.Wait();
+  ASSERT_EQ(stopped.ExitCode, 130) << stopped.Out << stopped.Err;
+  EXPECT_NE(stopped.Out.find("big  "), std::string::npos) << stopped.Out;
+  EXPECT_NE(stopped.Out.find("stopped"), std::string::npos) << stopped.Out;
+  EXPECT_NE(stopped.Out.find("Migrazione interrotta"), std::string::npos) << stopped.Out;
+  EXPECT_LT(rows(), kRecords);
+
+  std::vector<std::string> resume = arguments;
+  resume.back() = "copy";
+  resume.emplace_back("--resume");
+  const TCliRun resumed = RunVarkeloCli(folder, resume);
+  ASSERT_EQ(resumed.ExitCode, 0) << resumed.Out << resumed.Err;
+  EXPECT_EQ(QueryRows(server,
+                      "select count(*), count(distinct codice), min(idkey), max(idkey) "
+                      "from big where nome = 'n' || codice"),
+            (std::vector<TRow>{{"40000", "40000", "1", "40000"}}));
+}
+
+}  // namespace
+}  // namespace varkelo

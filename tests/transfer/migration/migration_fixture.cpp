@@ -1,0 +1,56 @@
+// Running migrations for the tests.
+#include "migration_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace varkelo::test {
+
+TSqlSettings SettingsOf(const TPgServer& server) {
+  TSqlSettings settings;
+  settings.HostName = server.Host;
+  settings.Port = server.Port;
+  settings.User = server.User;
+  settings.Password = server.Password;
+  settings.Database = server.Database;
+  settings.Protocol = "postgresql";
+  return settings;
+}
+
+TMigrationOptions MigrationOptions(const std::vector<std::string>& sources, std::size_t jobs) {
+  TMigrationOptions options;
+  options.Sources = sources;
+  options.Jobs = jobs;
+  return options;
+}
+
+TMigrationReport Migrate(const TPgServer& server, const TMigrationOptions& options,
+                         const TMigrationEvents& events) {
+  const TMigrationPlan plan =
+      PlanMigration(options, ServerFamily(sdPostgreSql), TFormatSettings::Iso());
+  return RunMigration(plan, options, SettingsOf(server), TFormatSettings::Iso(), events);
+}
+
+const TTableReport& TableReport(const TMigrationReport& report, const std::string& name) {
+  const auto it = std::find_if(report.Tables.begin(), report.Tables.end(),
+                               [&name](const TTableReport& t) { return t.Table == name; });
+  if (it == report.Tables.end()) {
+    ADD_FAILURE() << "no report of table " << name;
+    static const TTableReport kNone;
+    return kNone;
+  }
+  return *it;
+}
+
+std::string Outcomes(const TMigrationReport& report) {
+  std::string text;
+  for (const TTableReport& table : report.Tables) {
+    text += table.Table + ": " + std::string(OutcomeText(table.Outcome));
+    for (const std::string& error : table.Errors) text += " [" + error + "]";
+    text += "\n";
+  }
+  return text;
+}
+
+}  // namespace varkelo::test
