@@ -326,6 +326,7 @@ TEST_F(CopyRun, BatchFailureAtAnyRecordKeepsThePrefixAndResumes) {
       {"inside a short last transaction", 250, 230, 120},
       {"inside the only transaction", 250, 50, 1000},
   };
+  // Records 1..n holding their numbers, but an "x" at `failing` (none for 0).
   const auto source = [](int records, int failing) {
     std::string lines = "N\n";
     for (int i = 1; i <= records; ++i)
@@ -371,6 +372,7 @@ TEST_F(CopyRun, BatchFailureAtAnyRecordKeepsThePrefixAndResumes) {
     EXPECT_EQ(ended[cmExact].EndRecord, c.Failing);
     EXPECT_EQ(ended[cmExact].Stored(), c.Failing - 1);
 
+    // The bad value mended, the run goes on from what the table holds.
     OpenSource(source(c.Records, 0));
     TRunOptions resume{"run_late", false, false, cmBatch};
     resume.BatchSize = c.BatchSize;
