@@ -4,7 +4,9 @@
 # `varkelo-cli import` in each mode and, in the same run, with its peers and
 # the floor: `pgdbf FILE | psql`, `ogr2ogr -f PostgreSQL`, and the server's
 # own COPY of ready-made text (the rows our copy mode sent, exported after its
-# first run) into the same table, frozen, keyed after the load. Then prints,
+# first run) into the same table, frozen, keyed after the load, and the same
+# text in COPYs of 1000 records, one transaction each (the batch mode's
+# floor). Then prints,
 # for each goal, our figure, the peer's or the floor's, and the ratio:
 #   1. copy: at least 1.5 times as fast as pgdbf | psql, within 1.2 times the floor
 #   2. batch: at least 0.8 times the speed of copy
@@ -92,21 +94,24 @@ keep() {
 }
 # timed NAME ROWS SETUP COMMAND...: drops the table NAME, runs SETUP (or
 # nothing for "-"), then times COMMAND, checks that the table got ROWS rows,
-# keeps the best time and the highest peak memory. Only COMMAND is timed, so
-# that no tool pays for the bookkeeping of another.
+# keeps the best time and, for our runs, the highest peak memory. Only
+# COMMAND is timed, so that no tool pays for the bookkeeping of another.
 timed() {
-  local name=$1 expected=$2 setup=$3 rows wall kb
+  local name=$1 expected=$2 setup=$3 rows start end kb=0
   shift 3
   psql -q -c "drop table if exists $name" 2>/dev/null
   [ "$setup" = - ] || "$setup"
-  /usr/bin/time -f "%e %M" -o "$work/time" "$@"
-  read -r wall kb <"$work/time"
+  rm -f "$work/peak"
+  start=$(date +%s.%N)
+  "$@"
+  end=$(date +%s.%N)
   rows=$(psql -Atq -c "select count(*) from $name")
   [ "$rows" = "$expected" ] || {
     echo "$name: $rows rows instead of $expected" >&2
     exit 1
   }
-  keep "$name" "$wall"
+  keep "$name" "$(python3 -c "print(f'{$end - $start:.2f}')")"
+  [ -f "$work/peak" ] && kb=$(cat "$work/peak")
   [ "${peak[$name]:-0}" -ge "$kb" ] || peak[$name]=$kb
 }
 # cpu NAME COMMAND...: processor time (user + system) of COMMAND, its output
@@ -120,9 +125,10 @@ cpu() {
 }
 
 # The C locale's text forms (ISO dates, "." decimals) suit typed columns too.
+# The peak memory goes to $work/peak.
 import() {
-  LC_ALL=C "$cli" import "$1" --table "$2" --servers "$work/servers.csv" --mode "$3" \
-    "${@:4}" >/dev/null
+  LC_ALL=C /usr/bin/time -f "%M" -o "$work/peak" "$cli" import "$1" --table "$2" \
+    --servers "$work/servers.csv" --mode "$3" "${@:4}" >/dev/null
 }
 # The copy mode into the table pgdbf makes (no key, typed columns), made beforehand.
 pgdbf -s cp1252 "$prefix" >"$work/prefix.sql"
@@ -135,6 +141,15 @@ ln "$table" "$work/pgdbf.dbf"
 pgdbf_import() {
   pgdbf -s cp1252 "$work/pgdbf.dbf" |
     PGOPTIONS="-c client_min_messages=warning" psql -q -v ON_ERROR_STOP=1 >/dev/null
+}
+# The batch floor: the same rows, ready, in COPYs of 1000 (each its own
+# transaction, as the batch mode sends them) into the table the batch mode
+# creates, keyed from the start; the chunks are cut once per set.
+batch_floor_table() {
+  psql -q -c "create table batch_floor (idkey serial primary key, $batch_columns)"
+}
+batch_floor_import() {
+  psql -q -v ON_ERROR_STOP=1 -f "$work/chunks.sql"
 }
 # The floor: what the copy mode asks of the server, with the text ready.
 floor_import() {
@@ -160,6 +175,18 @@ run_set() {
   psql -q -d postgres -c 'drop database if exists bench' -c 'create database bench' >/dev/null
   import "$table" copy copy
   psql -q -c "\\copy copy to '$work/ready.txt'"
+  rm -rf "$work/chunks"
+  mkdir "$work/chunks"
+  cut -f2- "$work/ready.txt" | split -l 1000 -d -a 6 - "$work/chunks/c"
+  local columns
+  columns=$(psql -Atq -c "select string_agg(attname, ', ' order by attnum) from pg_attribute \
+    where attrelid = 'copy'::regclass and attnum > 1")
+  batch_columns=$(psql -Atq -c "select string_agg(attname || ' ' || \
+    format_type(atttypid, atttypmod), ', ' order by attnum) from pg_attribute \
+    where attrelid = 'copy'::regclass and attnum > 1")
+  for chunk in "$work"/chunks/c*; do
+    echo "\\copy batch_floor ($columns) from '$chunk'"
+  done >"$work/chunks.sql"
   local load_before
   load_before=$(cut -d' ' -f1-3 /proc/loadavg)
   for round in $(seq "$rounds"); do
@@ -168,6 +195,7 @@ run_set() {
     timed pgdbf "$records" - pgdbf_import
     timed floor "$records" - floor_import
     timed batch "$records" - import "$table" batch batch
+    timed batch_floor "$records" batch_floor_table batch_floor_import
     timed typed "$records" - import "$table" typed copy --typed
     timed memo "$records" - import "$memo" memo copy
     timed blank "$records" - import "$blank" blank copy
@@ -184,7 +212,7 @@ run_set() {
   echo "Table: $records records, 13 fields, $(stat -c %s "$table") bytes; best of $rounds" \
     "rounds; load average $load_before before, $(cut -d' ' -f1-3 /proc/loadavg) after."
   echo
-  for name in copy copy_same floor batch typed memo blank exact pgdbf ogr2ogr; do
+  for name in copy copy_same floor batch batch_floor typed memo blank exact pgdbf ogr2ogr; do
     local count=$records
     [ "$name" = exact ] && count=$exact_records
     printf '%-10s %9s records %7s s %9.0f records/s\n' "$name" "$count" "${seconds[$name]}" \
@@ -200,6 +228,8 @@ run_set() {
     "$(ratio "${seconds[copy]} / ${seconds[floor]}")" "<= 1.2"
   line "2. batch vs copy (speed)" "${seconds[batch]}" "${seconds[copy]}" \
     "$(ratio "${seconds[copy]} / ${seconds[batch]}")" ">= 0.8"
+  line "2. batch vs its floor (time)" "${seconds[batch]}" "${seconds[batch_floor]}" \
+    "$(ratio "${seconds[batch]} / ${seconds[batch_floor]}")" ""
   line "3. typed copy vs plain copy (time)" "${seconds[typed]}" "${seconds[copy]}" \
     "$(ratio "${seconds[typed]} / ${seconds[copy]}")" "<= 1.1"
   line "4. dump vs dbview -b (cpu, speed)" "${seconds[dump]}" "${seconds[dbview]}" \

@@ -1,20 +1,24 @@
 // Compiling a short date format into steps, and printing days with them.
 #include "base/date_form.h"
 
+#include <cstring>
+
 #include "base/ascii_case.h"
 
 namespace varkelo {
 
 namespace {
 
-void AppendTwoDigits(std::string& out, int value) {
-  out += static_cast<char>('0' + value / 10);
-  out += static_cast<char>('0' + value % 10);
+char* PutTwoDigits(char* p, int value) {
+  *p++ = static_cast<char>('0' + value / 10);
+  *p++ = static_cast<char>('0' + value % 10);
+  return p;
 }
 
-void AppendOneOrTwoDigits(std::string& out, int value) {
-  if (value >= 10) out += static_cast<char>('0' + value / 10);
-  out += static_cast<char>('0' + value % 10);
+char* PutOneOrTwoDigits(char* p, int value) {
+  if (value >= 10) *p++ = static_cast<char>('0' + value / 10);
+  *p++ = static_cast<char>('0' + value % 10);
+  return p;
 }
 
 }  // namespace
@@ -68,32 +72,38 @@ std::optional<TDateForm> TDateForm::Of(const std::string& format, const TFormatS
 }
 
 void TDateForm::Append(std::string& out, int year, int month, int day) const {
+  // Written in place, at most four digits a step besides the literals, and
+  // cut to what was written.
+  const std::size_t start = out.size();
+  out.resize(start + FLiterals.size() + 4 * FSteps.size());
+  char* p = out.data() + start;
   for (const TStep& step : FSteps) {
     switch (step.Part) {
       case fpDay:
-        AppendOneOrTwoDigits(out, day);
+        p = PutOneOrTwoDigits(p, day);
         break;
       case fpDay2:
-        AppendTwoDigits(out, day);
+        p = PutTwoDigits(p, day);
         break;
       case fpMonth:
-        AppendOneOrTwoDigits(out, month);
+        p = PutOneOrTwoDigits(p, month);
         break;
       case fpMonth2:
-        AppendTwoDigits(out, month);
+        p = PutTwoDigits(p, month);
         break;
       case fpYear2:
-        AppendTwoDigits(out, year % 100);
+        p = PutTwoDigits(p, year % 100);
         break;
       case fpYear4:
-        AppendTwoDigits(out, year / 100);
-        AppendTwoDigits(out, year % 100);
+        p = PutTwoDigits(PutTwoDigits(p, year / 100), year % 100);
         break;
       case fpLiteral:
-        out.append(FLiterals, step.From, step.Length);
+        std::memcpy(p, FLiterals.data() + step.From, step.Length);
+        p += step.Length;
         break;
     }
   }
+  out.resize(static_cast<std::size_t>(p - out.data()));
 }
 
 }  // namespace varkelo

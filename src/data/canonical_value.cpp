@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "base/date_time.h"
@@ -68,8 +69,17 @@ void AppendScaledAmount(std::string& out, std::int64_t scaled) {
   AppendDigits(out, static_cast<int>(magnitude % 10000), 4);
 }
 
-bool IsDigitChar(char c) {
-  return c >= '0' && c <= '9';
+inline bool IsDigitChar(char c) {
+  return static_cast<unsigned char>(c - '0') < 10;
+}
+
+// Blanks before a right-aligned number, eight at a time.
+const char* SkipBlanks(const char* p, const char* end) {
+  constexpr std::uint64_t kEightBlanks = 0x2020202020202020ULL;
+  std::uint64_t word = 0;
+  while (end - p >= 8 && (std::memcpy(&word, p, 8), word == kEightBlanks)) p += 8;
+  while (p < end && *p == ' ') ++p;
+  return p;
 }
 
 bool InCanonicalYears(TDateTime value) {
@@ -97,13 +107,12 @@ TCanonicalKind AppendDouble(std::string& out, double value) {
 
 }  // namespace
 
-std::optional<TCanonicalKind> AppendCanonicalDecimal(std::string_view stored, std::int32_t scale,
-                                                     std::string& out) {
+std::optional<TCanonicalKind> WriteCanonicalDecimal(std::string_view stored, std::int32_t scale,
+                                                    char*& out) {
   // One pass over the text, as a reader of a million numbers needs: blanks,
   // a sign, the whole digits (leading zeros skipped), a point, the places.
-  const char* p = stored.data();
-  const char* end = p + stored.size();
-  while (p < end && *p == ' ') ++p;
+  const char* end = stored.data() + stored.size();
+  const char* p = SkipBlanks(stored.data(), end);
   while (end > p && end[-1] == ' ') --end;
   if (p == end) return ckNull;
   bool negative = false;
@@ -138,17 +147,35 @@ std::optional<TCanonicalKind> AppendCanonicalDecimal(std::string_view stored, st
     --fractionEnd;
   bool zero = wholeDigits == wholeEnd;
   for (const char* f = fraction; zero && f < fractionEnd; ++f) zero = *f == '0';
-  if (negative && !zero) out += '-';
-  if (wholeDigits == wholeEnd)
-    out += '0';
-  else
-    out.append(wholeDigits, wholeEnd);
   const auto kept = static_cast<std::size_t>(fractionEnd - fraction);
-  if (kept == 0 && places == 0) return ckNumber;
-  out += '.';
-  out.append(fraction, fractionEnd);
-  if (kept < places) out.append(places - kept, '0');
+  char* q = out;
+  if (negative && !zero) *q++ = '-';
+  if (wholeDigits == wholeEnd) *q++ = '0';
+  for (const char* d = wholeDigits; d < wholeEnd; ++d) *q++ = *d;
+  if (kept > 0 || places > 0) {
+    *q++ = '.';
+    for (const char* f = fraction; f < fractionEnd; ++f) *q++ = *f;
+    for (std::size_t pad = kept; pad < places; ++pad) *q++ = '0';
+  }
+  out = q;
   return ckNumber;
+}
+
+std::optional<TCanonicalKind> AppendCanonicalDecimal(std::string_view stored, std::int32_t scale,
+                                                     std::string& out) {
+  // Made on the stack when it fits, then appended at once.
+  const std::size_t room = CanonicalDecimalRoom(stored, scale);
+  char small[64];
+  const std::size_t start = out.size();
+  if (room > sizeof small) out.resize(start + room);
+  char* const first = room > sizeof small ? out.data() + start : small;
+  char* end = first;
+  const std::optional<TCanonicalKind> kind = WriteCanonicalDecimal(stored, scale, end);
+  if (first == small)
+    out.append(first, static_cast<std::size_t>(end - first));
+  else
+    out.resize(start + static_cast<std::size_t>(end - first));
+  return kind;
 }
 
 void AppendCanonicalFloat(std::string& out, double value) {

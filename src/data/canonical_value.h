@@ -54,6 +54,13 @@ TCanonicalKind CanonicalValue(const TField& field, std::string& out);
 // text is declined: nullopt, nothing appended.
 std::optional<TCanonicalKind> AppendCanonicalDecimal(std::string_view stored, std::int32_t scale,
                                                      std::string& out);
+// The same written at `out`, which has CanonicalDecimalRoom bytes of room,
+// and moved past what was written (nothing for no value or a declined text).
+std::optional<TCanonicalKind> WriteCanonicalDecimal(std::string_view stored, std::int32_t scale,
+                                                    char*& out);
+inline std::size_t CanonicalDecimalRoom(std::string_view stored, std::int32_t scale) {
+  return stored.size() + static_cast<std::size_t>(scale > 0 ? scale : 0) + 3;
+}
 
 // A date-time that may stand for a day alone, as an expression's dates and
 // date-times share one type: the day form (ckDate) when it has no time of

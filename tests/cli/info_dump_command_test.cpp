@@ -18,8 +18,9 @@ using test::TDbfBuilder;
 using test::TMemoBuilder;
 using test::TTempFolder;
 
-// dBase IV with a memo file, an ANSI accent, a deleted record and a wrong
-// stored record count (which a writable open would repair).
+// dBase IV with a memo file, an ANSI accent, quotes in a long and a short
+// text, a deleted record and a wrong stored record count (which a writable
+// open would repair).
 std::string WriteDbaseTable(const TTempFolder& folder) {
   TDbfBuilder builder(0x8B);
   builder.LanguageId(0x57)
@@ -31,7 +32,7 @@ std::string WriteDbaseTable(const TTempFolder& folder) {
       .Field("NOTE", 'M', 10)
       .StoredRecordCount(7)
       .Record({"   1", "Caff\xE8 \"A\"", "   12.50", "20240229", "T", "         1"})
-      .Record({"  -2", "  x,y", "-0.125", "20230229", "f", "          "})
+      .Record({"  -2", "  x,\"y", "-0.125", "20230229", "f", "          "})
       .Record({"   3", "gone", "    1.00", "20240101", "T", ""}, true)
       .Record({"    ", "", "", "", " ", "         2"});
   folder.Write("data.dbt",
@@ -94,7 +95,8 @@ const std::string kFirst =
     "{\"ID\":1,\"NAME\":\"Caffè \\\"A\\\"\",\"PRICE\":12.50,\"BORN\":\"2024-02-29\","
     "\"OK\":true,\"NOTE\":\"line1\\r\\nline2\"}\n";
 const std::string kSecond =
-    "{\"ID\":-2,\"NAME\":\"  x,y\",\"PRICE\":-0.125,\"BORN\":null,\"OK\":false,\"NOTE\":null}\n";
+    "{\"ID\":-2,\"NAME\":\"  "
+    "x,\\\"y\",\"PRICE\":-0.125,\"BORN\":null,\"OK\":false,\"NOTE\":null}\n";
 const std::string kDeleted =
     "{\"ID\":3,\"NAME\":\"gone\",\"PRICE\":1.00,\"BORN\":\"2024-01-01\",\"OK\":true,\"NOTE\":null}"
     "\n";
@@ -133,7 +135,7 @@ TEST(DumpCommand, CsvWithHeaderAndQuoting) {
   EXPECT_EQ(run.Out,
             "ID,NAME,PRICE,BORN,OK,NOTE\r\n"
             "1,\"Caffè \"\"A\"\"\",12.50,2024-02-29,true,\"line1\r\nline2\"\r\n"
-            "-2,\"  x,y\",-0.125,,false,\r\n"
+            "-2,\"  x,\"\"y\",-0.125,,false,\r\n"
             ",,,,,\"\"\r\n");
 }
 
@@ -145,7 +147,7 @@ TEST(DumpCommand, TextForms) {
   EXPECT_EQ(run.Out, kJsonHeader +
                          "{\"ID\":\"1\",\"NAME\":\"Caffè \\\"A\\\"\",\"PRICE\":\"12.5\","
                          "\"BORN\":\"2024-02-29\",\"OK\":\"True\",\"NOTE\":\"line1\\r\\nline2\"}\n"
-                         "{\"ID\":\"-2\",\"NAME\":\"  x,y\",\"PRICE\":\"-0.125\",\"BORN\":\"\","
+                         "{\"ID\":\"-2\",\"NAME\":\"  x,\\\"y\",\"PRICE\":\"-0.125\",\"BORN\":\"\","
                          "\"OK\":\"False\",\"NOTE\":\"\"}\n"
                          "{\"ID\":\"\",\"NAME\":\"\",\"PRICE\":\"\",\"BORN\":\"\",\"OK\":\"\","
                          "\"NOTE\":\"\"}\n");

@@ -55,6 +55,12 @@ TEST(CopyText, PlainTextIsPrintableAsciiWithoutBackslash) {
       {"back\\slash in a long text", false},
       {"tab\tin a long text", false},
       {"x\x80", false},
+      // Short texts are tested byte by byte.
+      {"short~", true},
+      {"del\x7f", false},
+      {"a\\b", false},
+      {"a\tb", false},
+      {std::string("a\0b", 3), false},
   };
   for (const auto& c : cases) EXPECT_EQ(IsPlainCopyText(c.Bytes), c.Plain) << c.Bytes;
 }

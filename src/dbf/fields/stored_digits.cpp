@@ -1,35 +1,38 @@
 // Splitting a stored decimal number into its parts.
 #include "dbf/fields/stored_digits.h"
 
-#include <algorithm>
-
 namespace varkelo {
 
 namespace {
 
 bool IsDigit(char c) {
-  return c >= '0' && c <= '9';
+  return static_cast<unsigned char>(c - '0') < 10;
 }
 
 }  // namespace
 
 std::optional<TStoredDigits> SplitStoredDigits(std::string_view text) {
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  // One pass: blanks, a sign, digits, a point, digits, blanks.
+  const char* p = text.data();
+  const char* end = p + text.size();
+  while (p < end && *p == ' ') ++p;
+  while (end > p && end[-1] == ' ') --end;
   TStoredDigits digits;
-  if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
-    digits.Negative = text.front() == '-';
-    digits.Plus = text.front() == '+';
-    text.remove_prefix(1);
+  if (p < end && (*p == '-' || *p == '+')) {
+    digits.Negative = *p == '-';
+    digits.Plus = *p == '+';
+    ++p;
   }
-  const std::size_t point = text.find('.');
-  digits.Point = point != std::string_view::npos;
-  digits.Whole = text.substr(0, point);
-  digits.Fraction = digits.Point ? text.substr(point + 1) : std::string_view();
-  if (digits.Whole.empty() && digits.Fraction.empty()) return std::nullopt;
-  if (!std::all_of(digits.Whole.begin(), digits.Whole.end(), IsDigit) ||
-      !std::all_of(digits.Fraction.begin(), digits.Fraction.end(), IsDigit))
-    return std::nullopt;
+  const char* whole = p;
+  while (p < end && IsDigit(*p)) ++p;
+  digits.Whole = std::string_view(whole, static_cast<std::size_t>(p - whole));
+  if (p < end && *p == '.') {
+    digits.Point = true;
+    const char* fraction = ++p;
+    while (p < end && IsDigit(*p)) ++p;
+    digits.Fraction = std::string_view(fraction, static_cast<std::size_t>(p - fraction));
+  }
+  if (p != end || (digits.Whole.empty() && digits.Fraction.empty())) return std::nullopt;
   return digits;
 }
 

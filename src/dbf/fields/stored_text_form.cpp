@@ -2,6 +2,7 @@
 #include "dbf/fields/stored_text_form.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "dbf/fields/stored_digits.h"
 #include "dbf/fields/stored_value.h"
@@ -40,8 +41,12 @@ bool AppendWholeNumber(const TStoredDigits& digits, TFieldType kind, std::string
     out += '0';
     return true;
   }
-  if (digits.Negative) out += '-';
-  out.append(whole);
+  // At most 18 digits and the sign, appended at once.
+  char text[20];
+  char* p = text;
+  if (digits.Negative) *p++ = '-';
+  std::memcpy(p, whole.data(), whole.size());
+  out.append(text, static_cast<std::size_t>(p - text) + whole.size());
   return true;
 }
 
@@ -61,15 +66,16 @@ bool AppendGeneralNumber(const TStoredDigits& digits, char separator, std::strin
     return true;
   }
   if (significant > 15 || (whole.empty() && leadingZeros > 4)) return false;
-  if (digits.Negative) out += '-';
-  if (whole.empty())
-    out += '0';
-  else
-    out.append(whole);
-  if (!fraction.empty()) {
-    out += separator;
-    out.append(fraction);
-  }
+  // At most 15 digits besides four zeros, a sign, a zero and a separator,
+  // appended at once.
+  char text[24];
+  char* p = text;
+  if (digits.Negative) *p++ = '-';
+  if (whole.empty()) *p++ = '0';
+  for (const char c : whole) *p++ = c;
+  if (!fraction.empty()) *p++ = separator;
+  for (const char c : fraction) *p++ = c;
+  out.append(text, static_cast<std::size_t>(p - text));
   return true;
 }
 

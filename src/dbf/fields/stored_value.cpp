@@ -10,38 +10,6 @@ namespace varkelo {
 
 namespace {
 
-bool IsDigit(char c) {
-  return c >= '0' && c <= '9';
-}
-
-// Where the first zero byte is, or the size: eight bytes are looked at a
-// time, since texts are short and a zero among them is rare.
-std::size_t FirstZero(std::string_view text) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-  constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
-  std::size_t at = 0;
-  for (; at + 8 <= text.size(); at += 8) {
-    const auto word = LoadRaw<std::uint64_t>(text.data() + at);
-    if (((word - kOnes) & ~word & kHighBits) != 0) break;
-  }
-  while (at < text.size() && text[at] != '\0') ++at;
-  return at;
-}
-
-// Blank-padded text: trailing blanks dropped, all blanks is no value, the
-// text ends at a zero byte and holds at most `size` bytes.
-TStoredValue StoredText(std::string_view stored, std::int32_t size) {
-  // Blank padding is often long: skipped eight bytes at a time.
-  constexpr std::uint64_t kEightBlanks = 0x2020202020202020ULL;
-  std::size_t end = stored.size();
-  while (end >= 8 && LoadRaw<std::uint64_t>(stored.data() + end - 8) == kEightBlanks) end -= 8;
-  while (end > 0 && stored[end - 1] == ' ') --end;
-  if (end == 0) return {ckNull, {}};
-  const std::string_view text =
-      stored.substr(0, std::min<std::size_t>(end, static_cast<std::size_t>(std::max(size, 0))));
-  return {ckText, text.substr(0, FirstZero(text))};
-}
-
 // The number a decimal text spells, as the canonical form prints the double
 // read from it ("  -012.500" gives -12.5): at most 15 significant digits
 // read back exactly, so the shortest digits are the text's own. Declines
@@ -85,26 +53,27 @@ TCanonicalKind AppendStoredLogical(std::string_view stored, std::string& out) {
 std::optional<TCanonicalKind> AppendStoredDate(std::string_view stored, std::string& out) {
   if (!StoredDate(stored)) return std::nullopt;
   // The digits are the canonical ones already.
-  out.append(stored.substr(0, 4));
-  out += '-';
-  out.append(stored.substr(4, 2));
-  out += '-';
-  out.append(stored.substr(6, 2));
+  const char day[] = {stored[0], stored[1], stored[2], stored[3], '-',
+                      stored[4], stored[5], '-',       stored[6], stored[7]};
+  out.append(day, sizeof day);
   return ckDate;
 }
 
 }  // namespace
 
 std::optional<TDateParts> StoredDate(std::string_view stored) {
-  if (stored.size() != 8 || !std::all_of(stored.begin(), stored.end(), IsDigit))
-    return std::nullopt;
-  const auto number = [&stored](std::size_t at, std::size_t count) {
-    int value = 0;
-    for (std::size_t i = at; i < at + count; ++i) value = value * 10 + (stored[i] - '0');
-    return value;
-  };
-  const TDateParts date{number(0, 4), number(4, 2), number(6, 2)};
-  if (!IsValidDate(date.Year, date.Month, date.Day)) return std::nullopt;
+  if (stored.size() != 8) return std::nullopt;
+  int digits[8];
+  for (std::size_t i = 0; i < 8; ++i) {
+    digits[i] = stored[i] - '0';
+    if (static_cast<unsigned>(digits[i]) > 9) return std::nullopt;
+  }
+  const TDateParts date{digits[0] * 1000 + digits[1] * 100 + digits[2] * 10 + digits[3],
+                        digits[4] * 10 + digits[5], digits[6] * 10 + digits[7]};
+  // Days up to the 28th of a month are in every year but year 0.
+  const bool plain =
+      date.Year > 0 && date.Month >= 1 && date.Month <= 12 && date.Day >= 1 && date.Day <= 28;
+  if (!plain && !IsValidDate(date.Year, date.Month, date.Day)) return std::nullopt;
   return date;
 }
 

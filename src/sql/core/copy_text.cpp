@@ -84,20 +84,20 @@ bool AppendCopyField(std::string& out, std::string_view value) {
 }
 
 bool IsPlainCopyText(std::string_view bytes) {
-  constexpr std::size_t kWord = sizeof(std::uint64_t);
-  const char* const data = bytes.data();
-  const std::size_t size = bytes.size();
-  std::size_t at = 0;
-  // High bits mark bytes outside ASCII (and a 0x7F, counted with them).
-  for (; at + kWord <= size; at += kWord) {
-    const std::uint64_t word = LoadWord(data + at);
-    if (((word | (word + kOnes)) & kHighBits) != 0 || MayNeedEscape(word)) break;
+  // A short text byte by byte; a longer one eight bytes at a time, the last
+  // eight overlapping the ones before. High bits mark bytes outside ASCII (and
+  // a 0x7F, counted with them): the test is exact for all eight bytes.
+  if (bytes.size() < sizeof(std::uint64_t)) {
+    for (const char c : bytes)
+      if (static_cast<unsigned char>(c) >= 0x7F || NeedsEscape(c)) return false;
+    return true;
   }
-  for (; at < size; ++at) {
-    const auto byte = static_cast<unsigned char>(data[at]);
-    if (byte >= 0x7F || NeedsEscape(data[at])) return false;
-  }
-  return true;
+  const auto special = [](std::uint64_t word) {
+    return (((word | (word + kOnes)) & kHighBits) != 0) || MayNeedEscape(word);
+  };
+  for (std::size_t at = 0; at + sizeof(std::uint64_t) <= bytes.size(); at += sizeof(std::uint64_t))
+    if (special(LoadWord(bytes.data() + at))) return false;
+  return !special(LoadWord(bytes.data() + bytes.size() - sizeof(std::uint64_t)));
 }
 
 void AppendCopyBytea(std::string& out, std::string_view bytes) {

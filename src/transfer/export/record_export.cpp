@@ -16,29 +16,38 @@ namespace varkelo {
 
 namespace {
 
-// Printable ASCII that a JSON string takes as it is; eight bytes are
-// tested at a time.
-bool IsPlainAscii(std::string_view bytes) {
+// Whether a word holds a byte a JSON string does not take as it is: a
+// control, 0x7F and above, a quote or a backslash. Exact, for all eight.
+bool HoldsJsonSpecial(std::uint64_t word) {
   constexpr std::uint64_t kOnes = 0x0101010101010101u;
   constexpr std::uint64_t kHighBits = 0x8080808080808080u;
-  // Bytes equal to `c` get their high bit set (and maybe a byte after one).
-  const auto equal = [](std::uint64_t word, char c) {
+  // The bytes equal to `c`, marked by their high bit.
+  const auto equal = [word](char c) {
     const std::uint64_t x = word ^ (kOnes * static_cast<unsigned char>(c));
     return (x - kOnes) & ~x;
   };
-  std::size_t at = 0;
-  for (; at + 8 <= bytes.size(); at += 8) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, bytes.data() + at, 8);
-    // Controls, 0x7F and above, quotes and backslashes.
-    if (((word - kOnes * 0x20) | (word + kOnes) | word | equal(word, '"') | equal(word, '\\')) &
-        kHighBits)
-      break;
+  return (((word - kOnes * 0x20) | (word + kOnes) | word | equal('"') | equal('\\')) & kHighBits) !=
+         0;
+}
+
+// Printable ASCII that a JSON string takes as it is: a short text byte by
+// byte, a longer one eight bytes at a time, the last eight overlapping the
+// ones before.
+bool IsPlainAscii(std::string_view bytes) {
+  if (bytes.size() < 8) {
+    for (const char c : bytes) {
+      const auto u = static_cast<unsigned char>(c);
+      if (u < 0x20 || u >= 0x7F || c == '"' || c == '\\') return false;
+    }
+    return true;
   }
-  return std::all_of(bytes.begin() + static_cast<std::ptrdiff_t>(at), bytes.end(), [](char c) {
-    const auto u = static_cast<unsigned char>(c);
-    return u >= 0x20 && u < 0x7F && c != '"' && c != '\\';
-  });
+  std::uint64_t word = 0;
+  for (std::size_t at = 0; at + 8 <= bytes.size(); at += 8) {
+    std::memcpy(&word, bytes.data() + at, 8);
+    if (HoldsJsonSpecial(word)) return false;
+  }
+  std::memcpy(&word, bytes.data() + bytes.size() - 8, 8);
+  return !HoldsJsonSpecial(word);
 }
 
 template <typename T>
@@ -104,89 +113,155 @@ void TRecordExport::AppendHeader(std::string& out) {
 void TRecordExport::AppendRecord(std::string& out) {
   const bool json = FFormat == TExportFormat::efJsonl;
   const std::span<const std::uint8_t> image = FTable.CurrentRecordImage();
-  if (json) out += '{';
+  FLine.Begin(out);
+  if (json) FLine.Put('{');
   for (std::size_t i = 0; i < FColumns.size(); ++i) {
     const TColumn& column = FColumns[i];
     if (json)
-      out += column.Key;
+      FLine.Put(column.Key);
     else if (i > 0)
-      out += ',';
+      FLine.Put(',');
     if (FTextForms)
-      AppendTableText(out, column.Plan->Field->AsString());
+      PutTableText(column.Plan->Field->AsString());
     else
-      AppendValue(out, *column.Plan, image);
+      PutValue(*column.Plan, image);
   }
-  out += json ? "}\n" : "\r\n";
+  FLine.Put(json ? std::string_view("}\n") : std::string_view("\r\n"));
+  FLine.End();
 }
 
-void TRecordExport::AppendValue(std::string& out, const TImageField& field,
-                                std::span<const std::uint8_t> image) {
+void TRecordExport::PutValue(const TImageField& field, std::span<const std::uint8_t> image) {
   const bool json = FFormat == TExportFormat::efJsonl;
   // Stored numbers and dates print as they are: straight into the line.
   if (field.Stored != sfNone && !field.HasNullBit && !image.empty()) {
     const std::string_view stored = field.StoredBytes(image);
     if (field.Stored == sfText) {
-      const std::optional<TStoredValue> text =
-          ReadStoredValue(sfText, stored, *field.Def, FCanonical);
-      if (text->Kind == ckNull)
-        AppendNull(out);
-      else
-        AppendText(out, field, text->Text);
-      return;
-    }
-    const std::size_t start = out.size();
-    const bool quoted = json && field.Stored == sfDate;
-    if (quoted) out += '"';
-    if (const auto kind = AppendStoredValue(field.Stored, stored, *field.Def, out)) {
-      if (*kind != ckNull) {
-        if (quoted) out += '"';
-        return;
+      const std::optional<std::string_view> text = UnpaddedText(stored, field.Def->Size());
+      if (!text) {
+        PutNull();
+      } else if (json && FAsciiFastPath && field.CodePageText && IsPlainAscii(*text)) {
+        // Plain ASCII holds no zero byte: the text is all there is before the padding.
+        PutQuoted(*text);
+      } else {
+        PutText(field, text->substr(0, FirstZero(*text)));
       }
-      out.resize(start);
-      AppendNull(out);
       return;
     }
-    out.resize(start);
+    if (json && field.Stored == sfDate && StoredDate(stored)) {
+      // A JSON string of the stored digits with the ISO separators.
+      const char day[] = {'"',       stored[0], stored[1], stored[2], stored[3], '-',
+                          stored[4], stored[5], '-',       stored[6], stored[7], '"'};
+      FLine.Put(std::string_view(day, sizeof day));
+      return;
+    }
+    if (field.Stored == sfExactDecimal) {
+      // Exact digits are written in the line itself.
+      const std::int32_t scale = field.Def->Precision();
+      if (char* end = FLine.Room(CanonicalDecimalRoom(stored, scale))) {
+        if (const auto kind = WriteCanonicalDecimal(stored, scale, end)) {
+          if (*kind == ckNull)
+            PutNull();
+          else
+            FLine.Advance(end);
+          return;
+        }
+      }
+    }
+    FPiece.clear();
+    if (const auto kind = AppendStoredValue(field.Stored, stored, *field.Def, FPiece)) {
+      if (*kind == ckNull)
+        PutNull();
+      else
+        FLine.Put(FPiece);
+      return;
+    }
   }
   // Whole numbers, amounts and booleans print bare in both formats.
   if ((field.Layout == vlInt16 || field.Layout == vlUInt16 || field.Layout == vlInt32 ||
        field.Layout == vlInt64 || field.Layout == vlBoolean || field.Layout == vlScaledAmount) &&
       !image.empty()) {
-    if (FReader.AppendDecoded(field, image, out) == ckNull) AppendNull(out);
+    FPiece.clear();
+    if (FReader.AppendDecoded(field, image, FPiece) == ckNull)
+      PutNull();
+    else
+      FLine.Put(FPiece);
     return;
   }
   std::string_view view;
   const TCanonicalKind kind = FReader.Canonical(field, image, view);
   switch (kind) {
     case ckNull:
-      AppendNull(out);
+      PutNull();
       return;
     case ckText:
-      AppendText(out, field, view);
+      PutText(field, view);
       return;
     case ckNumber:
     case ckBoolean:
-      out += view;
+      FLine.Put(view);
       return;
     case ckNotANumber:
-      AppendString(out, view);
+      PutString(view);
       return;
     case ckDate:
     case ckTime:
     case ckDateTime:
       // Digits and separators only: a JSON string or a CSV field as they are.
-      if (json) out += '"';
-      out += view;
-      if (json) out += '"';
+      if (json) FLine.Put('"');
+      FLine.Put(view);
+      if (json) FLine.Put('"');
       return;
     case ckBinary:
-      AppendBinary(out, view);
+      PutBinary(view);
       return;
   }
 }
 
-void TRecordExport::AppendNull(std::string& out) const {
-  if (FFormat == TExportFormat::efJsonl) out += "null";
+void TRecordExport::PutNull() {
+  if (FFormat == TExportFormat::efJsonl) FLine.Put("null");
+}
+
+void TRecordExport::PutQuoted(std::string_view plain) {
+  FLine.Put('"');
+  FLine.Put(plain);
+  FLine.Put('"');
+}
+
+void TRecordExport::PutString(std::string_view utf8) {
+  FPiece.clear();
+  AppendString(FPiece, utf8);
+  FLine.Put(FPiece);
+}
+
+void TRecordExport::PutText(const TImageField& field, std::string_view text) {
+  if (field.CodePageText)
+    PutTableText(text);
+  else
+    PutString(text);
+}
+
+void TRecordExport::PutTableText(std::string_view bytes) {
+  // Most text is plain ASCII: no conversion, no escaping.
+  if (FAsciiFastPath && FFormat == TExportFormat::efJsonl && IsPlainAscii(bytes)) {
+    PutQuoted(bytes);
+    return;
+  }
+  if (FAsciiFastPath && IsAscii(bytes)) {
+    PutString(bytes);
+    return;
+  }
+  FScratch.clear();
+  Converter().AppendUtf8(bytes, FScratch);
+  PutString(FScratch);
+}
+
+void TRecordExport::PutBinary(std::string_view bytes) {
+  // The base64 alphabet needs no escaping or quoting.
+  const bool json = FFormat == TExportFormat::efJsonl;
+  FPiece = json ? "\"b64:" : "b64:";
+  AppendBase64(FPiece, bytes);
+  if (json) FPiece += '"';
+  FLine.Put(FPiece);
 }
 
 void TRecordExport::AppendString(std::string& out, std::string_view utf8) const {
@@ -196,43 +271,11 @@ void TRecordExport::AppendString(std::string& out, std::string_view utf8) const 
     AppendCsvField(out, utf8, true);
 }
 
-void TRecordExport::AppendText(std::string& out, const TImageField& field, std::string_view text) {
-  if (field.CodePageText)
-    AppendTableText(out, text);
-  else
-    AppendString(out, text);
-}
-
-void TRecordExport::AppendTableText(std::string& out, std::string_view bytes) {
-  // Most text is plain ASCII: no conversion, no escaping.
-  if (FAsciiFastPath && FFormat == TExportFormat::efJsonl && IsPlainAscii(bytes)) {
-    out += '"';
-    out.append(bytes);
-    out += '"';
-    return;
-  }
-  if (FAsciiFastPath && IsAscii(bytes)) {
-    AppendString(out, bytes);
-    return;
-  }
-  FScratch.clear();
-  Converter().AppendUtf8(bytes, FScratch);
-  AppendString(out, FScratch);
-}
-
 void TRecordExport::AppendName(std::string& out, std::string_view name) {
   // Names are shown even where text of a code page without a converter is refused.
   FScratch.clear();
   FConverter.AppendUtf8(name, FScratch);
   AppendString(out, FScratch);
-}
-
-void TRecordExport::AppendBinary(std::string& out, std::string_view bytes) {
-  // The base64 alphabet needs no escaping or quoting.
-  const bool json = FFormat == TExportFormat::efJsonl;
-  out += json ? "\"b64:" : "b64:";
-  AppendBase64(out, bytes);
-  if (json) out += '"';
 }
 
 }  // namespace varkelo

@@ -16,6 +16,7 @@
 #include "data/canonical_value.h"
 #include "dbf/dbf_table.h"
 #include "dbf/record_image_reader.h"
+#include "transfer/export/line_text.h"
 
 namespace varkelo {
 
@@ -39,16 +40,21 @@ class TRecordExport {
     std::string Key;
   };
 
-  void AppendValue(std::string& out, const TImageField& field, std::span<const std::uint8_t> image);
-  void AppendNull(std::string& out) const;
+  // The pieces of a record's line, into FLine.
+  void PutValue(const TImageField& field, std::span<const std::uint8_t> image);
+  void PutNull();
+  // Plain text as a JSON string, as it is.
+  void PutQuoted(std::string_view plain);
   // A UTF-8 text: a JSON string, or a CSV field.
-  void AppendString(std::string& out, std::string_view utf8) const;
+  void PutString(std::string_view utf8);
   // A text value of the field: in the table's code page or UTF-8, by its kind.
-  void AppendText(std::string& out, const TImageField& field, std::string_view text);
+  void PutText(const TImageField& field, std::string_view text);
   // Text in the table's code page.
-  void AppendTableText(std::string& out, std::string_view bytes);
+  void PutTableText(std::string_view bytes);
+  void PutBinary(std::string_view bytes);
+  // For the header: a UTF-8 text, a field name in the table's code page.
+  void AppendString(std::string& out, std::string_view utf8) const;
   void AppendName(std::string& out, std::string_view name);
-  void AppendBinary(std::string& out, std::string_view bytes);
   TCodePageConverter& Converter();
 
   TDbfTable& FTable;
@@ -62,8 +68,9 @@ class TRecordExport {
   bool FAsciiFastPath = true;
   TRecordImageReader FReader;
   std::vector<TColumn> FColumns;
-  // Canonical forms that are not the stored bytes themselves.
-  std::string FCanonical;
+  TLineText FLine;
+  // A value's text made apart before it goes into the line.
+  std::string FPiece;
   std::string FScratch;
 };
 

@@ -21,8 +21,7 @@ TCopyRowWriter::TCopyRowWriter(TDataSet& source, bool typed, TTableText& tableTe
     FReader = std::make_unique<TRecordImageReader>(*table);
     const TFormatSettings& settings = table->FormatSettings();
     FTextForms = TTextFormSettings::Of(settings);
-    const char separator[] = {settings.DecimalSeparator, '\0'};
-    FPlainTextForms = IsPlainCopyText(separator) &&
+    FPlainTextForms = IsPlainCopyText(std::string_view(&settings.DecimalSeparator, 1)) &&
                       (!FTextForms.ShortDate || IsPlainCopyText(FTextForms.ShortDate->Literals()));
   }
 }
@@ -57,10 +56,9 @@ TValueProblem TCopyRowWriter::AppendPlainImageField(std::string& out, const TIma
   if (field.Stored != sfNone && !field.HasNullBit) {
     const std::string_view stored = field.StoredBytes(image);
     if (field.Stored == sfText) {
-      const std::optional<TStoredValue> text =
-          ReadStoredValue(sfText, stored, *field.Def, FScratch);
+      const std::optional<std::string_view> text = UnpaddedText(stored, field.Def->Size());
       // No value is an empty text.
-      return text->Kind == ckNull ? vpNone : AppendText(out, field.CodePageText, text->Text);
+      return text ? AppendStoredText(out, field, *text) : vpNone;
     }
     const std::size_t start = out.size();
     if (FPlainTextForms &&
@@ -76,10 +74,9 @@ TValueProblem TCopyRowWriter::AppendPlainImageField(std::string& out, const TIma
 TValueProblem TCopyRowWriter::AppendTypedImageField(std::string& out, const TImageField& field,
                                                     std::span<const std::uint8_t> image) {
   if (field.Stored == sfText && !field.HasNullBit) {
-    // The stored text ends at a zero byte, so it holds none.
-    const std::optional<TStoredValue> text =
-        ReadStoredValue(sfText, field.StoredBytes(image), *field.Def, FScratch);
-    if (text->Kind != ckNull) return AppendText(out, field.CodePageText, text->Text);
+    const std::optional<std::string_view> text =
+        UnpaddedText(field.StoredBytes(image), field.Def->Size());
+    if (text) return AppendStoredText(out, field, *text);
     out += kCopyNull;
     return vpNone;
   }
@@ -124,6 +121,17 @@ TValueProblem TCopyRowWriter::AppendFieldValue(std::string& out, const TField& f
     return vpZeroByte;
   }
   return vpNone;
+}
+
+TValueProblem TCopyRowWriter::AppendStoredText(std::string& out, const TImageField& field,
+                                               std::string_view text) {
+  // Plain text holds no zero byte: it is all there is before the padding.
+  if ((!field.CodePageText || FTableText.KeepsAscii()) && IsPlainCopyText(text)) {
+    out.append(text);
+    return vpNone;
+  }
+  // Stored text ends at a zero byte, so what is sent holds none.
+  return AppendText(out, field.CodePageText, text.substr(0, FirstZero(text)));
 }
 
 TValueProblem TCopyRowWriter::AppendText(std::string& out, bool codePageText,

@@ -46,6 +46,8 @@ class TCopyRowWriter {
                                       std::span<const std::uint8_t> image);
   // Through the field: the value rule's own reading.
   TValueProblem AppendFieldValue(std::string& out, const TField& field);
+  // A character field's stored text without its padding.
+  TValueProblem AppendStoredText(std::string& out, const TImageField& field, std::string_view text);
   // Text of the field's kind: in the table's code page, or UTF-8.
   TValueProblem AppendText(std::string& out, bool codePageText, std::string_view text);
 

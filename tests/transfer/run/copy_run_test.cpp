@@ -43,6 +43,14 @@ class CopyRun : public ::testing::Test {
 
   TCopyRunResult Run(const test::TPgServer& server, const TRunOptions& options,
                      int codePage = kUtf8CodePage) {
+    TCopyRunResult result;
+    Run(server, options, result, codePage);
+    return result;
+  }
+
+  // The same, with `result` telling where a failed run ended.
+  void Run(const test::TPgServer& server, const TRunOptions& options, TCopyRunResult& result,
+           int codePage = kUtf8CodePage) {
     FSent.clear();
     FProgress.clear();
     TSqlConnection connection;
@@ -54,14 +62,20 @@ class CopyRun : public ::testing::Test {
     events.OnProgress = [this](std::int64_t done, std::int64_t total) {
       FProgress.push_back(ProgressText(done, total));
     };
-    return RunCopy(FSource, codePage, connection, options, events);
+    RunCopy(FSource, codePage, connection, options, events, result);
   }
 
   // The run's error message; fails the test when it ran through.
   std::string FailedRun(const test::TPgServer& server, const TRunOptions& options,
                         int codePage = kUtf8CodePage) {
+    TCopyRunResult result;
+    return FailedRun(server, options, result, codePage);
+  }
+
+  std::string FailedRun(const test::TPgServer& server, const TRunOptions& options,
+                        TCopyRunResult& result, int codePage = kUtf8CodePage) {
     try {
-      Run(server, options, codePage);
+      Run(server, options, result, codePage);
     } catch (const EDatabaseError& error) {
       return error.Message();
     }
@@ -293,26 +307,80 @@ TEST_F(CopyRun, BatchModeStoresAndFailsAsTheExactMode) {
   EXPECT_EQ(failures[cmBatch], failures[cmExact]);
 }
 
-// Batches of groups of records and single ones, failing in a group or after.
-TEST_F(CopyRun, LaterFailureKeepsEveryEarlierTransaction) {
+// Wherever record k falls among the transactions, a batch run failing there
+// keeps records 1..k-1, reports the failure as the exact mode does, and a
+// resumed run, once the value is mended, completes the table, each record once.
+TEST_F(CopyRun, BatchFailureAtAnyRecordKeepsThePrefixAndResumes) {
   VARKELO_REQUIRE_PG(server);
   const struct {
+    std::string Where;
     int Records, Failing;
     std::size_t BatchSize;
-  } cases[] = {{9, 8, 3}, {250, 205, 120}, {250, 230, 120}, {250, 50, 1000}};
-  for (const auto& c : cases) {
+  } cases[] = {
+      {"the first record", 10, 1, 4},
+      {"the last record of a transaction", 10, 8, 4},
+      {"the first record of the next transaction", 10, 9, 4},
+      {"the last record of the table", 10, 10, 4},
+      {"inside the last transaction", 9, 8, 3},
+      {"inside a later transaction", 250, 205, 120},
+      {"inside a short last transaction", 250, 230, 120},
+      {"inside the only transaction", 250, 50, 1000},
+  };
+  // Records 1..n holding their numbers, but an "x" at `failing` (none for 0).
+  const auto source = [](int records, int failing) {
     std::string lines = "N\n";
-    for (int i = 1; i <= c.Records; ++i)
-      lines += (i == c.Failing ? std::string("x") : std::to_string(i)) + "\n";
-    OpenSource(lines);
-    test::ExecuteOn(server, "drop table if exists run_late; create table run_late (n int)");
-    TRunOptions options{"run_late", false, false, cmBatch};
-    options.BatchSize = c.BatchSize;
-    FailedRun(server, options);
-    const std::string kept = std::to_string(c.Failing - 1);
-    EXPECT_EQ(QueryRows(server, "select count(*), max(n), sum(n) from run_late"),
-              (std::vector<TRow>{{kept, kept, std::to_string(c.Failing * (c.Failing - 1) / 2)}}))
-        << c.Failing;
+    for (int i = 1; i <= records; ++i)
+      lines += (i == failing ? std::string("x") : std::to_string(i)) + "\n";
+    return lines;
+  };
+  // Rows, distinct values, lowest and highest (0 for none), their sum, and
+  // rows whose key is not their record's number.
+  const auto stored = [&server] {
+    return QueryRows(server,
+                     "select count(*), count(distinct n), coalesce(min(n), 0), "
+                     "coalesce(max(n), 0), coalesce(sum(n), 0), "
+                     "count(*) filter (where idkey <> n) from run_late");
+  };
+  // What records 1..k of the source leave.
+  const auto prefix = [](int k) {
+    const std::string count = std::to_string(k);
+    return std::vector<TRow>{
+        {count, count, k > 0 ? "1" : "0", count, std::to_string(k * (k + 1) / 2), "0"}};
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("failing at " + c.Where);
+    OpenSource(source(c.Records, c.Failing));
+    TCopyRunResult ended[2];
+    std::string messages[2];
+    for (const TCopyMode mode : {cmExact, cmBatch}) {
+      test::ExecuteOn(server,
+                      "drop table if exists run_late;"
+                      "create table run_late (idkey serial primary key, n int)");
+      TRunOptions options{"run_late", false, false, mode};
+      options.BatchSize = c.BatchSize;
+      messages[mode] = FailedRun(server, options, ended[mode]);
+      EXPECT_EQ(stored(), prefix(c.Failing - 1)) << mode;
+    }
+    EXPECT_NE(messages[cmBatch].find("invalid input syntax for type integer: \"x\""),
+              std::string::npos)
+        << messages[cmBatch];
+    EXPECT_EQ(messages[cmBatch], messages[cmExact]);
+    EXPECT_EQ(ended[cmBatch].EndRecord, c.Failing);
+    EXPECT_EQ(ended[cmBatch].EndRecNo, ended[cmExact].EndRecNo);
+    EXPECT_EQ(ended[cmBatch].EndField, ended[cmExact].EndField);
+    EXPECT_EQ(ended[cmBatch].Stored(), c.Failing - 1);
+    EXPECT_EQ(ended[cmExact].EndRecord, c.Failing);
+    EXPECT_EQ(ended[cmExact].Stored(), c.Failing - 1);
+
+    // The bad value mended, the run goes on from what the table holds.
+    OpenSource(source(c.Records, 0));
+    TRunOptions resume{"run_late", false, false, cmBatch};
+    resume.BatchSize = c.BatchSize;
+    resume.Resume = true;
+    const TCopyRunResult resumed = Run(server, resume);
+    EXPECT_EQ(resumed.Resumed, c.Failing - 1);
+    EXPECT_EQ(resumed.Records, c.Records - c.Failing + 1);
+    EXPECT_EQ(stored(), prefix(c.Records));
   }
 }
 
