@@ -1,3 +1,4 @@
+// Reading character text, decimal numbers, dates and logicals from their stored text.
 #include "dbf/fields/stored_value.h"
 
 #include <algorithm>
