@@ -117,7 +117,8 @@ constexpr std::array<TKindColumns, kFieldKindCount> kMsSqlColumns = {{
 // part is longer than the shortest digits it spells the double's exact whole
 // value, which PostgreSQL reaches through bigint (a double from 2^63 on is a
 // multiple of 2048, so a 256th of it is whole and fits). Amounts and exact
-// decimals print their scale's places, as the canonical form does; bytes
+// decimals print their scale's places, as the canonical form does (whole
+// numbers and decimals go as they are: their output is their text); bytes
 // print as bytea's hex input; dates print as they are under the ISO date
 // style, which the reading sets (a fraction of the cost of to_char, and the
 // same for every date a table can hold); times and date-times show
@@ -126,10 +127,10 @@ constexpr TColumnText kPostgreSqlColumnTexts[] = {
     {kText, "#"},
     {kVarchar, "#"},
     {kBytea, "'\\x' || encode(#, 'hex')"},
-    {kSmallint, "(#)::text"},
-    {kInt, "(#)::text"},
-    {kInteger, "(#)::text"},
-    {kBigint, "(#)::text"},
+    {kSmallint, "#"},
+    {kInt, "#"},
+    {kInteger, "#"},
+    {kBigint, "#"},
     {kBoolean, "(#)::text"},
     {kDoublePrecision,
      "case when (#)::text ~ 'e\\+(1[5-9]|20)$' and # = trunc(#) and abs(#) < 9.2e18 "
@@ -138,8 +139,8 @@ constexpr TColumnText kPostgreSqlColumnTexts[] = {
      "then ((# / 256)::bigint::numeric * 256)::text "
      "when (#)::text ~ 'e(-0[5-7]|\\+(1[5-9]|20))$' then (#)::text::numeric::text "
      "else regexp_replace((#)::text, 'e([+-])0*([0-9])', 'e\\1\\2') end"},
-    {kNumeric, "(#)::text"},
-    {kExactDecimal, "(#)::text"},
+    {kNumeric, "#"},
+    {kExactDecimal, "#"},
     {kDate, "#"},
     {kTime, "regexp_replace(to_char((#)::interval, 'HH24:MI:SS.MS'), '\\.000$', '')"},
     {kTimestamp, "regexp_replace(to_char(#, 'YYYY-MM-DD\"T\"HH24:MI:SS.MS'), '\\.000$', '')"},
