@@ -88,7 +88,8 @@ void Migrate(const TMigrateArguments& arguments) {
   const TFormatSettings settings = TFormatSettings::FromLocale();
   const TMigrationPlan plan = PlanMigration(options, *family, settings);
   if (arguments.DryRun) {
-    for (const std::string& line : MigrationScript(plan, options)) std::cout << line << '\n';
+    for (const std::string& line : MigrationScript(plan, options, settings))
+      std::cout << line << '\n';
     std::cout << std::flush;
     return;
   }

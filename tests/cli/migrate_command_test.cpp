@@ -46,7 +46,11 @@ TEST(MigrateCommand, DryRunPrintsEveryStatementAndSendsNothing) {
         "alter table orders add constraint orders_by_cust_fkey foreign key (customer_id) "
         "references customers (customer_id)",
         "alter table customers alter column customer_name set default 'anonymous'",
-        "-- default of customers.joined_on has no server equivalent: DATE() - 1"})
+        "-- default of customers.joined_on has no server equivalent: DATE() - 1",
+        "-- verification: the rows read back, the checksum the MD5 of what it prints\n"
+        "set DateStyle = 'ISO'\n"
+        "copy (select order_id, customer_id, amount, (shipped)::text from orders order by idkey) "
+        "to stdout\n"})
     EXPECT_NE(run.Out.find(line), std::string::npos) << line << "\n" << run.Out;
 }
 

@@ -3,6 +3,8 @@
 
 #include "sql/server_statements.h"
 #include "transfer/migration/table_keys.h"
+#include "transfer/migration/table_verification.h"
+#include "transfer/values/transfer_error.h"
 
 namespace varkelo {
 
@@ -25,7 +27,8 @@ std::string Comment(std::string text) {
 }
 
 void AddTable(std::vector<std::string>& lines, const TPlannedTable& table,
-              const TMigrationOptions& options, const TServerFamily& family) {
+              const TMigrationOptions& options, const TServerFamily& family,
+              const TFormatSettings& settings) {
   lines.push_back(Comment("table " + table.QuotedName + " from " +
                           (table.Source.empty() ? table.Container : table.Source)));
   for (const std::string& problem : table.Problems) lines.push_back(Comment("refused: " + problem));
@@ -49,20 +52,31 @@ void AddTable(std::vector<std::string>& lines, const TPlannedTable& table,
     lines.push_back(Comment("the key column's own index, when the primary key is another"));
     lines.push_back(RecordOrderIndexStatement(family, table));
   }
-  if (!options.Indexes) return;
-  for (const TServerIndex& index : table.Indexes.Indexes)
-    lines.push_back(index.UniqueStatement.empty() ? index.Statement : index.UniqueStatement);
-  for (const TSkippedTag& tag : table.Indexes.Skipped)
-    lines.push_back(Comment("tag " + tag.Tag + " skipped: " + tag.Expression));
+  if (options.Indexes) {
+    for (const TServerIndex& index : table.Indexes.Indexes)
+      lines.push_back(index.UniqueStatement.empty() ? index.Statement : index.UniqueStatement);
+    for (const TSkippedTag& tag : table.Indexes.Skipped)
+      lines.push_back(Comment("tag " + tag.Tag + " skipped: " + tag.Expression));
+  }
+  lines.push_back(
+      Comment("verification: the rows read back, the checksum the MD5 of what it prints"));
+  try {
+    for (std::string& statement : ReadBackStatements(family, table, settings, options))
+      lines.push_back(std::move(statement));
+  } catch (const ETransferError& error) {
+    lines.push_back(Comment("not verifiable: " + error.Message()));
+  }
 }
 
 }  // namespace
 
 std::vector<std::string> MigrationScript(const TMigrationPlan& plan,
-                                         const TMigrationOptions& options) {
+                                         const TMigrationOptions& options,
+                                         const TFormatSettings& settings) {
   std::vector<std::string> lines;
   for (const std::string& warning : plan.Warnings) lines.push_back(Comment("warning: " + warning));
-  for (const TPlannedTable& table : plan.Tables) AddTable(lines, table, options, *plan.Family);
+  for (const TPlannedTable& table : plan.Tables)
+    AddTable(lines, table, options, *plan.Family, settings);
   if (options.ForeignKeys) {
     for (const TPlannedRelation& relation : plan.Relations) {
       lines.push_back(Comment("relation " + relation.Description));

@@ -36,6 +36,40 @@ class TWalkSetting {
   const bool FBefore;
 };
 
+struct TVerifiedColumn {
+  // Unquoted.
+  std::string Name;
+  // The expression giving back the column's value in the form sent.
+  std::string Text;
+};
+
+std::vector<TVerifiedColumn> VerifiedColumns(const TServerFamily& family,
+                                             const TPlannedTable& planned,
+                                             const TFormatSettings& settings,
+                                             const TMigrationOptions& options) {
+  std::vector<TVerifiedColumn> columns;
+  const auto add = [&](const std::string& name, const std::string& columnType) {
+    const std::optional<std::string> text =
+        ColumnTextExpression(family, columnType, ColumnName(family, name));
+    if (!text)
+      throw ETransferError("La colonna " + name + " non ha una forma da verificare sul server.");
+    columns.push_back({name, *text});
+  };
+  const TColumnTyping typing = options.Typed ? ctTyped : ctPlain;
+  for (const TSourceField& field : planned.Fields)
+    add(field.Name, DestinationColumnType(family, field, settings, typing));
+  if (options.IncludeDeleted)
+    add(std::string(kDeletedColumn), ColumnType(family, ftBoolean, ctTyped, std::nullopt));
+  return columns;
+}
+
+std::string ReadBackStatement(const TServerFamily& family, const TPlannedTable& planned,
+                              const std::vector<TVerifiedColumn>& columns) {
+  std::vector<std::string> texts;
+  for (const TVerifiedColumn& column : columns) texts.push_back(column.Text);
+  return family.Migration->ReadBackStatement(planned.QuotedName, texts);
+}
+
 class TVerifier {
  public:
   TVerifier(TDbfTable& table, const TPlannedTable& planned, TSqlConnection& connection,
@@ -46,23 +80,15 @@ class TVerifier {
         FForms(*connection.Family()->Migration),
         FIncludeDeleted(options.IncludeDeleted),
         FText(OpenTableText(table, table.CodePage())),
-        FWriter(table, options.Typed, *FText) {
-    const TServerFamily& family = *connection.Family();
-    const TColumnTyping typing = options.Typed ? ctTyped : ctPlain;
-    for (const TSourceField& field : planned.Fields)
-      AddColumn(family, field.Name,
-                DestinationColumnType(family, field, table.FormatSettings(), typing));
-    if (options.IncludeDeleted)
-      AddColumn(family, std::string(kDeletedColumn),
-                ColumnType(family, ftBoolean, ctTyped, std::nullopt));
-  }
+        FWriter(table, options.Typed, *FText),
+        FColumns(VerifiedColumns(*connection.Family(), planned, table.FormatSettings(), options)) {}
 
   TVerification Verify(const std::function<bool()>& stop) {
     const TWalkSetting setting(FTable, FIncludeDeleted);
     FTable.First();
     bool stopped = false;
     FConnection.Execute(std::string(FForms.ReadBackSetting));
-    FConnection.ReadCopy(FForms.ReadBackStatement(FPlanned.QuotedName, FTexts),
+    FConnection.ReadCopy(ReadBackStatement(*FConnection.Family(), FPlanned, FColumns),
                          [&](std::string_view row) {
                            if (++FResult.Rows % kStopEvery == 0 && stop && stop()) {
                              stopped = true;
@@ -82,16 +108,6 @@ class TVerifier {
   }
 
  private:
-  void AddColumn(const TServerFamily& family, const std::string& name,
-                 const std::string& columnType) {
-    const std::optional<std::string> text =
-        ColumnTextExpression(family, columnType, ColumnName(family, name));
-    if (!text)
-      throw ETransferError("La colonna " + name + " non ha una forma da verificare sul server.");
-    FTexts.push_back(*text);
-    FColumns.push_back(name);
-  }
-
   // The row at the position last counted, against the record there.
   void ReadRow(std::string_view row) {
     FChecksum.Add(row);
@@ -131,8 +147,8 @@ class TVerifier {
   }
 
   void ColumnDifference(std::size_t column) {
-    RecordDifference(", colonna " + FColumns[column] + ": il valore sul server è diverso",
-                     FColumns[column]);
+    const std::string& name = FColumns[column].Name;
+    RecordDifference(", colonna " + name + ": il valore sul server è diverso", name);
   }
 
   // The current record, at the position last counted, and what differs there.
@@ -159,9 +175,7 @@ class TVerifier {
   const bool FIncludeDeleted;
   std::unique_ptr<TTableText> FText;
   TCopyRowWriter FWriter;
-  // The columns' canonical text expressions, and their names, unquoted.
-  std::vector<std::string> FTexts;
-  std::vector<std::string> FColumns;
+  const std::vector<TVerifiedColumn> FColumns;
   TMd5 FChecksum;
   std::string FSent;
   std::vector<std::optional<std::string>> FServerValues;
@@ -170,6 +184,14 @@ class TVerifier {
 };
 
 }  // namespace
+
+std::vector<std::string> ReadBackStatements(const TServerFamily& family,
+                                            const TPlannedTable& planned,
+                                            const TFormatSettings& settings,
+                                            const TMigrationOptions& options) {
+  return {std::string(family.Migration->ReadBackSetting),
+          ReadBackStatement(family, planned, VerifiedColumns(family, planned, settings, options))};
+}
 
 TVerification VerifyTable(TDbfTable& table, const TPlannedTable& planned,
                           TSqlConnection& connection, const TMigrationOptions& options,

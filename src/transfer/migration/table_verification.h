@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "dbf/dbf_table.h"
 #include "sql/sql_connection.h"
@@ -37,6 +38,15 @@ struct TVerification {
   bool Matched = false;
   std::optional<TDifference> Difference;
 };
+
+// The statements that read the table back for its verification: the
+// session's setting, then the COPY whose output the rows are (its MD5 is
+// the checksum). Raises ETransferError for a column the family cannot give
+// back in the form sent.
+std::vector<std::string> ReadBackStatements(const TServerFamily& family,
+                                            const TPlannedTable& planned,
+                                            const TFormatSettings& settings,
+                                            const TMigrationOptions& options);
 
 // The table open; `stop` may end the reading early (the verification then
 // does not match). Raises the server's errors and ETransferError for a record

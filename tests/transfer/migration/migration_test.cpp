@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/md5.h"
 #include "migration_fixture.h"
 #include "sql/core/sql_lines.h"
 #include "support/dbf_builder.h"
@@ -17,6 +18,7 @@
 #include "support/pg_scratch_database.h"
 #include "support/sample_database.h"
 #include "support/temp_folder.h"
+#include "transfer/migration/table_verification.h"
 
 namespace varkelo {
 namespace {
@@ -60,8 +62,8 @@ TEST(Migration, AContainerArrivesWithLongNamesKeysIndexesForeignKeysAndDefaults)
   const test::TPgScratchDatabase database(testServer);
   const TPgServer& server = database.Server();
   TTempFolder folder;
-  const TMigrationReport report =
-      Migrate(server, MigrationOptions({test::WriteSampleDatabase(folder.Path())}));
+  const TMigrationOptions options = MigrationOptions({test::WriteSampleDatabase(folder.Path())});
+  const TMigrationReport report = Migrate(server, options);
 
   EXPECT_TRUE(report.AllMatched()) << Outcomes(report);
   for (const TTableReport& table : report.Tables) {
@@ -135,6 +137,27 @@ TEST(Migration, AContainerArrivesWithLongNamesKeysIndexesForeignKeysAndDefaults)
   EXPECT_EQ(report.Defaults[1].Expression, "DATE() - 1");
   EXPECT_EQ(QueryRows(server, "select table_name, records from varkelo_migration order by 1"),
             (std::vector<TRow>{{"customers", "3"}, {"order_items", "3"}, {"orders", "3"}}));
+
+  // Each checksum is the MD5 of what the dry run's reading prints, so anyone
+  // can compute it again.
+  const TMigrationPlan plan =
+      PlanMigration(options, ServerFamily(sdPostgreSql), TFormatSettings::Iso());
+  TSqlConnection connection;
+  connection.SetSettings(test::SettingsOf(server));
+  for (const TPlannedTable& table : plan.Tables) {
+    const std::vector<std::string> reading =
+        ReadBackStatements(ServerFamily(sdPostgreSql), table, TFormatSettings::Iso(), options);
+    ASSERT_EQ(reading.size(), 2u);
+    connection.Execute(reading[0]);
+    TMd5 md5;
+    connection.ReadCopy(reading[1], [&md5](std::string_view row) {
+      md5.Add(row);
+      md5.Add("\n");
+      return true;
+    });
+    EXPECT_EQ(Md5Hex(md5.Finish()).substr(0, 16), TableReport(report, table.Name).Checksum)
+        << table.Name;
+  }
 }
 
 TEST(Migration, ARowChangedBeforeTheVerificationIsNamedWithItsRecordAndColumn) {
