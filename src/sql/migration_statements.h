@@ -7,8 +7,8 @@
 //
 // The verification reads the table back in key-column order, each column as
 // the text the run sent for its value (in COPY's text format), which the
-// family gives back through the expression of the column's type
-// (TColumnText); a NULL as NULL.
+// family gives back through the expression of the column's type, or spelt
+// otherwise as that type's spellings say (TColumnText); a NULL as NULL.
 #pragma once
 
 #include <cstdint>
@@ -18,12 +18,21 @@
 
 namespace varkelo {
 
+// A value the runs send in one spelling that the server prints in another.
+struct TSpelling {
+  std::string_view Sent;
+  std::string_view Read;
+};
+
 // The canonical text of a column of one type: an expression in which "#"
-// stands for the column.
+// stands for the column, and the values it prints otherwise than they were
+// sent. A bare column is the cheapest reading: the server then skips
+// evaluating the select list.
 struct TColumnText {
   // A type as the family's column table writes it ("varchar(#)").
   std::string_view ColumnType;
   std::string_view Expression;
+  std::span<const TSpelling> Spellings = {};
 };
 
 struct TMigrationForms {
@@ -39,9 +48,9 @@ struct TMigrationForms {
   std::string (*ColumnDefaultStatement)(std::string_view table, std::string_view column,
                                         std::string_view value);
 
-  // The verification: a statement the session runs first, for the forms
+  // The verification: the statements the session runs first, for the forms
   // the column texts rely on (the ordering part of the date style stays);
-  std::string_view ReadBackSetting;
+  std::span<const std::string_view> ReadBackSettings;
   // a COPY ... TO STDOUT of the table's rows in key-column
   // order, each column's canonical text (the expression of its type with
   // "#" replaced by the column) in the order given.

@@ -119,19 +119,22 @@ constexpr std::array<TKindColumns, kFieldKindCount> kMsSqlColumns = {{
 // multiple of 2048, so a 256th of it is whole and fits). Amounts and exact
 // decimals print their scale's places, as the canonical form does (whole
 // numbers and decimals go as they are: their output is their text); bytes
-// print as bytea's hex input; dates print as they are under the ISO date
-// style, which the reading sets (a fraction of the cost of to_char, and the
-// same for every date a table can hold); times and date-times show
-// milliseconds only when there are some.
+// print in bytea's hex form and dates as ISO dates under the settings the
+// reading makes (for dates a fraction of the cost of to_char, and the same
+// for every date a table can hold); booleans print as t and f; times and
+// date-times show milliseconds only when there are some.
+constexpr TSpelling kBooleanSpellings[] = {{"true", "t"}, {"false", "f"}};
+constexpr std::string_view kPostgreSqlReadBackSettings[] = {"set DateStyle = 'ISO'",
+                                                            "set bytea_output = 'hex'"};
 constexpr TColumnText kPostgreSqlColumnTexts[] = {
     {kText, "#"},
     {kVarchar, "#"},
-    {kBytea, "'\\x' || encode(#, 'hex')"},
+    {kBytea, "#"},
     {kSmallint, "#"},
     {kInt, "#"},
     {kInteger, "#"},
     {kBigint, "#"},
-    {kBoolean, "(#)::text"},
+    {kBoolean, "#", kBooleanSpellings},
     {kDoublePrecision,
      "case when (#)::text ~ 'e\\+(1[5-9]|20)$' and # = trunc(#) and abs(#) < 9.2e18 "
      "then (#)::bigint::text "
@@ -152,7 +155,7 @@ constexpr TMigrationForms kPostgreSqlMigration = {
     .LongestName = 63,
     .ObjectCountStatement = PgObjectCountStatement,
     .ColumnDefaultStatement = PgColumnDefaultStatement,
-    .ReadBackSetting = "set DateStyle = 'ISO'",
+    .ReadBackSettings = kPostgreSqlReadBackSettings,
     .ReadBackStatement = PgReadBackStatement,
     .CreateStateTable = kPgCreateStateTable,
     .MarkVerifiedStatement = PgMarkVerifiedStatement,
@@ -346,9 +349,8 @@ std::string UpperCaseKey(const TServerFamily& family, std::string_view column) {
   return ReplaceMark(family.UpperCaseKey, column);
 }
 
-std::optional<std::string> ColumnTextExpression(const TServerFamily& family,
-                                                std::string_view columnType,
-                                                std::string_view column) {
+std::optional<TColumnReading> ColumnReading(const TServerFamily& family,
+                                            std::string_view columnType, std::string_view column) {
   if (family.Migration == nullptr) return std::nullopt;
   for (const TColumnText& text : family.Migration->ColumnTexts) {
     if (!DeclaresType(text.ColumnType, columnType)) continue;
@@ -358,7 +360,7 @@ std::optional<std::string> ColumnTextExpression(const TServerFamily& family,
       expression.append(rest.substr(0, mark)).append(column);
       rest.remove_prefix(mark + 1);
     }
-    return expression.append(rest);
+    return TColumnReading{expression.append(rest), text.Spellings};
   }
   return std::nullopt;
 }

@@ -140,13 +140,17 @@ std::string DigitsColumnType(const TServerFamily& family, const TDecimalDigits& 
 // An index key on a column's upper-case text, in the family's form.
 std::string UpperCaseKey(const TServerFamily& family, std::string_view column);
 
+struct TColumnReading {
+  std::string Expression;
+  std::span<const TSpelling> Spellings;
+};
+
 // The canonical text of a column (migration_statements.h) of the type a
 // script declares ("numeric(10,2)", "varchar(20)"): the expression of the
-// family's type with "#" replaced by the column; none when the family cannot
-// take a migration or has no text for the type.
-std::optional<std::string> ColumnTextExpression(const TServerFamily& family,
-                                                std::string_view columnType,
-                                                std::string_view column);
+// family's type with "#" replaced by the column, and its spellings; none
+// when the family cannot take a migration or has no text for the type.
+std::optional<TColumnReading> ColumnReading(const TServerFamily& family,
+                                            std::string_view columnType, std::string_view column);
 
 // The clause that follows CREATE INDEX ... (keys) to index only the rows for
 // which `condition` holds, in the family's form.

@@ -97,11 +97,20 @@ TEST(ServerFamily, ColumnTextsFollowTheDeclaredType) {
       {"numeric(10,2) ", std::nullopt},
       {"serial", std::nullopt},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(ColumnTextExpression(ServerFamily(sdPostgreSql), c.Declared, "c"), c.Text)
-        << c.Declared;
+  for (const auto& c : cases) {
+    const std::optional<TColumnReading> reading =
+        ColumnReading(ServerFamily(sdPostgreSql), c.Declared, "c");
+    EXPECT_EQ(reading ? std::optional(reading->Expression) : std::nullopt, c.Text) << c.Declared;
+  }
+  // Booleans come back as t and f.
+  const std::optional<TColumnReading> boolean =
+      ColumnReading(ServerFamily(sdPostgreSql), "boolean", "c");
+  ASSERT_TRUE(boolean);
+  ASSERT_EQ(boolean->Spellings.size(), 2u);
+  EXPECT_EQ(boolean->Spellings[0].Sent, "true");
+  EXPECT_EQ(boolean->Spellings[0].Read, "t");
   // SQL Server takes no migration.
-  EXPECT_EQ(ColumnTextExpression(ServerFamily(sdMsSql), "int", "c"), std::nullopt);
+  EXPECT_FALSE(ColumnReading(ServerFamily(sdMsSql), "int", "c"));
 }
 
 }  // namespace

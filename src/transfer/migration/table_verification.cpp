@@ -1,6 +1,7 @@
 // Comparing a migrated table with its file, and finding where they part.
 #include "transfer/migration/table_verification.h"
 
+#include <algorithm>
 #include <string_view>
 #include <vector>
 
@@ -39,8 +40,9 @@ class TWalkSetting {
 struct TVerifiedColumn {
   // Unquoted.
   std::string Name;
-  // The expression giving back the column's value in the form sent.
-  std::string Text;
+  // The expression giving back the column's value in the form sent, and
+  // the values it spells otherwise.
+  TColumnReading Reading;
 };
 
 std::vector<TVerifiedColumn> VerifiedColumns(const TServerFamily& family,
@@ -49,11 +51,11 @@ std::vector<TVerifiedColumn> VerifiedColumns(const TServerFamily& family,
                                              const TMigrationOptions& options) {
   std::vector<TVerifiedColumn> columns;
   const auto add = [&](const std::string& name, const std::string& columnType) {
-    const std::optional<std::string> text =
-        ColumnTextExpression(family, columnType, ColumnName(family, name));
-    if (!text)
+    std::optional<TColumnReading> reading =
+        ColumnReading(family, columnType, ColumnName(family, name));
+    if (!reading)
       throw ETransferError("La colonna " + name + " non ha una forma da verificare sul server.");
-    columns.push_back({name, *text});
+    columns.push_back({name, std::move(*reading)});
   };
   const TColumnTyping typing = options.Typed ? ctTyped : ctPlain;
   for (const TSourceField& field : planned.Fields)
@@ -66,7 +68,7 @@ std::vector<TVerifiedColumn> VerifiedColumns(const TServerFamily& family,
 std::string ReadBackStatement(const TServerFamily& family, const TPlannedTable& planned,
                               const std::vector<TVerifiedColumn>& columns) {
   std::vector<std::string> texts;
-  for (const TVerifiedColumn& column : columns) texts.push_back(column.Text);
+  for (const TVerifiedColumn& column : columns) texts.push_back(column.Reading.Expression);
   return family.Migration->ReadBackStatement(planned.QuotedName, texts);
 }
 
@@ -81,13 +83,17 @@ class TVerifier {
         FIncludeDeleted(options.IncludeDeleted),
         FText(OpenTableText(table, table.CodePage())),
         FWriter(table, options.Typed, *FText),
-        FColumns(VerifiedColumns(*connection.Family(), planned, table.FormatSettings(), options)) {}
+        FColumns(VerifiedColumns(*connection.Family(), planned, table.FormatSettings(), options)),
+        FRespelt(std::any_of(FColumns.begin(), FColumns.end(), [](const TVerifiedColumn& column) {
+          return !column.Reading.Spellings.empty();
+        })) {}
 
   TVerification Verify(const std::function<bool()>& stop) {
-    const TWalkSetting setting(FTable, FIncludeDeleted);
+    const TWalkSetting walk(FTable, FIncludeDeleted);
     FTable.First();
     bool stopped = false;
-    FConnection.Execute(std::string(FForms.ReadBackSetting));
+    for (const std::string_view setting : FForms.ReadBackSettings)
+      FConnection.Execute(std::string(setting));
     FConnection.ReadCopy(ReadBackStatement(*FConnection.Family(), FPlanned, FColumns),
                          [&](std::string_view row) {
                            if (++FResult.Rows % kStopEvery == 0 && stop && stop()) {
@@ -133,6 +139,24 @@ class TVerifier {
                                                FTable.RecNo(), FText->CodePage()));
     FSent.pop_back();
     if (FIncludeDeleted) FSent.append(FTable.IsDeleted() ? "\ttrue" : "\tfalse");
+    if (FRespelt) Respell();
+  }
+
+  // The values the server prints otherwise, as it prints them.
+  void Respell() {
+    FRespelling.clear();
+    std::size_t at = 0;
+    for (const TVerifiedColumn& column : FColumns) {
+      const std::size_t end = std::min(FSent.find('\t', at), FSent.size());
+      std::string_view value(FSent.data() + at, end - at);
+      for (const TSpelling& spelling : column.Reading.Spellings)
+        if (value == spelling.Sent) value = spelling.Read;
+      if (at > 0) FRespelling += '\t';
+      FRespelling.append(value);
+      if (end == FSent.size()) break;
+      at = end + 1;
+    }
+    FSent.swap(FRespelling);
   }
 
   // A row read back unlike the one sent: their values, which the server may
@@ -176,8 +200,11 @@ class TVerifier {
   std::unique_ptr<TTableText> FText;
   TCopyRowWriter FWriter;
   const std::vector<TVerifiedColumn> FColumns;
+  // Some column's values are spelt otherwise when read back.
+  const bool FRespelt;
   TMd5 FChecksum;
   std::string FSent;
+  std::string FRespelling;
   std::vector<std::optional<std::string>> FServerValues;
   std::vector<std::optional<std::string>> FSentValues;
   TVerification FResult;
@@ -189,8 +216,11 @@ std::vector<std::string> ReadBackStatements(const TServerFamily& family,
                                             const TPlannedTable& planned,
                                             const TFormatSettings& settings,
                                             const TMigrationOptions& options) {
-  return {std::string(family.Migration->ReadBackSetting),
-          ReadBackStatement(family, planned, VerifiedColumns(family, planned, settings, options))};
+  std::vector<std::string> statements(family.Migration->ReadBackSettings.begin(),
+                                      family.Migration->ReadBackSettings.end());
+  statements.push_back(
+      ReadBackStatement(family, planned, VerifiedColumns(family, planned, settings, options)));
+  return statements;
 }
 
 TVerification VerifyTable(TDbfTable& table, const TPlannedTable& planned,

@@ -147,10 +147,10 @@ TEST(Migration, AContainerArrivesWithLongNamesKeysIndexesForeignKeysAndDefaults)
   for (const TPlannedTable& table : plan.Tables) {
     const std::vector<std::string> reading =
         ReadBackStatements(ServerFamily(sdPostgreSql), table, TFormatSettings::Iso(), options);
-    ASSERT_EQ(reading.size(), 2u);
-    connection.Execute(reading[0]);
+    ASSERT_FALSE(reading.empty());
+    for (std::size_t i = 0; i + 1 < reading.size(); ++i) connection.Execute(reading[i]);
     TMd5 md5;
-    connection.ReadCopy(reading[1], [&md5](std::string_view row) {
+    connection.ReadCopy(reading.back(), [&md5](std::string_view row) {
       md5.Add(row);
       md5.Add("\n");
       return true;
