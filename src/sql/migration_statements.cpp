@@ -4,6 +4,7 @@
 
 #include "sql/core/sql_dialect.h"
 #include "sql/server_family.h"
+#include "sql/server_statements.h"
 
 namespace varkelo {
 
@@ -31,9 +32,7 @@ std::string PgColumnDefaultStatement(std::string_view table, std::string_view co
 }
 
 std::string PgReadBackStatement(std::string_view table, std::span<const std::string> texts) {
-  std::string columns;
-  for (const std::string& text : texts) columns += (columns.empty() ? "" : ", ") + text;
-  return "copy (select " + columns + " from " + std::string(table) + " order by " +
+  return "copy (select " + ColumnList(texts) + " from " + std::string(table) + " order by " +
          std::string(kKeyColumn) + ") to stdout";
 }
 

@@ -54,14 +54,19 @@ std::string AddPrimaryKeyStatement(std::string_view table) {
   return "alter table " + std::string(table) + " add primary key (" + std::string(kKeyColumn) + ")";
 }
 
+std::string ColumnList(std::span<const std::string> columns) {
+  std::string list;
+  for (const std::string& column : columns) {
+    if (!list.empty()) list += ", ";
+    list += column;
+  }
+  return list;
+}
+
 std::string CopyFromStdinStatement(std::string_view table, const std::vector<std::string>& columns,
                                    bool freeze) {
-  std::string statement = "copy " + std::string(table) + " (";
-  for (std::size_t i = 0; i < columns.size(); ++i) {
-    if (i > 0) statement += ", ";
-    statement += columns[i];
-  }
-  statement += ") from stdin";
+  std::string statement =
+      "copy " + std::string(table) + " (" + ColumnList(columns) + ") from stdin";
   if (freeze) statement += " with (freeze)";
   return statement;
 }
@@ -79,19 +84,6 @@ std::string CreateIndexStatement(std::string_view name, std::string_view table,
   return std::string(unique ? "CREATE UNIQUE INDEX " : "CREATE INDEX ") + std::string(name) +
          " ON " + std::string(table) + " (" + std::string(keys) + ")";
 }
-
-namespace {
-
-std::string ColumnList(const std::vector<std::string>& columns) {
-  std::string list;
-  for (const std::string& column : columns) {
-    if (!list.empty()) list += ", ";
-    list += column;
-  }
-  return list;
-}
-
-}  // namespace
 
 std::string AddPrimaryKeyConstraintStatement(std::string_view table, std::string_view name,
                                              std::string_view columns) {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,6 +46,8 @@ std::string ColumnTypeStatement(std::string_view table, std::string_view column)
 // The key column made the primary key, after a bulk load (pkAfterLoad).
 std::string AddPrimaryKeyStatement(std::string_view table);
 
+// Names or expressions joined by ", ", as a statement lists them.
+std::string ColumnList(std::span<const std::string> columns);
 // PostgreSQL's bulk load: "copy T (a, b) from stdin", with "with (freeze)"
 // for a table created or emptied in the same transaction, whose rows nobody
 // else can see before the commit.

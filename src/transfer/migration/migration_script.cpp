@@ -10,15 +10,6 @@ namespace varkelo {
 
 namespace {
 
-std::string ColumnList(const std::vector<std::string>& columns) {
-  std::string list;
-  for (const std::string& column : columns) {
-    if (!list.empty()) list += ", ";
-    list += column;
-  }
-  return list;
-}
-
 // Comments stay on one line whatever a file held.
 std::string Comment(std::string text) {
   for (char& c : text)

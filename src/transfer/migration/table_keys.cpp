@@ -9,15 +9,6 @@ namespace varkelo {
 
 namespace {
 
-std::string ColumnList(const std::vector<std::string>& columns) {
-  std::string list;
-  for (const std::string& column : columns) {
-    if (!list.empty()) list += ", ";
-    list += column;
-  }
-  return list;
-}
-
 // The key column's own unique index, when the primary key is on other
 // columns: the verification and a resumed load read the rows in its order,
 // which a table of millions of rows would otherwise sort on disk.

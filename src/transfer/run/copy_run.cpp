@@ -324,16 +324,15 @@ void TCopyRunner::RunInOneTransaction() {
   FConnection.StartTransaction();
   try {
     PrepareTable(load);
-    bool freeze = FKeyDeferred;
-    if (load && FOptions.FreshTable && !FResult.TableCreated && FResult.Resumed == 0 &&
-        FConnection.SupportsCopy()) {
-      FConnection.Execute(TruncateStatement(FOptions.TableName));
-      freeze = true;
-    }
     if (load) {
+      // Emptied in this transaction, a fresh table takes its rows frozen.
+      const bool emptied = FOptions.FreshTable && !FResult.TableCreated && FResult.Resumed == 0 &&
+                           FConnection.SupportsCopy();
+      if (emptied) FConnection.Execute(TruncateStatement(FOptions.TableName));
       const TRunTarget target = Target();
-      const auto strategy = MakeCopyInStrategy(target, FOptions.TableName, FFieldNames,
-                                               FKeyDeferred, freeze, FOptions.BatchSize);
+      const auto strategy =
+          MakeCopyInStrategy(target, FOptions.TableName, FFieldNames, FKeyDeferred,
+                             FKeyDeferred || emptied, FOptions.BatchSize);
       CopyRecords(*strategy);
     }
     if (FResult.Stopped) {
