@@ -9,7 +9,7 @@
 #include "cli/file_errors.h"
 #include "cli/output_buffer.h"
 #include "transfer/export/record_export.h"
-#include "transfer/source_table.h"
+#include "transfer/tables/table_opening.h"
 
 namespace varkelo::cli {
 
@@ -28,7 +28,8 @@ struct TDumpOptions {
 constexpr std::size_t kReadAhead = 1 << 20;
 
 void Dump(const TDumpOptions& options) {
-  TDbfTable table;
+  const std::unique_ptr<TSourceTable> opened = NewSourceTable();
+  TSourceTable& table = *opened;
   table.SetShowDeleted(options.ShowDeleted);
   table.SetReadAhead(kReadAhead);
   OpenSourceTable(table, options.File, saReadOnly);

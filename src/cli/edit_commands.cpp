@@ -18,7 +18,7 @@
 #include "cli/commands.h"
 #include "cli/file_errors.h"
 #include "dbf/dbf_table.h"
-#include "transfer/source_table.h"
+#include "transfer/tables/table_opening.h"
 
 namespace varkelo::cli {
 
@@ -42,10 +42,9 @@ void Modify(TDbfTable& table, const std::function<void()>& change) {
   try {
     change();
   } catch (const EDatabaseError& e) {
-    const TDbfFile* file = table.DbfFile();
-    if (table.CanModify() || file == nullptr || !file->ProductionIndexPresent()) throw;
-    throw Exception(std::string(e.what()) + "\n" + file->ProductionIndexName() +
-                    " would not be kept up to date");
+    const std::string index = table.ProductionIndexName();
+    if (table.CanModify() || index.empty()) throw;
+    throw Exception(std::string(e.what()) + "\n" + index + " would not be kept up to date");
   }
 }
 

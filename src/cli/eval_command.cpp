@@ -1,6 +1,6 @@
 // `varkelo-cli eval FILE.dbf EXPR [--recno N]`: evaluates a dBase expression
 // on one record (default the first) and prints {"type": ..., "value": ...}:
-// the value in the canonical form the dump prints (canonical_value.h), texts
+// the value in the typed form the dump prints (data/kinds/typed_forms.h), texts
 // decoded from the table's code page to UTF-8, dates as days when they have
 // no time of day. A text that does not compile prints the compiler's message
 // and fails.
@@ -13,12 +13,13 @@
 #include "cli/file_errors.h"
 #include "cli/output_buffer.h"
 #include "codepage/code_page.h"
-#include "data/canonical_value.h"
+#include "data/kinds/canonical_text.h"
+#include "data/kinds/field_kind_traits.h"
 #include "dbf/core/dbf_common.h"
+#include "dbf/dbf_table.h"
 #include "dbf/expr/dbf_parser.h"
-#include "dbf/file/dbf_file.h"
 #include "transfer/export/json_text.h"
-#include "transfer/source_table.h"
+#include "transfer/tables/table_opening.h"
 
 namespace varkelo::cli {
 
@@ -30,47 +31,54 @@ struct TEvalOptions {
   std::int32_t RecNo = 1;
 };
 
-// The result in the canonical form of its kind (the forms the dump prints).
-TCanonicalKind AppendResult(TDbfParser& parser, const char* value, std::string& out) {
+// The result in the typed form of its kind (the forms the dump prints).
+TValueText ResultText(const TDbfParser& parser, const char* value, std::string& scratch) {
+  const TFormatSettings settings = TFormatSettings::Iso();
+  const auto typed = [&](TFieldType kind, const void* native) {
+    return FieldKindTraits(kind).Typed.Native(native, 0, {settings}, scratch);
+  };
   switch (parser.GetResultType()) {
     case etInteger:
-      return AppendCanonicalValue(vlInt32, value, 0, out);
+      return typed(ftInteger, value);
     case etLargeInt:
-      return AppendCanonicalValue(vlInt64, value, 0, out);
+      return typed(ftLargeint, value);
     case etFloat:
-      return AppendCanonicalValue(vlDouble, value, 0, out);
+      return typed(ftFloat, value);
     case etBoolean: {
       const std::int16_t flag = value[0] != 0 ? 1 : 0;
-      return AppendCanonicalValue(vlBoolean, &flag, 0, out);
+      return typed(ftBoolean, &flag);
     }
-    case etDateTime:
-      return AppendCanonicalDayOrDateTime(LoadRaw<double>(value), out);
+    case etDateTime: {
+      scratch.clear();
+      const TCanonicalKind kind = AppendCanonicalDayOrDateTime(scratch, LoadRaw<double>(value));
+      return {kind, scratch};
+    }
     case etString:
-      out += parser.ResultText();
-      return ckText;
+      return {ckText, parser.ResultText()};
     default:
-      return ckNull;
+      return {};
   }
 }
 
-std::string ValueJson(TDbfParser& parser, const char* value, int codePage) {
+std::string ValueJson(const TDbfParser& parser, const char* value, int codePage) {
   std::string out = "{\"type\":";
   AppendJsonString(out, ExpressionTypeName(parser.GetResultType()));
   out += ",\"value\":";
-  std::string form;
-  switch (value == nullptr ? ckNull : AppendResult(parser, value, form)) {
+  std::string scratch;
+  const TValueText result = value == nullptr ? TValueText{} : ResultText(parser, value, scratch);
+  switch (result.Kind) {
     case ckNull:
       out += "null";
       break;
     case ckNumber:
     case ckBoolean:
-      out += form;
+      out += result.Text;
       break;
     case ckText:
-      AppendJsonString(out, TCodePageConverter(codePage).ToUtf8(form));
+      AppendJsonString(out, TCodePageConverter(codePage).ToUtf8(result.Text));
       break;
     default:
-      AppendJsonString(out, form);
+      AppendJsonString(out, result.Text);
       break;
   }
   out += "}\n";
@@ -78,24 +86,22 @@ std::string ValueJson(TDbfParser& parser, const char* value, int codePage) {
 }
 
 void Eval(const TEvalOptions& options) {
-  TDbfFile file;
-  std::vector<std::uint8_t> record;
+  TDbfTable table;
   WithFileNamedInErrors(options.File, [&] {
-    file.SetFileName(SourcePath(options.File));
-    file.SetMode(pfReadOnly);
-    file.Open();
-    record.resize(static_cast<std::size_t>(file.RecordSize()));
-    const std::int32_t count = file.RecordCount();
-    if (options.RecNo < 1 || options.RecNo > count ||
-        !file.ReadWholeRecord(options.RecNo, record.data()))
+    // Any record of the file, those flagged deleted too.
+    table.SetShowDeleted(true);
+    OpenSourceTable(table, options.File, saReadOnly);
+    const std::int32_t count = table.RecordCount();
+    if (options.RecNo >= 1 && options.RecNo <= count) table.SetRecNo(options.RecNo);
+    if (options.RecNo < 1 || options.RecNo > count || table.RecNo() != options.RecNo)
       throw Exception("record " + std::to_string(options.RecNo) +
                       " does not exist (the table has " + std::to_string(count) + ")");
   });
-  TDbfParser parser(file);
-  parser.ParseExpression(options.Expression);
-  const char* value = parser.ExtractFromBuffer(record);
+  const std::unique_ptr<TDbfParser> parser = table.NewExpressionParser();
+  parser->ParseExpression(options.Expression);
+  const char* value = parser->ExtractFromBuffer(table.CurrentRecordImage());
   TOutputBuffer output;
-  output.Text() = ValueJson(parser, value, file.UseCodePage());
+  output.Text() = ValueJson(*parser, value, table.CodePage());
   output.Flush();
 }
 

@@ -3,18 +3,18 @@
 // production index's tags, fields. A damaged index file is reported as a
 // warning on the error output.
 #include <charconv>
-#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "cli/commands.h"
 #include "cli/file_errors.h"
 #include "cli/output_buffer.h"
 #include "data/kinds/field_type.h"
-#include "dbf/memo/memo_file_variants.h"
+#include "dbf/table_info.h"
 #include "transfer/export/json_text.h"
-#include "transfer/source_table.h"
+#include "transfer/tables/table_opening.h"
 
 namespace varkelo::cli {
 
@@ -31,84 +31,73 @@ void AppendMember(std::string& out, std::string_view name, std::int64_t value) {
   AppendNumber(out, value);
 }
 
-// The memo file's name, or null when the table has none or it is missing.
-void AppendMemo(std::string& out, const TDbfFile& file) {
-  const TMemoFile* memo = file.MemoFile();
-  if (memo == nullptr || dynamic_cast<const TNullMemoFile*>(memo) != nullptr) {
-    out += "null";
-    return;
-  }
-  AppendJsonString(out, std::filesystem::path(memo->FileName()).filename().string());
-}
-
 // The production index's tags: name, key expression, FOR clause (null when
 // none), descending, unique, and whether the key compiled.
-void AppendIndexes(std::string& out, const TDbfTable& table) {
+void AppendIndexes(std::string& out, const std::vector<TSourceIndexTag>& tags) {
   out += '[';
-  bool first = true;
-  for (const TDbfIndexDef& def : table.IndexDefs()) {
-    if (!def.Temporary) continue;
-    if (!first) out += ',';
-    first = false;
+  for (std::size_t i = 0; i < tags.size(); ++i) {
+    const TSourceIndexTag& tag = tags[i];
+    if (i > 0) out += ',';
     out += "{\"name\":";
-    AppendJsonString(out, def.IndexFile);
+    AppendJsonString(out, tag.Name);
     out += ",\"expression\":";
-    AppendJsonString(out, def.SortField);
+    AppendJsonString(out, tag.KeyExpression);
     out += ",\"for\":";
-    if (def.ForExpression.empty())
+    if (tag.ForExpression.empty())
       out += "null";
     else
-      AppendJsonString(out, def.ForExpression);
+      AppendJsonString(out, tag.ForExpression);
     out += ",\"descending\":";
-    out += def.Has(ixDescending) ? "true" : "false";
+    out += tag.Descending ? "true" : "false";
     out += ",\"unique\":";
-    out += def.Has(ixUnique) || def.Has(ixPrimary) ? "true" : "false";
+    out += tag.Unique ? "true" : "false";
     out += ",\"compiled\":";
-    out += def.KeyCompiled ? "true" : "false";
+    out += tag.KeyCompiled ? "true" : "false";
     out += '}';
   }
   out += ']';
 }
 
-std::string TableInfo(TDbfTable& table) {
-  const TDbfFile& file = *table.DbfFile();
+std::string TableInfoJson(const TTableInfo& info) {
   std::string out = "{\"version\":";
-  AppendJsonString(out, XBaseVersionName(file.DbfVersion()));
+  AppendJsonString(out, info.Version);
   out += ',';
-  AppendMember(out, "level", table.TableLevel());
+  AppendMember(out, "level", info.Level);
   out += ',';
-  AppendMember(out, "codepage", table.CodePage());
+  AppendMember(out, "codepage", info.CodePage);
   out += ',';
-  AppendMember(out, "fileCodepage", file.FileCodePage());
+  AppendMember(out, "fileCodepage", info.FileCodePage);
   out += ',';
-  AppendMember(out, "languageId", table.LanguageId());
+  AppendMember(out, "languageId", info.LanguageId);
   out += ',';
-  AppendMember(out, "records", table.RecordCount());
+  AppendMember(out, "records", info.Records);
   out += ',';
-  AppendMember(out, "headerLength", file.HeaderSize());
+  AppendMember(out, "headerLength", info.HeaderLength);
   out += ',';
-  AppendMember(out, "recordLength", file.RecordSize());
+  AppendMember(out, "recordLength", info.RecordLength);
   out += ",\"memo\":";
-  AppendMemo(out, file);
+  if (info.MemoFile)
+    AppendJsonString(out, *info.MemoFile);
+  else
+    out += "null";
   out += ",\"indexes\":";
-  AppendIndexes(out, table);
+  AppendIndexes(out, info.Tags);
   out += ",\"fields\":[";
-  for (int i = 0; i < table.FieldCount(); ++i) {
-    const TDbfFieldDef& def = *table.DbfFieldDef(i);
+  for (std::size_t i = 0; i < info.Fields.size(); ++i) {
+    const TTableFieldInfo& field = info.Fields[i];
     if (i > 0) out += ',';
     out += "{\"name\":";
-    AppendJsonString(out, table.Fields()[i].FieldName());
+    AppendJsonString(out, field.Name);
     out += ",\"type\":";
-    const char letter = static_cast<char>(def.NativeFieldType());
-    AppendJsonString(out, std::string_view(&letter, 1));
+    AppendJsonString(out, std::string_view(&field.Type, 1));
     out += ",\"kind\":";
-    AppendJsonString(out, FieldTypeName(def.FieldType()));
+    AppendJsonString(out, FieldTypeName(field.Kind));
     out += ',';
-    AppendMember(out, "size", def.Size());
+    AppendMember(out, "size", field.Size);
     out += ',';
-    AppendMember(out, "precision", def.Precision());
+    AppendMember(out, "precision", field.Precision);
     out += ',';
-    AppendMember(out, "offset", def.Offset());
+    AppendMember(out, "offset", field.Offset);
     out += '}';
   }
   out += "]}\n";
@@ -131,7 +120,7 @@ void AddInfoCommand(CLI::App& app) {
       };
       OpenSourceTable(table, *file, saReadOnly);
       TOutputBuffer output;
-      output.Text() = TableInfo(table);
+      output.Text() = TableInfoJson(TableInfoOf(table));
       output.Flush();
     });
   });

@@ -1,8 +1,11 @@
 #include "data/field.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 
 #include "base/ascii_case.h"
@@ -105,93 +108,45 @@ std::string TField::BlobText() const {
   return text;
 }
 
-void TField::AsStringTo(std::string& out) const {
-  bool present = false;
-  const char separator = FDataSet.FormatSettings().DecimalSeparator;
-  switch (ValueLayout(FDataType)) {
-    case vlText: {
-      out.resize(static_cast<std::size_t>(FSize) + 1);
-      if (!GetData(out.data())) out.clear();
-      out.resize(::strnlen(out.data(), out.size()));
-      return;
-    }
-    case vlInt16: {
-      const auto v = ReadValue<std::int16_t>(*this, present);
-      out = present ? IntText(v) : std::string();
-      return;
-    }
-    case vlUInt16: {
-      const auto v = ReadValue<std::uint16_t>(*this, present);
-      out = present ? IntText(v) : std::string();
-      return;
-    }
-    case vlInt32: {
-      const auto v = ReadValue<std::int32_t>(*this, present);
-      out = present ? IntText(v) : std::string();
-      return;
-    }
-    case vlInt64: {
-      const auto v = ReadValue<std::int64_t>(*this, present);
-      out = present ? IntText(v) : std::string();
-      return;
-    }
-    case vlBoolean: {
-      const auto v = ReadValue<std::int16_t>(*this, present);
-      out = present ? (v != 0 ? "True" : "False") : std::string();
-      return;
-    }
-    case vlDouble: {
-      const auto v = ReadValue<double>(*this, present);
-      out = present ? FloatToStrGeneral(v, separator) : std::string();
-      return;
-    }
-    case vlScaledAmount: {
-      const auto v = ReadValue<std::int64_t>(*this, present);
-      out = present ? ScaledBcdToStr(v, separator) : std::string();
-      return;
-    }
-    case vlDayNumber: {
-      const auto day = ReadValue<std::int32_t>(*this, present);
-      if (!present || day < kFirstDay || day > kLastDay) return out.clear();
-      out = DateToStr(DayNumberToDate(day), FDataSet.FormatSettings());
-      return;
-    }
-    case vlTimeOfDay: {
-      const auto ms = ReadValue<std::int32_t>(*this, present);
-      if (!present || ms < 0 || ms >= static_cast<std::int32_t>(kMillisecondsPerDay))
-        return out.clear();
-      const TFormatSettings& settings = FDataSet.FormatSettings();
-      out = FormatDateTime(settings.LongTimeFormat, ms / kMillisecondsPerDay, settings);
-      return;
-    }
-    case vlDateTime: {
-      const auto v = ReadValue<double>(*this, present);
-      if (!present || !IsDateInRange(v)) return out.clear();
-      out = DateTimeToStr(v, FDataSet.FormatSettings());
-      return;
-    }
-    case vlBytes: {
-      std::string bytes(static_cast<std::size_t>(FSize), '\0');
-      out = GetData(bytes.data()) ? bytes : std::string();
-      return;
-    }
-    case vlVarBytes: {
-      std::string data(static_cast<std::size_t>(FSize) + 2, '\0');
-      if (!GetData(data.data())) return out.clear();
-      std::uint16_t length = 0;
-      std::memcpy(&length, data.data(), sizeof length);
-      if (length > FSize) length = static_cast<std::uint16_t>(FSize);
-      out = data.substr(2, length);
-      return;
-    }
-    case vlTextBlob:
-    case vlBinaryBlob:
-      out = BlobText();
-      return;
-    case vlNone:
-      out.clear();
-      return;
+TValueText TField::FormText(TValueForm form, std::string& scratch) const {
+  const TFieldKindTraits& kind = FieldKindTraits(FDataType);
+  const TTextForm& text = kind.Form(form);
+  if (IsBlobKind(FDataType)) {
+    if (IsNull()) return text.None;
+    scratch = BlobText();
+    return {kind.Layout == vlBinaryBlob ? ckBinary : ckText, scratch};
   }
+  if (kind.Layout == vlNone) return text.None;
+  const TFormContext context{FDataSet.FormatSettings()};
+  // Exact digits straight from the record: never through a double.
+  if (form == vfTyped && FDigits && FDigits->Exact)
+    if (const std::optional<std::string_view> stored = FDataSet.StoredDigits(*this))
+      if (const std::optional<TStoredValue> value = StoredNumber(*stored, true, FDigits->Scale))
+        if (const std::optional<TValueText> digits = text.Stored(*value, context, scratch))
+          return *digits;
+  // Text and bytes are their own forms: they are read into the scratch,
+  // where the text then lies. Numbers and days fit on the stack.
+  std::array<char, 16> number{};
+  char* native = number.data();
+  if (kind.Layout == vlText || kind.Layout == vlBytes || kind.Layout == vlVarBytes) {
+    scratch.assign(static_cast<std::size_t>(DataSize()) + 1, '\0');
+    native = scratch.data();
+  }
+  if (!GetData(native)) return text.None;
+  return text.Native(native, FSize, context, scratch);
+}
+
+void TField::AsStringTo(std::string& out) const {
+  const TValueText text = FormText(vfPlain, out);
+  const char* const first = out.data();
+  const bool inOut = std::less_equal<>()(first, text.Text.data()) &&
+                     std::less<>()(text.Text.data(), first + out.size());
+  if (!inOut) {
+    out.assign(text.Text);
+    return;
+  }
+  out.erase(0, static_cast<std::size_t>(text.Text.data() - first));
+  out.resize(text.Text.size());
 }
 
 std::string TField::AsString() const {
@@ -318,75 +273,58 @@ TDateTime TField::AsDateTime() const {
 }
 
 void TField::SetAsString(std::string_view value) {
-  const TFormatSettings& settings = FDataSet.FormatSettings();
   switch (ValueLayout(FDataType)) {
     case vlText: {
       const std::string text(value);  // NUL-terminated; the dataset cuts at the field size
-      SetData(text.c_str());
-      return;
+      return SetData(text.c_str());
     }
-    case vlInt16:
-    case vlUInt16:
-    case vlInt32:
-    case vlInt64: {
-      if (value.empty()) return Clear();
-      const std::optional<std::int64_t> number = TryStrToInt64(value);
-      if (!number) throw EConvertError(FormatMessage(kSInvalidInteger, {value}));
-      return SetAsLargeInt(*number);
-    }
-    case vlDouble:
-    case vlScaledAmount: {
-      if (value.empty()) return Clear();
-      const std::optional<double> number = TryStrToFloat(value, settings.DecimalSeparator);
-      if (!number) throw EConvertError(FormatMessage(kSInvalidFloat, {value}));
-      return SetAsFloat(*number);
-    }
-    case vlBoolean: {
-      if (value.empty()) return Clear();
-      const auto isPrefixOf = [value](std::string_view word) {
-        return value.size() <= word.size() && SameText(value, word.substr(0, value.size()));
-      };
-      // dBase logicals take Y and N as well as T and F.
-      if (isPrefixOf("True") || isPrefixOf("Yes")) return SetAsBoolean(true);
-      if (isPrefixOf("False") || isPrefixOf("No")) return SetAsBoolean(false);
-      throw EConvertError(FormatMessage(kSInvalidBoolean, {value, DisplayName()}));
-    }
-    case vlDayNumber: {
-      if (value.empty()) return Clear();
-      TDateTime date = 0;
-      if (!TryStrToDate(std::string(value), settings, date))
-        throw EConvertError(FormatMessage(kSInvalidDate, {value}));
-      return SetAsDateTime(date);
-    }
-    case vlTimeOfDay: {
-      if (value.empty()) return Clear();
-      const std::optional<double> time = TryStrToTime(value, settings);
-      if (!time) throw EConvertError(FormatMessage(kSInvalidDateTime, {value}));
-      return SetAsDateTime(*time);
-    }
-    case vlDateTime: {
-      if (value.empty()) return Clear();
-      const std::optional<double> moment = TryStrToDateTime(value, settings);
-      if (!moment) throw EConvertError(FormatMessage(kSInvalidDateTime, {value}));
-      return SetAsDateTime(*moment);
-    }
-    case vlBytes: {
-      std::string bytes(static_cast<std::size_t>(FSize), '\0');
-      std::memcpy(bytes.data(), value.data(), std::min(value.size(), bytes.size()));
-      return SetData(bytes.data());
-    }
-    case vlVarBytes: {
-      const auto length = static_cast<std::uint16_t>(
-          std::min<std::size_t>(value.size(), static_cast<std::size_t>(FSize)));
-      std::string data(static_cast<std::size_t>(FSize) + 2, '\0');
-      std::memcpy(data.data(), &length, sizeof length);
-      std::memcpy(data.data() + 2, value.data(), length);
-      return SetData(data.data());
-    }
+    case vlBytes:
+    case vlVarBytes:
+      return SetBytes(value);
+    case vlTextBlob:
+    case vlBinaryBlob:
+      return SetBlobText(value);
+    case vlNone:
+      AccessError("String");
     default:
-      break;
+      return value.empty() ? Clear() : SetFromTextForm(value);
   }
-  if (!IsBlobKind(FDataType)) AccessError("String");
+}
+
+void TField::SetFromTextForm(std::string_view value) {
+  const TFormatSettings& settings = FDataSet.FormatSettings();
+  switch (ValueLayout(FDataType)) {
+    case vlDouble:
+    case vlScaledAmount:
+      return SetAsFloat(FloatOfText(value, settings.DecimalSeparator));
+    case vlBoolean:
+      return SetAsBoolean(BooleanOfText(value, DisplayName()));
+    case vlDayNumber:
+      return SetAsDateTime(DateOfText(value, settings));
+    case vlTimeOfDay:
+      return SetAsDateTime(TimeOfText(value, settings));
+    case vlDateTime:
+      return SetAsDateTime(DateTimeOfText(value, settings));
+    default:
+      return SetAsLargeInt(IntegerOfText(value));
+  }
+}
+
+void TField::SetBytes(std::string_view value) {
+  const auto length = std::min<std::size_t>(value.size(), static_cast<std::size_t>(FSize));
+  if (ValueLayout(FDataType) == vlBytes) {
+    std::string bytes(static_cast<std::size_t>(FSize), '\0');
+    std::memcpy(bytes.data(), value.data(), length);
+    return SetData(bytes.data());
+  }
+  std::string data(static_cast<std::size_t>(FSize) + 2, '\0');
+  const auto stored = static_cast<std::uint16_t>(length);
+  std::memcpy(data.data(), &stored, sizeof stored);
+  std::memcpy(data.data() + 2, value.data(), length);
+  SetData(data.data());
+}
+
+void TField::SetBlobText(std::string_view value) {
   TBlobStreamRef stream = FDataSet.CreateBlobStream(*this, bmWrite);
   if (!stream) AccessError("String");
   stream->WriteAll(value);

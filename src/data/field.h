@@ -23,6 +23,7 @@
 #include "base/date_time.h"
 #include "data/field_def.h"
 #include "data/kinds/field_type.h"
+#include "data/kinds/value_text.h"
 
 namespace varkelo {
 
@@ -73,6 +74,10 @@ class TField {
   void SetData(const void* buffer, bool nativeFormat = true);
 
   bool IsNull() const;
+  // The value in one of its forms (data/kinds/value_text.h); the text lies
+  // in `scratch` or in the dataset's record. The typed form of exact digits
+  // comes from the record's stored text (TDataSet::StoredDigits).
+  TValueText FormText(TValueForm form, std::string& scratch) const;
   std::string AsString() const;
   // AsString into `out`, whose room is reused: for reading many records.
   void AsStringTo(std::string& out) const;
@@ -102,6 +107,11 @@ class TField {
   friend class TDataSet;
   [[noreturn]] void AccessError(std::string_view typeName) const;
   std::string BlobText() const;
+  // SetAsString's ways: a text form of a number, logical, day or time, and
+  // the bytes or contents of the kinds that take text as it is.
+  void SetFromTextForm(std::string_view value);
+  void SetBytes(std::string_view value);
+  void SetBlobText(std::string_view value);
 
   TDataSet& FDataSet;
   std::string FFieldName;

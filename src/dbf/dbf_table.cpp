@@ -37,9 +37,9 @@ constexpr std::string_view kSTextNotInCodePage =
 
 // Numbers kept as decimal text: exact digits (N) or those of a float (F).
 std::optional<TDecimalDigits> DecimalDigitsOf(const TDbfFieldDef& def) {
-  const TStoredForm form = def.Traits() != nullptr ? def.Traits()->StoredForm : sfNone;
-  if (form != sfExactDecimal && form != sfDecimal) return std::nullopt;
-  return TDecimalDigits{def.ReadWidth(), def.Precision(), form == sfExactDecimal};
+  const TDecimalText decimal = def.Traits() != nullptr ? def.Traits()->Decimal : dxNone;
+  if (decimal == dxNone) return std::nullopt;
+  return TDecimalDigits{def.ReadWidth(), def.Precision(), decimal == dxExact};
 }
 
 std::int32_t LoadInt32(const std::uint8_t* at) {
@@ -527,7 +527,7 @@ std::optional<std::string_view> TDbfTable::StoredDigits(const TField& field) {
   if (buffer == nullptr || !FDbfFile || index < 0 || index >= static_cast<int>(FNativeIndex.size()))
     return std::nullopt;
   const TDbfFieldDef& def = FDbfFile->FieldDefs()[FNativeIndex[static_cast<std::size_t>(index)]];
-  if (def.Traits() == nullptr || def.Traits()->StoredForm != sfExactDecimal) return std::nullopt;
+  if (def.Traits() == nullptr || def.Traits()->Decimal != dxExact) return std::nullopt;
   const std::span<const std::uint8_t> image = RecordImage(buffer);
   if (FDbfFile->IsNullFlagSet(image, def.NullPosition())) return std::string_view();
   // The open checked that the field's read width lies inside the record.

@@ -28,7 +28,7 @@
 #include <string_view>
 #include <vector>
 
-#include "data/dataset.h"
+#include "data/source_table.h"
 #include "dbf/dbf_blob_stream.h"
 #include "dbf/dbf_cursor.h"
 #include "dbf/expr/dbf_parser.h"
@@ -39,7 +39,7 @@ namespace varkelo {
 enum TDbfLanguageAction { laReadOnly, laForceOEM, laForceANSI, laDefault };
 enum TDbfTranslationMode { tmNoneAvailable, tmNoneNeeded, tmSimple, tmAdvanced };
 
-class TDbfTable : public TDataSet {
+class TDbfTable : public TSourceTable {
  public:
   using TLanguageWarningEvent = std::function<void(TDbfTable&, TDbfLanguageAction& action)>;
   // Converts a text to (toTable) or from the table's code page.
@@ -72,16 +72,16 @@ class TDbfTable : public TDataSet {
   bool Exclusive() const { return FExclusive; }
   void SetExclusive(bool exclusive);
   // Off: records flagged deleted are invisible. Changing it re-reads the records on view.
-  bool ShowDeleted() const { return FShowDeleted; }
-  void SetShowDeleted(bool showDeleted);
+  bool ShowDeleted() const override { return FShowDeleted; }
+  void SetShowDeleted(bool showDeleted) override;
   TDateTimeHandling DateTimeHandling() const { return FDateTimeHandling; }
   void SetDateTimeHandling(TDateTimeHandling handling);
   // Off (0) by default: every fetch reads its record from the file, so that
   // changes by other programs show at once. A tool that walks a whole table
   // once may have records, and the memos they refer to, served from windows
   // of this many bytes.
-  std::size_t ReadAhead() const { return FReadAhead; }
-  void SetReadAhead(std::size_t bytes);
+  std::size_t ReadAhead() const override { return FReadAhead; }
+  void SetReadAhead(std::size_t bytes) override;
   static std::string Version();
 
   TLanguageWarningEvent OnLanguageWarning;
@@ -108,7 +108,7 @@ class TDbfTable : public TDataSet {
   // Language driver id of the file (0 when closed).
   std::uint8_t LanguageId() const { return FLanguageId; }
   // The code page text is read in, and how text is converted for the program.
-  int CodePage() const { return FCodePage; }
+  int CodePage() const override { return FCodePage; }
   TDbfTranslationMode TranslationMode() const { return FTranslationMode; }
   // The table file's definition behind a field definition (by its index) while open.
   const TDbfFieldDef* DbfFieldDef(int fieldDefIndex) const;
@@ -116,7 +116,7 @@ class TDbfTable : public TDataSet {
   // none), for tools that decode many fields through DbfFile() at once.
   std::span<const std::uint8_t> CurrentRecordImage() const;
   // The record the current state reads is flagged deleted (seen with ShowDeleted on).
-  bool IsDeleted() const;
+  bool IsDeleted() const override;
   // Bookmarks are physical record numbers (from 1): for views that map rows to
   // records without walking the table.
   static TBookmarkData BookmarkOfRecord(std::int32_t physicalRecNo);
@@ -129,6 +129,26 @@ class TDbfTable : public TDataSet {
   // it: converted by TextToTable for the kinds whose text is in the code
   // page, as it is for the others, whose text forms the field parses.
   std::string TextForField(const TField& field, std::string_view utf8) const;
+
+  // --- As a source table (dbf_table_source.cpp)
+  // Sets TableName to the path and ReadOnly for saReadOnly, then opens.
+  void OpenFile(const std::string& path, TSourceAccess access) override;
+  void CloseFile() override;
+  TStoredField StoredField(int index) const override;
+  // Values straight from the record images (record_values.h).
+  std::unique_ptr<TRecordValues> NewRecordValues(TValueForm form) override;
+  bool KeepsDeletedRecords() const override { return true; }
+  // The temporary index definitions of the production index's tags.
+  std::vector<TSourceIndexTag> IndexTags() const override;
+  std::vector<std::string> DescriptorNames() const override;
+  // A Visual FoxPro table's backlink.
+  std::string ContainerPath() const override;
+  // The file name (without its folder) of the production index whose
+  // presence keeps the table from being changed; empty when none.
+  std::string ProductionIndexName() const;
+  // A compiler of dBase expressions over the table's fields, for evaluating
+  // on CurrentRecordImage(); the table open.
+  std::unique_ptr<TDbfParser> NewExpressionParser() const;
 
   // --- Framework operations
   bool GetFieldData(const TField& field, void* dest, bool nativeFormat) override;

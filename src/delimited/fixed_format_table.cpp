@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "base/exceptions.h"
+#include "codepage/code_page.h"
 #include "data/filter_scope.h"
 #include "data/kinds/messages.h"
 #include "delimited/text_file.h"
@@ -241,6 +242,21 @@ TRecordBuffer TFixedFormatTable::GetActiveRecBuf() {
     default:
       return nullptr;
   }
+}
+
+void TFixedFormatTable::OpenFile(const std::string& path, TSourceAccess access) {
+  SetFileName(path);
+  SetReadOnly(access == saReadOnly);
+  Open();
+}
+
+void TFixedFormatTable::CloseFile() {
+  Close();
+  SetFileName("");
+}
+
+int TFixedFormatTable::CodePage() const {
+  return kUtf8CodePage;
 }
 
 bool TFixedFormatTable::GetFieldData(const TField& field, void* dest, bool /*nativeFormat*/) {

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "data/dataset.h"
+#include "data/source_table.h"
 #include "delimited/field_scheme.h"
 
 namespace varkelo {
@@ -19,7 +19,7 @@ namespace varkelo {
 // asking for more is refused instead of exhausting memory.
 constexpr int64_t kMaxRecordImage = int64_t{16} << 20;
 
-class TFixedFormatTable : public TDataSet {
+class TFixedFormatTable : public TSourceTable {
  public:
   TFixedFormatTable() = default;
   ~TFixedFormatTable() override;
@@ -48,6 +48,12 @@ class TFixedFormatTable : public TDataSet {
   void RemoveExtraColumns();
   // Writes the store to another file, which becomes the table's file.
   void SaveFileAs(const std::string& fileName);
+
+  // As a source table: the file named, read-only for saReadOnly; its text
+  // is taken as UTF-8.
+  void OpenFile(const std::string& path, TSourceAccess access) override;
+  void CloseFile() override;
+  int CodePage() const override;
 
   bool GetFieldData(const TField& field, void* dest, bool nativeFormat) override;
   void SetFieldData(TField& field, const void* src, bool nativeFormat) override;

@@ -22,7 +22,7 @@ constexpr std::string_view kTestFailed = "A database error has occurred. Technic
 
 }  // namespace
 
-TImportSession::TImportSession() = default;
+TImportSession::TImportSession() : FSource(NewSourceTable()) {}
 
 TImportSession::~TImportSession() {
   try {
@@ -43,7 +43,7 @@ void TImportSession::Close() {
     }
   };
   attempt([this] { FProfiles.Close(); });
-  attempt([this] { FSource.Close(); });
+  attempt([this] { FSource->Close(); });
   attempt([this] { FConnection.Disconnect(); });
   if (failure) std::rethrow_exception(failure);
 }
@@ -86,17 +86,16 @@ TConnectionTestResult TImportSession::TestConnection() {
 
 std::int64_t TImportSession::OpenSource(const std::string& path, TSourceAccess access) {
   CloseSource();
-  OpenSourceTable(FSource, path, access);
+  OpenSourceTable(*FSource, path, access);
   FSourcePath = varkelo::SourcePath(path);
-  FSourceRecordCount = FSource.RecordCount();
+  FSourceRecordCount = FSource->RecordCount();
   if (FSourceRecordCount != 0) FSourceChosen = true;
   return FSourceRecordCount;
 }
 
 void TImportSession::CloseSource() {
   FResumable = false;
-  FSource.Close();
-  FSource.SetTableName("");
+  FSource->CloseFile();
   FSourcePath.clear();
   FSourceRecordCount = 0;
 }
@@ -105,10 +104,10 @@ void TImportSession::CloseSource() {
 
 std::optional<std::vector<std::string>> TImportSession::DestinationScript(
     std::string_view tableName, bool typed) {
-  const auto fields = SourceFields(FSource, SourceCodePage());
+  const auto fields = SourceFields(*FSource, SourceCodePage());
   CheckFieldNames(fields);
-  return BuildDestinationScript(FConnection.Protocol(), tableName, fields, FSource.FormatSettings(),
-                                typed ? ctTyped : ctPlain);
+  return BuildDestinationScript(FConnection.Protocol(), tableName, fields,
+                                FSource->FormatSettings(), typed ? ctTyped : ctPlain);
 }
 
 TImportPreparation TImportSession::PrepareImport(const TRunOptions& options) {
@@ -118,7 +117,7 @@ TImportPreparation TImportSession::PrepareImport(const TRunOptions& options) {
     // The table name first, as the window's preparation asks for it before
     // anything else.
     if (options.TableName.empty()) throw EPreparationError(std::string(kNoTableNameMessage));
-    if (!FSource.Active()) throw EPreparationError(std::string(kNoSourceMessage));
+    if (!FSource->Active()) throw EPreparationError(std::string(kNoSourceMessage));
     try {
       TImportPreparation preparation;
       preparation.Script = DestinationScript(options.TableName, options.Typed);
@@ -140,11 +139,11 @@ TImportPreparation TImportSession::PrepareImport(const TRunOptions& options) {
 }
 
 void TImportSession::CheckRun() const {
-  CheckCopyRun(FSource, SourceCodePage(), FConnection, FOptions);
+  CheckCopyRun(*FSource, SourceCodePage(), FConnection, FOptions);
 }
 
 int TImportSession::SourceCodePage() const {
-  return FSource.Active() ? FSource.CodePage() : kUtf8CodePage;
+  return FSource->Active() ? FSource->CodePage() : kUtf8CodePage;
 }
 
 // --- The run.
@@ -170,8 +169,8 @@ const TRunOutcome& TImportSession::Run(const TImportRunEvents& events) {
     };
   }
   try {
-    const TWholeTableRead reading(FSource);
-    RunCopy(FSource, SourceCodePage(), FConnection, FOptions, told, FOutcome.Result);
+    const TWholeTableRead reading(*FSource);
+    RunCopy(*FSource, SourceCodePage(), FConnection, FOptions, told, FOutcome.Result);
   } catch (const std::exception& error) {
     FOutcome.State = rsFailed;
     FResumable = true;
@@ -212,7 +211,7 @@ TImportPreparation TImportSession::PrepareResume() {
 TServerIndexPlan TImportSession::IndexPlan(std::string_view tableName, bool typed) const {
   const TServerFamily* family = FConnection.Family();
   if (family == nullptr) throw ETransferError(UnknownServerKindMessage(FConnection.Protocol()));
-  return PlanServerIndexes(*family, tableName, FSource, typed ? ctTyped : ctPlain);
+  return PlanServerIndexes(*family, tableName, *FSource, typed ? ctTyped : ctPlain);
 }
 
 TIndexCreation TImportSession::CreateIndexes() {

@@ -20,18 +20,19 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "dbf/dbf_table.h"
+#include "data/source_table.h"
 #include "sql/sql_connection.h"
 #include "transfer/profile_store.h"
 #include "transfer/run/copy_run.h"
 #include "transfer/run/run_report.h"
 #include "transfer/schema/server_indexes.h"
-#include "transfer/source_table.h"
+#include "transfer/tables/table_opening.h"
 #include "transfer/values/transfer_error.h"
 
 namespace varkelo {
@@ -129,7 +130,7 @@ class TImportSession {
   TConnectionTestResult TestConnection();
 
   // --- The source table.
-  TDbfTable& Source() { return FSource; }
+  TSourceTable& Source() { return *FSource; }
   // Closes the source, opens `path` and returns its record count (deleted
   // records included), which is the N of the run's progress.
   std::int64_t OpenSource(const std::string& path, TSourceAccess access);
@@ -202,7 +203,7 @@ class TImportSession {
   int SourceCodePage() const;
 
   TProfileStore FProfiles;
-  TDbfTable FSource;
+  const std::unique_ptr<TSourceTable> FSource;
   TSqlConnection FConnection;
   std::string FSourcePath;
   std::int64_t FSourceRecordCount = 0;

@@ -56,7 +56,7 @@ TEST(EvalCommand, PrintsTheTypeAndTheValueOfTheExpression) {
   }
 }
 
-// The forms are the dump's (canonical_value.h): a time of day down to the
+// The forms are the dump's (data/kinds/typed_forms.h): a time of day down to the
 // millisecond, and a division that gives no number as the dump writes it.
 TEST(EvalCommand, DateTimesAndNoNumbersTakeTheDumpsForms) {
   TTempFolder folder;

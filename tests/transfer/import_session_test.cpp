@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "dbf/dbf_table.h"
 #include "sql/server_family.h"
 #include "support/dbf_builder.h"
 #include "support/pg_rows.h"
@@ -258,7 +259,7 @@ TEST_F(ImportSession, ExactRunAndTheStateItLeaves) {
   // The reset closes the source.
   FSession.CloseSource();
   EXPECT_FALSE(FSession.Source().Active());
-  EXPECT_EQ(FSession.Source().TableName(), "");
+  EXPECT_EQ(dynamic_cast<TDbfTable&>(FSession.Source()).TableName(), "");
   EXPECT_EQ(FSession.SourcePath(), "");
 }
 

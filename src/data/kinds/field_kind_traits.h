@@ -1,15 +1,18 @@
 // One row per field kind (TFieldType): how its value is laid out in a field
-// buffer, how long its text form can grow, and whether it is text in the
-// table's code page. The field objects, the value rule, the destination
-// script and the record export read this table, so a kind lives in one row.
-// The destination column each server family gives a kind is the family
-// table's (sql/server_family.h).
+// buffer, how long its text form can grow, whether it is text in the
+// table's code page, and its two forms: the wizard's text form and the
+// typed form (plain_forms.h, typed_forms.h), each of a native value and of
+// a value as a table stores it. The field objects, the readers of many
+// records, the destination script and the record export read this table,
+// so a kind lives in one row. The destination column each server family
+// gives a kind is the family table's (sql/server_family.h).
 #pragma once
 
 #include <cstdint>
 #include <string_view>
 
 #include "data/kinds/field_type.h"
+#include "data/kinds/text_form.h"
 
 namespace varkelo {
 
@@ -56,6 +59,10 @@ struct TFieldKindTraits {
   // The text is in the table's code page (character and memo kinds); the
   // text of every other kind is UTF-8 or ASCII.
   bool CodePageText;
+  TTextForm Plain;
+  TTextForm Typed;
+
+  const TTextForm& Form(TValueForm form) const { return form == vfPlain ? Plain : Typed; }
 };
 
 const TFieldKindTraits& FieldKindTraits(TFieldType type);

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "base/exceptions.h"
+#include "base/same_text.h"
 #include "data/kinds/messages.h"
 
 namespace varkelo {
@@ -257,6 +258,47 @@ std::optional<double> TryStrToDateTime(std::string_view text, const TFormatSetti
   if (!time) return std::nullopt;
   // Before 30 Dec 1899 the day count is negative and the time is counted away from it.
   return date < 0 ? date - *time : date + *time;
+}
+
+std::int64_t IntegerOfText(std::string_view text) {
+  const std::optional<std::int64_t> number = TryStrToInt64(text);
+  if (!number) throw EConvertError(FormatMessage(kSInvalidInteger, {text}));
+  return *number;
+}
+
+double FloatOfText(std::string_view text, char decimalSeparator) {
+  const std::optional<double> number = TryStrToFloat(text, decimalSeparator);
+  if (!number) throw EConvertError(FormatMessage(kSInvalidFloat, {text}));
+  return *number;
+}
+
+bool BooleanOfText(std::string_view text, std::string_view fieldName) {
+  const auto isPrefixOf = [text](std::string_view word) {
+    return text.size() <= word.size() && SameText(text, word.substr(0, text.size()));
+  };
+  // dBase logicals take Y and N as well as T and F.
+  if (isPrefixOf("True") || isPrefixOf("Yes")) return true;
+  if (isPrefixOf("False") || isPrefixOf("No")) return false;
+  throw EConvertError(FormatMessage(kSInvalidBoolean, {text, fieldName}));
+}
+
+double DateOfText(std::string_view text, const TFormatSettings& settings) {
+  TDateTime date = 0;
+  if (!TryStrToDate(std::string(text), settings, date))
+    throw EConvertError(FormatMessage(kSInvalidDate, {text}));
+  return date;
+}
+
+double TimeOfText(std::string_view text, const TFormatSettings& settings) {
+  const std::optional<double> time = TryStrToTime(text, settings);
+  if (!time) throw EConvertError(FormatMessage(kSInvalidDateTime, {text}));
+  return *time;
+}
+
+double DateTimeOfText(std::string_view text, const TFormatSettings& settings) {
+  const std::optional<double> moment = TryStrToDateTime(text, settings);
+  if (!moment) throw EConvertError(FormatMessage(kSInvalidDateTime, {text}));
+  return *moment;
 }
 
 std::string DateToStr(double value, const TFormatSettings& settings) {

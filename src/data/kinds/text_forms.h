@@ -35,6 +35,17 @@ std::optional<double> TryStrToTime(std::string_view text, const TFormatSettings&
 // A short date, optionally followed by a blank and a time of day.
 std::optional<double> TryStrToDateTime(std::string_view text, const TFormatSettings& settings);
 
+// The values the text forms spell, as a field takes them when set from
+// text; each raises EConvertError with the framework's message naming the
+// text (and, for a logical, the field) when it spells none.
+std::int64_t IntegerOfText(std::string_view text);
+double FloatOfText(std::string_view text, char decimalSeparator);
+// A prefix of True, Yes, False or No, in any letter case.
+bool BooleanOfText(std::string_view text, std::string_view fieldName);
+double DateOfText(std::string_view text, const TFormatSettings& settings);
+double TimeOfText(std::string_view text, const TFormatSettings& settings);
+double DateTimeOfText(std::string_view text, const TFormatSettings& settings);
+
 // Short date, and " " + long time when the time of day is not exactly midnight.
 std::string DateTimeToStr(double value, const TFormatSettings& settings);
 std::string DateToStr(double value, const TFormatSettings& settings);

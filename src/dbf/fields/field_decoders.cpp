@@ -139,6 +139,59 @@ std::optional<TDateTime> TextToDate(const char* text, std::size_t width) {
   return TryEncodeDate(*year, *month, *day);
 }
 
+// The characters of a trimmed text, cut at a zero byte and at the room of
+// the destination.
+bool DecodeCharacters(const char* text, std::size_t width, const TFieldValueSource& source,
+                      const TFieldValueRequest& request) {
+  if (request.Dest == nullptr) return true;
+  const std::size_t limit = std::min(width, StringRoom(source));
+  const void* nul = std::memchr(text, 0, limit);
+  const std::size_t count =
+      nul != nullptr ? static_cast<std::size_t>(static_cast<const char*>(nul) - text) : limit;
+  char* dest = static_cast<char*>(request.Dest);
+  std::memcpy(dest, text, count);
+  dest[count] = 0;
+  return true;
+}
+
+// A number read as a whole number keeps the stored rule ("12.5" gives 0);
+// text that is no number at all has no value.
+template <typename T, typename TParse>
+bool DecodeWholeNumber(const char* text, std::size_t width, const TFieldValueRequest& request,
+                       TParse parse) {
+  constexpr T kNoInteger = std::numeric_limits<T>::min();
+  const int length = static_cast<int>(width);
+  T value = parse(text, length, kNoInteger);
+  if (value == kNoInteger) {
+    if (!IsNumberText(std::string_view(text, width))) return false;
+    value = parse(text, length, 0);
+  }
+  StoreInteger(request, value);
+  return true;
+}
+
+bool DecodeLogical(const char* text, const TFieldValueRequest& request) {
+  // '?' is a logical never set.
+  if (text[0] == '?') return false;
+  StoreInteger(request,
+               text[0] == 'T' || text[0] == 't' || text[0] == 'Y' || text[0] == 'y' ? 1 : 0);
+  return true;
+}
+
+bool DecodeNumberText(const char* text, std::size_t width, const TFieldValueRequest& request) {
+  if (!IsNumberText(std::string_view(text, width))) return false;
+  StoreFloat(request, DbfStrToFloat(text, static_cast<int>(width)));
+  return true;
+}
+
+bool DecodeDay(const char* text, std::size_t width, const TFieldValueRequest& request) {
+  // A date that is no calendar day (all zeros, 30 February) has no value.
+  const std::optional<TDateTime> date = TextToDate(text, width);
+  if (!date) return false;
+  StoreDateTime(request, *date);
+  return true;
+}
+
 }  // namespace
 
 bool DecodeText(const TFieldValueSource& source, const TFieldValueRequest& request) {
@@ -158,62 +211,23 @@ bool DecodeText(const TFieldValueSource& source, const TFieldValueRequest& reque
     if (request.Kind == ftString && request.Dest != nullptr) *static_cast<char*>(request.Dest) = 0;
     return false;
   }
-  const int length = static_cast<int>(width);
   switch (request.Kind) {
-    case ftString: {
-      if (request.Dest == nullptr) return true;
-      const std::size_t limit = std::min(width, StringRoom(source));
-      const void* nul = std::memchr(text, 0, limit);
-      const std::size_t count =
-          nul != nullptr ? static_cast<std::size_t>(static_cast<const char*>(nul) - text) : limit;
-      char* dest = static_cast<char*>(request.Dest);
-      std::memcpy(dest, text, count);
-      dest[count] = 0;
-      return true;
-    }
-    // A number read as a whole number keeps the stored rule ("12.5" gives
-    // 0); text that is no number at all has no value.
+    case ftString:
+      return DecodeCharacters(text, width, source, request);
     case ftSmallint:
     case ftInteger:
-    case ftAutoInc: {
-      constexpr std::int32_t kNoInteger = std::numeric_limits<std::int32_t>::min();
-      std::int32_t value = GetIntFromStrLength(text, length, kNoInteger);
-      if (value == kNoInteger) {
-        if (!IsNumberText(std::string_view(text, width))) return false;
-        value = GetIntFromStrLength(text, length, 0);
-      }
-      StoreInteger(request, value);
-      return true;
-    }
-    case ftLargeint: {
-      constexpr std::int64_t kNoInteger = std::numeric_limits<std::int64_t>::min();
-      std::int64_t value = GetInt64FromStrLength(text, length, kNoInteger);
-      if (value == kNoInteger) {
-        if (!IsNumberText(std::string_view(text, width))) return false;
-        value = GetInt64FromStrLength(text, length, 0);
-      }
-      StoreInteger(request, value);
-      return true;
-    }
+    case ftAutoInc:
+      return DecodeWholeNumber<std::int32_t>(text, width, request, GetIntFromStrLength);
+    case ftLargeint:
+      return DecodeWholeNumber<std::int64_t>(text, width, request, GetInt64FromStrLength);
     case ftBoolean:
-      // '?' is a logical never set.
-      if (text[0] == '?') return false;
-      StoreInteger(request,
-                   text[0] == 'T' || text[0] == 't' || text[0] == 'Y' || text[0] == 'y' ? 1 : 0);
-      return true;
+      return DecodeLogical(text, request);
     case ftFloat:
     case ftCurrency:
-      if (!IsNumberText(std::string_view(text, width))) return false;
-      StoreFloat(request, DbfStrToFloat(text, length));
-      return true;
+      return DecodeNumberText(text, width, request);
     case ftDate:
-    case ftDateTime: {
-      // A date that is no calendar day (all zeros, 30 February) has no value.
-      const std::optional<TDateTime> date = TextToDate(text, width);
-      if (!date) return false;
-      StoreDateTime(request, *date);
-      return true;
-    }
+    case ftDateTime:
+      return DecodeDay(text, width, request);
     default:
       return true;
   }

@@ -4,6 +4,7 @@
 
 #include "dbf/fields/field_decoders.h"
 #include "dbf/fields/field_encoders.h"
+#include "dbf/fields/stored_readers.h"
 
 namespace varkelo {
 
@@ -139,12 +140,12 @@ bool ZeroInFoxPro(TXBaseVersion v, std::int32_t) {
 
 // clang-format off
 constexpr TFieldTypeTraits kTraits[] = {
-    {'C',  AnyVersion,       StringKind,       TextSize,              Never,         DecodeText,              EncodeText,              NeverZero, false, sfText},
+    {'C',  AnyVersion,       StringKind,       TextSize,              Never,         DecodeText,              EncodeText,              NeverZero, false, ReadStoredCharacters},
     {0x91, AnyVersion,       StringKind,       Unchanged,             Never,         DecodeText,              EncodeText,              NeverZero},
-    {'N',  AnyVersion,       NumberKind,       NumberSize,            Never,         DecodeText,              EncodeText,              NeverZero, true, sfExactDecimal},
-    {'F',  AnyVersion,       NumberKind,       NumberSize,            Never,         DecodeText,              EncodeText,              NeverZero, true, sfDecimal},
-    {'D',  AnyVersion,       DateKind,         Fixed<8>,              Never,         DecodeText,              EncodeText,              NeverZero, false, sfDate},
-    {'L',  AnyVersion,       BooleanKind,      Fixed<1>,              Never,         DecodeText,              EncodeText,              NeverZero, false, sfLogical},
+    {'N',  AnyVersion,       NumberKind,       NumberSize,            Never,         DecodeText,              EncodeText,              NeverZero, true, ReadStoredExactNumber, dxExact},
+    {'F',  AnyVersion,       NumberKind,       NumberSize,            Never,         DecodeText,              EncodeText,              NeverZero, true, ReadStoredFloatNumber, dxFloat},
+    {'D',  AnyVersion,       DateKind,         Fixed<8>,              Never,         DecodeText,              EncodeText,              NeverZero, false, ReadStoredDay},
+    {'L',  AnyVersion,       BooleanKind,      Fixed<1>,              Never,         DecodeText,              EncodeText,              NeverZero, false, ReadStoredLogical},
     {'M',  AnyVersion,       MemoKind,         ReferenceSize,         Always,        DecodeMemoReference,     EncodeMemoReference,     ZeroWhenBinaryReference},
     {'G',  AnyVersion,       OleKind,          ReferenceSize,         Always,        DecodeMemoReference,     EncodeMemoReference,     NeverZero},
     {'B',  AnyVersion,       DoubleOrBlobKind, DoubleOrReferenceSize, OutsideFoxPro, DecodeDoubleOrReference, EncodeDoubleOrReference, ZeroInFoxPro},

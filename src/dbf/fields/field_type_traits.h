@@ -1,8 +1,9 @@
 // One row per native field type letter: in which table families it is
 // accepted, the field kind it maps to, how its size and precision are
 // normalised, whether it needs the memo file, the decoder that turns its
-// bytes into a value, the encoder that turns a value into bytes and its form
-// in a blank record. Field definitions and record decoding consult this table
+// bytes into a value, the encoder that turns a value into bytes, its form in
+// a blank record and the reader that takes a value straight from its stored
+// text. Field definitions and record decoding consult this table
 // and nothing else, so a type lives in one row.
 #pragma once
 
@@ -12,6 +13,7 @@
 
 #include "base/ascii_case.h"
 #include "data/kinds/field_type.h"
+#include "data/kinds/stored_value.h"
 #include "dbf/core/xbase_version.h"
 
 namespace varkelo {
@@ -55,10 +57,16 @@ struct TFieldValueRequest {
 // True when the field has a value; writes it to the destination when one is given.
 using TFieldDecoder = bool (*)(const TFieldValueSource& source, const TFieldValueRequest& request);
 
-// Stored texts a reader of many records may take a value from without the
-// decoder (dbf/fields/stored_value.h): characters, the digits of a binary
-// float, exact decimal digits, YYYYMMDD dates, logicals.
-enum TStoredForm : std::uint8_t { sfNone, sfText, sfDecimal, sfExactDecimal, sfDate, sfLogical };
+// Reads a value from its stored text without the decoder, the fast way of a
+// reader of many records (data/kinds/stored_value.h): `bytes` are the
+// field's read width, `size` and `precision` its reported ones. False when
+// only the decoder may read them.
+using TStoredReader = bool (*)(std::string_view bytes, std::int32_t size, std::int32_t precision,
+                               TStoredValue& value);
+
+// Numbers kept as decimal text: the digits of a binary float (F), or exact
+// digits that are the value itself (N).
+enum TDecimalText : std::uint8_t { dxNone, dxFloat, dxExact };
 
 // The field's bytes in the record image being written and what its
 // definition says about them.
@@ -106,7 +114,8 @@ struct TFieldTypeTraits {
   // Decoding reads the whole stored width when it is wider than the size
   // (numbers right-aligned in an over-wide field).
   bool ReadsStoredWidth = false;
-  TStoredForm StoredForm = sfNone;
+  TStoredReader ReadStored = nullptr;
+  TDecimalText Decimal = dxNone;
 };
 
 // The row of an upper-case letter (or 0x91); nullptr for letters no table knows.

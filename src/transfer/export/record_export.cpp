@@ -1,3 +1,4 @@
+// Writing records as JSON lines or CSV.
 #include "transfer/export/record_export.h"
 
 #include <algorithm>
@@ -7,7 +8,6 @@
 
 #include "base/exceptions.h"
 #include "data/kinds/field_kind_traits.h"
-#include "dbf/fields/stored_value.h"
 #include "transfer/export/base64.h"
 #include "transfer/export/csv_text.h"
 #include "transfer/export/json_text.h"
@@ -59,21 +59,22 @@ void AppendNumber(std::string& out, T value) {
 
 }  // namespace
 
-TRecordExport::TRecordExport(TDbfTable& table, TExportFormat format, bool textForms, int codePage)
+TRecordExport::TRecordExport(TSourceTable& table, TExportFormat format, bool textForms,
+                             int codePage)
     : FTable(table),
       FFormat(format),
       FTextForms(textForms),
       FCodePage(codePage),
       FConverter(codePage),
       FCodePageAvailable(CodePageAvailable(codePage)),
-      FReader(table) {
+      FWriter(table, textForms ? vfPlain : vfTyped) {
   FAsciiFastPath = FConverter.KeepsAscii();
-  for (const TImageField& field : FReader.Fields()) {
-    TColumn column{&field, {}};
-    if (!FColumns.empty()) column.Key += ',';
-    AppendName(column.Key, field.Field->FieldName());
-    column.Key += ':';
-    FColumns.push_back(std::move(column));
+  for (const auto& field : table.Fields()) {
+    std::string key = FKeys.empty() ? "" : ",";
+    AppendName(key, field->FieldName());
+    key += ':';
+    FKeys.push_back(std::move(key));
+    FCodePageText.push_back(IsCodePageText(field->DataType()));
   }
 }
 
@@ -84,27 +85,27 @@ TCodePageConverter& TRecordExport::Converter() {
 }
 
 void TRecordExport::AppendHeader(std::string& out) {
+  const int count = FTable.FieldCount();
   if (FFormat == TExportFormat::efCsv) {
-    for (std::size_t i = 0; i < FColumns.size(); ++i) {
+    for (int i = 0; i < count; ++i) {
       if (i > 0) out += ',';
-      AppendName(out, FColumns[i].Plan->Field->FieldName());
+      AppendName(out, FTable.Fields()[i].FieldName());
     }
     out += "\r\n";
     return;
   }
   out += "{\"fields\":[";
-  for (std::size_t i = 0; i < FColumns.size(); ++i) {
-    const TDbfFieldDef* def = FColumns[i].Plan->Def;
+  for (int i = 0; i < count; ++i) {
+    const TStoredField stored = FTable.StoredField(i);
     if (i > 0) out += ',';
     out += "{\"name\":";
-    AppendName(out, FColumns[i].Plan->Field->FieldName());
+    AppendName(out, FTable.Fields()[i].FieldName());
     out += ",\"type\":";
-    const char letter = def != nullptr ? static_cast<char>(def->NativeFieldType()) : '?';
-    AppendJsonString(out, std::string_view(&letter, 1));
+    AppendJsonString(out, std::string_view(&stored.Type, 1));
     out += ",\"size\":";
-    AppendNumber(out, def != nullptr ? def->Size() : 0);
+    AppendNumber(out, stored.Size);
     out += ",\"precision\":";
-    AppendNumber(out, def != nullptr ? def->Precision() : 0);
+    AppendNumber(out, stored.Precision);
     out += '}';
   }
   out += "]}\n";
@@ -112,107 +113,57 @@ void TRecordExport::AppendHeader(std::string& out) {
 
 void TRecordExport::AppendRecord(std::string& out) {
   const bool json = FFormat == TExportFormat::efJsonl;
-  const std::span<const std::uint8_t> image = FTable.CurrentRecordImage();
   FLine.Begin(out);
   if (json) FLine.Put('{');
-  for (std::size_t i = 0; i < FColumns.size(); ++i) {
-    const TColumn& column = FColumns[i];
-    if (json)
-      FLine.Put(column.Key);
-    else if (i > 0)
-      FLine.Put(',');
-    if (FTextForms)
-      PutTableText(column.Plan->Field->AsString());
-    else
-      PutValue(*column.Plan, image);
-  }
+  // No value is refused here: every one has a form in either format.
+  FWriter.Write(*this);
   FLine.Put(json ? std::string_view("}\n") : std::string_view("\r\n"));
   FLine.End();
 }
 
-void TRecordExport::PutValue(const TImageField& field, std::span<const std::uint8_t> image) {
-  const bool json = FFormat == TExportFormat::efJsonl;
-  // Stored numbers and dates print as they are: straight into the line.
-  if (field.Stored != sfNone && !field.HasNullBit && !image.empty()) {
-    const std::string_view stored = field.StoredBytes(image);
-    if (field.Stored == sfText) {
-      const std::optional<std::string_view> text = UnpaddedText(stored, field.Def->Size());
-      if (!text) {
-        PutNull();
-      } else if (json && FAsciiFastPath && field.CodePageText && IsPlainAscii(*text)) {
-        // Plain ASCII holds no zero byte: the text is all there is before the padding.
-        PutQuoted(*text);
-      } else {
-        PutText(field, text->substr(0, FirstZero(*text)));
-      }
-      return;
-    }
-    if (json && field.Stored == sfDate && StoredDate(stored)) {
-      // A JSON string of the stored digits with the ISO separators.
-      const char day[] = {'"',       stored[0], stored[1], stored[2], stored[3], '-',
-                          stored[4], stored[5], '-',       stored[6], stored[7], '"'};
-      FLine.Put(std::string_view(day, sizeof day));
-      return;
-    }
-    if (field.Stored == sfExactDecimal) {
-      // Exact digits are written in the line itself.
-      const std::int32_t scale = field.Def->Precision();
-      if (char* end = FLine.Room(CanonicalDecimalRoom(stored, scale))) {
-        if (const auto kind = WriteCanonicalDecimal(stored, scale, end)) {
-          if (*kind == ckNull)
-            PutNull();
-          else
-            FLine.Advance(end);
-          return;
-        }
-      }
-    }
-    FPiece.clear();
-    if (const auto kind = AppendStoredValue(field.Stored, stored, *field.Def, FPiece)) {
-      if (*kind == ckNull)
-        PutNull();
-      else
-        FLine.Put(FPiece);
-      return;
-    }
-  }
-  // Whole numbers, amounts and booleans print bare in both formats.
-  if ((field.Layout == vlInt16 || field.Layout == vlUInt16 || field.Layout == vlInt32 ||
-       field.Layout == vlInt64 || field.Layout == vlBoolean || field.Layout == vlScaledAmount) &&
-      !image.empty()) {
-    FPiece.clear();
-    if (FReader.AppendDecoded(field, image, FPiece) == ckNull)
-      PutNull();
-    else
-      FLine.Put(FPiece);
-    return;
-  }
-  std::string_view view;
-  const TCanonicalKind kind = FReader.Canonical(field, image, view);
-  switch (kind) {
+TValueProblem TRecordExport::Put(std::size_t index, const TValueText& value) {
+  if (FFormat == TExportFormat::efJsonl)
+    FLine.Put(FKeys[index]);
+  else if (index > 0)
+    FLine.Put(',');
+  // The wizard's text forms are all taken for the table's text.
+  if (FTextForms)
+    PutTableText(value.Text);
+  else
+    PutTyped(index, value);
+  return vpNone;
+}
+
+void TRecordExport::PutTyped(std::size_t index, const TValueText& value) {
+  switch (value.Kind) {
     case ckNull:
       PutNull();
       return;
     case ckText:
-      PutText(field, view);
+      if (FCodePageText[index])
+        PutTableText(value.Text);
+      else
+        PutString(value.Text);
       return;
     case ckNumber:
     case ckBoolean:
-      FLine.Put(view);
+      // Bare in both formats.
+      FLine.Put(value.Text);
       return;
     case ckNotANumber:
-      PutString(view);
+      PutString(value.Text);
       return;
     case ckDate:
     case ckTime:
     case ckDateTime:
       // Digits and separators only: a JSON string or a CSV field as they are.
-      if (json) FLine.Put('"');
-      FLine.Put(view);
-      if (json) FLine.Put('"');
+      if (FFormat == TExportFormat::efJsonl)
+        PutQuoted(value.Text);
+      else
+        FLine.Put(value.Text);
       return;
     case ckBinary:
-      PutBinary(view);
+      PutBinary(value.Text);
       return;
   }
 }
@@ -231,13 +182,6 @@ void TRecordExport::PutString(std::string_view utf8) {
   FPiece.clear();
   AppendString(FPiece, utf8);
   FLine.Put(FPiece);
-}
-
-void TRecordExport::PutText(const TImageField& field, std::string_view text) {
-  if (field.CodePageText)
-    PutTableText(text);
-  else
-    PutString(text);
 }
 
 void TRecordExport::PutTableText(std::string_view bytes) {

@@ -1,9 +1,8 @@
 // The records of an open table as text lines: JSON lines or RFC 4180 CSV,
-// with every value in its canonical form (data/canonical_value.h: text
+// with every value in its typed form (data/kinds/typed_forms.h: text
 // decoded to UTF-8, numbers as numbers, ISO dates, booleans, null, memo
-// text, "b64:" binary) or, on request, in the wizard's text forms. Values of
-// the stored forms the field type table marks are taken from their text,
-// the rest decoded from the record image; both into buffers kept for the
+// text, "b64:" binary) or, on request, in the wizard's text forms, read by
+// the one value writer (values/value_writer.h) into buffers kept for the
 // whole run. `varkelo-cli dump` prints these lines; the wizard can save them.
 #pragma once
 
@@ -13,20 +12,19 @@
 #include <vector>
 
 #include "codepage/code_page.h"
-#include "data/canonical_value.h"
-#include "dbf/dbf_table.h"
-#include "dbf/record_image_reader.h"
+#include "data/source_table.h"
 #include "transfer/export/line_text.h"
+#include "transfer/values/value_writer.h"
 
 namespace varkelo {
 
 enum class TExportFormat { efJsonl, efCsv };
 
-class TRecordExport {
+class TRecordExport : private TValueSyntax {
  public:
   // Text is decoded from `codePage`. A code page without a converter is
   // refused (EConvertError) only when a text that is not plain ASCII is met.
-  TRecordExport(TDbfTable& table, TExportFormat format, bool textForms, int codePage);
+  TRecordExport(TSourceTable& table, TExportFormat format, bool textForms, int codePage);
 
   // JSON: {"fields":[{"name","type","size","precision"}]}; CSV: the names.
   void AppendHeader(std::string& out);
@@ -34,21 +32,15 @@ class TRecordExport {
   void AppendRecord(std::string& out);
 
  private:
-  struct TColumn {
-    const TImageField* Plan;
-    // `"NAME":` for JSON lines.
-    std::string Key;
-  };
-
-  // The pieces of a record's line, into FLine.
-  void PutValue(const TImageField& field, std::span<const std::uint8_t> image);
+  // The pieces of a record's line, into FLine: a value, with the key or
+  // comma before it.
+  TValueProblem Put(std::size_t index, const TValueText& value) override;
+  void PutTyped(std::size_t index, const TValueText& value);
   void PutNull();
   // Plain text as a JSON string, as it is.
   void PutQuoted(std::string_view plain);
   // A UTF-8 text: a JSON string, or a CSV field.
   void PutString(std::string_view utf8);
-  // A text value of the field: in the table's code page or UTF-8, by its kind.
-  void PutText(const TImageField& field, std::string_view text);
   // Text in the table's code page.
   void PutTableText(std::string_view bytes);
   void PutBinary(std::string_view bytes);
@@ -57,7 +49,7 @@ class TRecordExport {
   void AppendName(std::string& out, std::string_view name);
   TCodePageConverter& Converter();
 
-  TDbfTable& FTable;
+  TSourceTable& FTable;
   TExportFormat FFormat;
   bool FTextForms;
   int FCodePage;
@@ -66,8 +58,11 @@ class TRecordExport {
   bool FCodePageAvailable;
   // ASCII text needs no conversion in this code page.
   bool FAsciiFastPath = true;
-  TRecordImageReader FReader;
-  std::vector<TColumn> FColumns;
+  TValueWriter FWriter;
+  // `"NAME":` for JSON lines.
+  std::vector<std::string> FKeys;
+  // The field's text is in the table's code page.
+  std::vector<bool> FCodePageText;
   TLineText FLine;
   // A value's text made apart before it goes into the line.
   std::string FPiece;

@@ -11,15 +11,14 @@
 #include "base/same_text.h"
 #include "codepage/code_page.h"
 #include "dbf/container/container_name_map.h"
-#include "dbf/dbf_table.h"
 #include "sql/migration_statements.h"
 #include "sql/server_statements.h"
 #include "transfer/migration/default_values.h"
-#include "transfer/migration/migration_source.h"
 #include "transfer/migration/migration_sources.h"
 #include "transfer/schema/destination_script.h"
 #include "transfer/schema/field_name_check.h"
 #include "transfer/schema/index_filter.h"
+#include "transfer/tables/table_opening.h"
 #include "transfer/values/transfer_error.h"
 
 namespace varkelo {
@@ -138,7 +137,8 @@ class TPlanner {
     planned.Source = found.File;
     if (found.File.empty()) return;
     planned.Bytes = TableBytes(found.File);
-    TDbfTable table;
+    const std::unique_ptr<TSourceTable> opened = NewSourceTable();
+    TSourceTable& table = *opened;
     try {
       OpenMigrationTable(table, found.File, FSettings);
     } catch (const std::exception& error) {
@@ -164,8 +164,8 @@ class TPlanner {
 
   // The columns take the long names the container pairs with the fields.
   void NameFromContainer(TPlannedTable& planned, const TContainerTable& containerTable,
-                         int codePage, const TDbfTable& table) {
-    const std::vector<std::string> descriptors = DescriptorFieldNames(table.DbfFile()->FieldDefs());
+                         int codePage, const TSourceTable& table) {
+    const std::vector<std::string> descriptors = table.DescriptorNames();
     if (const auto problem =
             containerTable.FieldCountProblem(static_cast<int>(descriptors.size()))) {
       planned.Warnings.push_back(*problem);
@@ -184,8 +184,8 @@ class TPlanner {
     }
   }
 
-  void CheckBacklink(TPlannedTable& planned, const TDbfTable& table) {
-    const std::string& backlink = table.DbfFile()->Backlink();
+  void CheckBacklink(TPlannedTable& planned, const TSourceTable& table) {
+    const std::string backlink = table.ContainerPath();
     if (backlink.empty()) return;
     const bool moved = std::any_of(FSources.Containers.begin(), FSources.Containers.end(),
                                    [&](const TDatabaseContainer& c) {
@@ -210,20 +210,19 @@ class TPlanner {
   }
 
   void PlanKeys(TPlannedTable& planned, const TContainerTable* containerTable,
-                const TDbfTable& table) {
+                const TSourceTable& table) {
     std::vector<TTagColumns>& tags = FTags.back();
     const TColumnTyping typing = FOptions.Typed ? ctTyped : ctPlain;
-    for (const TDbfIndexDef& def : table.IndexDefs()) {
-      if (!def.Temporary) continue;
-      const bool unique = def.Has(ixUnique) || def.Has(ixPrimary) ||
-                          (containerTable != nullptr && containerTable->IsKeyTag(def.IndexFile));
+    for (const TSourceIndexTag& tag : table.IndexTags()) {
+      const bool unique =
+          tag.Unique || (containerTable != nullptr && containerTable->IsKeyTag(tag.Name));
       // A tag of some rows only is unique on those alone: no key.
       const bool everyRow =
-          def.ForExpression.empty() ||
-          IndexFilterCondition(FFamily, typing, def.ForExpression, table, planned.ColumnNames) ==
+          tag.ForExpression.empty() ||
+          IndexFilterCondition(FFamily, typing, tag.ForExpression, table, planned.ColumnNames) ==
               std::optional<std::string>(std::string());
-      tags.push_back({def.IndexFile, def.SortField, unique,
-                      everyRow ? PlainColumns(MapKeyExpression(FFamily, def.SortField, table,
+      tags.push_back({tag.Name, tag.KeyExpression, unique,
+                      everyRow ? PlainColumns(MapKeyExpression(FFamily, tag.KeyExpression, table,
                                                                planned.ColumnNames))
                                : std::nullopt});
     }

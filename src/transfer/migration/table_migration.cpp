@@ -3,10 +3,9 @@
 
 #include <chrono>
 
-#include "dbf/dbf_table.h"
-#include "transfer/migration/migration_source.h"
 #include "transfer/migration/table_keys.h"
 #include "transfer/run/run_report.h"
+#include "transfer/tables/table_opening.h"
 
 namespace varkelo {
 
@@ -25,7 +24,8 @@ class TTableMigration {
         FConnection(connection),
         FJob(job),
         FProgress(progress),
-        FCreated(created) {
+        FCreated(created),
+        FTable(NewSourceTable()) {
     FReport.Table = table.Name;
     FReport.Source = table.Source;
     FReport.Warnings = table.Warnings;
@@ -56,7 +56,7 @@ class TTableMigration {
   }
 
   void Steps() {
-    OpenMigrationTable(FTable, FPlanned.Source, FJob.Settings);
+    OpenMigrationTable(*FTable, FPlanned.Source, FJob.Settings);
     const auto loading = std::chrono::steady_clock::now();
     const bool loaded = Load();
     FReport.LoadSeconds = SecondsSince(loading);
@@ -96,7 +96,7 @@ class TTableMigration {
     events.ShouldStop = FJob.ShouldStop;
     TCopyRunResult result;
     try {
-      RunCopy(FTable, FTable.CodePage(), FConnection, options, events, result);
+      RunCopy(*FTable, FTable->CodePage(), FConnection, options, events, result);
     } catch (const std::exception& error) {
       Fail(result.Sending ? RunReportText(RunReportOf(result, options.Mode, FPlanned.RecordCount,
                                                       error.what()))
@@ -113,7 +113,7 @@ class TTableMigration {
 
   void Verify() {
     const TVerification verification =
-        VerifyTable(FTable, FPlanned, FConnection, FJob.Options, FJob.ShouldStop);
+        VerifyTable(*FTable, FPlanned, FConnection, FJob.Options, FJob.ShouldStop);
     FReport.Records = verification.Records;
     FReport.Rows = verification.Rows;
     FReport.Checksum = verification.Checksum;
@@ -136,7 +136,7 @@ class TTableMigration {
   const TTableJob& FJob;
   TJobProgress& FProgress;
   const bool FCreated;
-  TDbfTable FTable;
+  const std::unique_ptr<TSourceTable> FTable;
   TTableReport FReport;
 };
 

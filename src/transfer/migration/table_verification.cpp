@@ -21,7 +21,7 @@ constexpr std::int64_t kStopEvery = 4096;
 // table's controls off during it; both as they were after it.
 class TWalkSetting {
  public:
-  TWalkSetting(TDbfTable& table, bool shown) : FTable(table), FBefore(table.ShowDeleted()) {
+  TWalkSetting(TSourceTable& table, bool shown) : FTable(table), FBefore(table.ShowDeleted()) {
     if (shown != FBefore) FTable.SetShowDeleted(shown);
     FTable.DisableControls();
   }
@@ -33,7 +33,7 @@ class TWalkSetting {
   TWalkSetting& operator=(const TWalkSetting&) = delete;
 
  private:
-  TDbfTable& FTable;
+  TSourceTable& FTable;
   const bool FBefore;
 };
 
@@ -74,7 +74,7 @@ std::string ReadBackStatement(const TServerFamily& family, const TPlannedTable& 
 
 class TVerifier {
  public:
-  TVerifier(TDbfTable& table, const TPlannedTable& planned, TSqlConnection& connection,
+  TVerifier(TSourceTable& table, const TPlannedTable& planned, TSqlConnection& connection,
             const TMigrationOptions& options)
       : FTable(table),
         FPlanned(planned),
@@ -192,7 +192,7 @@ class TVerifier {
         "la riga " + std::to_string(difference.Record) + " sul server non ha un record nel file";
   }
 
-  TDbfTable& FTable;
+  TSourceTable& FTable;
   const TPlannedTable& FPlanned;
   TSqlConnection& FConnection;
   const TMigrationForms& FForms;
@@ -223,7 +223,7 @@ std::vector<std::string> ReadBackStatements(const TServerFamily& family,
   return statements;
 }
 
-TVerification VerifyTable(TDbfTable& table, const TPlannedTable& planned,
+TVerification VerifyTable(TSourceTable& table, const TPlannedTable& planned,
                           TSqlConnection& connection, const TMigrationOptions& options,
                           const std::function<bool()>& stop) {
   return TVerifier(table, planned, connection, options).Verify(stop);

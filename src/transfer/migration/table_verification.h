@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "dbf/dbf_table.h"
+#include "data/source_table.h"
 #include "sql/sql_connection.h"
 #include "transfer/migration/migration_options.h"
 #include "transfer/migration/migration_plan.h"
@@ -51,7 +51,7 @@ std::vector<std::string> ReadBackStatements(const TServerFamily& family,
 // The table open; `stop` may end the reading early (the verification then
 // does not match). Raises the server's errors and ETransferError for a record
 // whose value could not have been sent.
-TVerification VerifyTable(TDbfTable& table, const TPlannedTable& planned,
+TVerification VerifyTable(TSourceTable& table, const TPlannedTable& planned,
                           TSqlConnection& connection, const TMigrationOptions& options,
                           const std::function<bool()>& stop = {});
 

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "data/kinds/field_kind_traits.h"
-#include "dbf/dbf_table.h"
 #include "sql/core/sql_dialect.h"
 #include "sql/core/sql_lines.h"
 #include "sql/server_family.h"
@@ -20,6 +19,7 @@
 #include "transfer/schema/field_name_check.h"
 #include "transfer/schema/source_fields.h"
 #include "transfer/values/copy_row.h"
+#include "transfer/values/literal_row.h"
 #include "transfer/values/table_text.h"
 #include "transfer/values/transfer_error.h"
 #include "transfer/values/value_rule.h"
@@ -48,9 +48,9 @@ std::vector<TSourceField> RunFields(const TDataSet& source, int codePage,
 }
 
 // The table whose deletion flags a run that includes deleted records sends
-// (CheckCopyRun refuses any other source for such a run).
-TDbfTable* DeletionSource(TDataSet& source, const TRunOptions& options) {
-  return options.IncludeDeleted ? dynamic_cast<TDbfTable*>(&source) : nullptr;
+// (CheckCopyRun refuses a source without them for such a run).
+TSourceTable* DeletionSource(TSourceTable& source, const TRunOptions& options) {
+  return options.IncludeDeleted ? &source : nullptr;
 }
 
 // A record read in this run: k in record order and its number in the table.
@@ -61,7 +61,7 @@ struct TReadRecord {
 
 class TCopyRunner {
  public:
-  TCopyRunner(TDataSet& source, int sourceCodePage, TSqlConnection& connection,
+  TCopyRunner(TSourceTable& source, int sourceCodePage, TSqlConnection& connection,
               const TRunOptions& options, const TCopyRunEvents& events, TCopyRunResult& result);
   void Run();
 
@@ -74,10 +74,10 @@ class TCopyRunner {
   // The current record in the strategy's form: literals into FValues, or a
   // row of COPY text into the strategy's text.
   void ReadRecord(TLiteralStrategy&) { ReadValues(); }
-  void AddRecord(TLiteralStrategy& strategy) { strategy.Add(FValues); }
+  void AddRecord(TLiteralStrategy& strategy) { strategy.Add(FLiterals->Values()); }
   void ReadRecord(TCopyRowStrategy& strategy);
   void AddRecord(TCopyRowStrategy& strategy) { strategy.RowAdded(); }
-  // The current record's values into FValues as quoted literals.
+  // The current record's values into FLiterals as quoted literals.
   void ReadValues();
   // Whether the current record is flagged deleted, as the deleted column takes it.
   std::string_view DeletedFlag() const { return FDeletionSource->IsDeleted() ? "true" : "false"; }
@@ -98,9 +98,9 @@ class TCopyRunner {
   // Where the run ended, into the result.
   void NoteEnd();
 
-  TDataSet& FSource;
+  TSourceTable& FSource;
   // The source when its deleted records go too, with their flags.
-  TDbfTable* FDeletionSource = nullptr;
+  TSourceTable* FDeletionSource = nullptr;
   const int FSourceCodePage;
   TSqlConnection& FConnection;
   const TRunOptions& FOptions;
@@ -113,13 +113,11 @@ class TCopyRunner {
   std::vector<std::string> FFieldNames;
   std::unique_ptr<TTableText> FTableText;
   std::unique_ptr<TCopyRowWriter> FRowWriter;
-  std::vector<std::string> FValues;
-  // Typed runs: the values of the current record that are none.
-  std::vector<bool> FAbsent;
+  std::unique_ptr<TValueWriter> FLiteralWriter;
+  std::unique_ptr<TLiteralRow> FLiterals;
   // Binary fields whose existing column is no bytes column (a text column):
   // their bytes go as hex text, which such a column keeps as it is.
   std::vector<bool> FBytesAsText;
-  std::string FText;
   std::int64_t FTotal = 0;
   // Records read in this run so far, the current one included: k.
   std::int64_t FRecordsRead = 0;
@@ -134,7 +132,7 @@ class TCopyRunner {
   std::string FProblemField;
 };
 
-TCopyRunner::TCopyRunner(TDataSet& source, int sourceCodePage, TSqlConnection& connection,
+TCopyRunner::TCopyRunner(TSourceTable& source, int sourceCodePage, TSqlConnection& connection,
                          const TRunOptions& options, const TCopyRunEvents& events,
                          TCopyRunResult& result)
     : FSource(source),
@@ -176,12 +174,13 @@ void TCopyRunner::Copy() {
   // Names in UTF-8, quoted where the server needs it.
   for (const auto& field : FFieldList) FFieldNames.push_back(ColumnName(*FFamily, field.Name));
   if (FDeletionSource != nullptr) FFieldNames.push_back(ColumnName(*FFamily, kDeletedColumn));
-  FValues.resize(FFieldNames.size());
-  FAbsent.assign(FFieldNames.size(), false);
   FTotal = FSource.RecordCount();
 
   FConnection.SetDateOrder(DateOrderOf(FSource.FormatSettings()));
   ReadBinaryColumns();
+  FLiteralWriter = std::make_unique<TValueWriter>(FSource, FOptions.Typed ? vfTyped : vfPlain);
+  FLiterals = std::make_unique<TLiteralRow>(FSource, *FTableText, FDialect, FBytesAsText,
+                                            FFieldNames.size());
   FSource.First();
   if (FOptions.Resume) SkipStoredRecords();
   FResult.Sending = true;
@@ -255,8 +254,9 @@ void TCopyRunner::CheckStoredRow(std::int64_t record, std::int64_t lastKey) {
   std::vector<TStoredColumn> columns;
   for (std::size_t i = 0; i < FFieldNames.size(); ++i) {
     // An absent value went as NULL (typed columns); every other as its literal.
-    columns.push_back(
-        {FFieldNames[i], FAbsent[i] ? std::nullopt : std::optional<std::string_view>(FValues[i])});
+    columns.push_back({FFieldNames[i], FLiterals->Absent()[i] ? std::nullopt
+                                                              : std::optional<std::string_view>(
+                                                                    FLiterals->Values()[i])});
   }
   const std::int64_t differing =
       NumberOf(FirstDifferingColumnStatement(FOptions.TableName, lastKey, columns), "");
@@ -441,20 +441,10 @@ void TCopyRunner::ReadRecord(TCopyRowStrategy& strategy) {
 }
 
 void TCopyRunner::ReadValues() {
-  for (std::size_t i = 0; i < FFields.size(); ++i) {
-    const TFieldValue value = ReadFieldValue(*FFields[i], FOptions.Typed, *FTableText, FText);
-    if (value.Problem != vpNone) ValueRefused(value.Problem, *FFields[i]);
-    FAbsent[i] = value.Absent;
-    if (value.Absent) {
-      FValues[i] = "NULL";
-    } else if (value.Binary) {
-      FValues[i] = FBytesAsText[i] ? QuoteLiteral(FDialect, ByteaText(FText))
-                                   : BinaryLiteral(FDialect, FText);
-    } else {
-      FValues[i] = QuoteLiteral(FDialect, FText);
-    }
-  }
-  if (FDeletionSource != nullptr) FValues.back() = QuoteLiteral(FDialect, DeletedFlag());
+  if (const std::optional<TValueFailure> failure = FLiteralWriter->Write(*FLiterals))
+    ValueRefused(failure->Problem, *FFields[failure->Field]);
+  if (FDeletionSource != nullptr)
+    FLiterals->Values().back() = QuoteLiteral(FDialect, DeletedFlag());
 }
 
 void TCopyRunner::ValueRefused(TValueProblem problem, const TField& field) {
@@ -467,7 +457,7 @@ void TCopyRunner::ValueRefused(TValueProblem problem, const TField& field) {
 
 }  // namespace
 
-void CheckCopyRun(const TDataSet& source, int sourceCodePage, const TSqlConnection& connection,
+void CheckCopyRun(const TSourceTable& source, int sourceCodePage, const TSqlConnection& connection,
                   const TRunOptions& options) {
   if (!source.Active())
     throw ETransferError(
@@ -481,7 +471,7 @@ void CheckCopyRun(const TDataSet& source, int sourceCodePage, const TSqlConnecti
         "Riprendere un import e svuotare la tabella prima di copiare si escludono.");
   if (options.Mode == cmCopy && !connection.SupportsCopy())
     throw ETransferError("La modalità copy è disponibile solo per PostgreSQL.");
-  if (options.IncludeDeleted && dynamic_cast<const TDbfTable*>(&source) == nullptr)
+  if (options.IncludeDeleted && !source.KeepsDeletedRecords())
     throw ETransferError("Solo le tabelle DBF hanno record cancellati da copiare.");
   CheckFieldNames(RunFields(source, sourceCodePage, options));
   // Opening the conversion is the test of the code page.
@@ -495,14 +485,14 @@ std::optional<TCopyMode> CopyModeOfName(std::string_view name) {
   return std::nullopt;
 }
 
-TCopyRunResult RunCopy(TDataSet& source, int sourceCodePage, TSqlConnection& connection,
+TCopyRunResult RunCopy(TSourceTable& source, int sourceCodePage, TSqlConnection& connection,
                        const TRunOptions& options, const TCopyRunEvents& events) {
   TCopyRunResult result;
   RunCopy(source, sourceCodePage, connection, options, events, result);
   return result;
 }
 
-void RunCopy(TDataSet& source, int sourceCodePage, TSqlConnection& connection,
+void RunCopy(TSourceTable& source, int sourceCodePage, TSqlConnection& connection,
              const TRunOptions& options, const TCopyRunEvents& events, TCopyRunResult& result) {
   TCopyRunner(source, sourceCodePage, connection, options, events, result).Run();
 }

@@ -63,7 +63,7 @@
 #include <string_view>
 #include <vector>
 
-#include "data/dataset.h"
+#include "data/source_table.h"
 #include "sql/sql_connection.h"
 
 namespace varkelo {
@@ -150,13 +150,13 @@ struct TCopyRunResult {
 // field name the statements cannot carry, a code page that cannot be
 // converted. Raises ETransferError; RunCopy checks the same first.
 // `sourceCodePage` is the code page of the source's character and memo text.
-void CheckCopyRun(const TDataSet& source, int sourceCodePage, const TSqlConnection& connection,
+void CheckCopyRun(const TSourceTable& source, int sourceCodePage, const TSqlConnection& connection,
                   const TRunOptions& options);
 
-TCopyRunResult RunCopy(TDataSet& source, int sourceCodePage, TSqlConnection& connection,
+TCopyRunResult RunCopy(TSourceTable& source, int sourceCodePage, TSqlConnection& connection,
                        const TRunOptions& options, const TCopyRunEvents& events = {});
 // The same, with `result` kept current as the run goes (reset first).
-void RunCopy(TDataSet& source, int sourceCodePage, TSqlConnection& connection,
+void RunCopy(TSourceTable& source, int sourceCodePage, TSqlConnection& connection,
              const TRunOptions& options, const TCopyRunEvents& events, TCopyRunResult& result);
 
 // The "Importati k su N" text of the status strip.

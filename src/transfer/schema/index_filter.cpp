@@ -107,7 +107,7 @@ struct TTerm {
 
 // One term of the conjunction; none when it does not map.
 std::optional<TTerm> Term(const TServerFamily& family, TColumnTyping typing,
-                          std::vector<TToken> tokens, const TDbfTable& source,
+                          std::vector<TToken> tokens, const TSourceTable& source,
                           const std::vector<std::string>& columnNames) {
   std::size_t nots = 0;
   while (nots < tokens.size() && tokens[nots].Kind == tkNot) ++nots;
@@ -136,7 +136,7 @@ std::optional<TTerm> Term(const TServerFamily& family, TColumnTyping typing,
 
 std::optional<std::string> IndexFilterCondition(const TServerFamily& family, TColumnTyping typing,
                                                 std::string_view forExpression,
-                                                const TDbfTable& source,
+                                                const TSourceTable& source,
                                                 const std::vector<std::string>& columnNames) {
   std::vector<std::vector<TToken>> terms(1);
   for (TToken& token : Tokens(forExpression)) {

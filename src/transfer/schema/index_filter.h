@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "dbf/dbf_table.h"
+#include "data/source_table.h"
 #include "sql/server_family.h"
 
 namespace varkelo {
@@ -23,7 +23,7 @@ namespace varkelo {
 // Fields are named as in keys (key_field_lookup.h).
 std::optional<std::string> IndexFilterCondition(const TServerFamily& family, TColumnTyping typing,
                                                 std::string_view forExpression,
-                                                const TDbfTable& source,
+                                                const TSourceTable& source,
                                                 const std::vector<std::string>& columnNames = {});
 
 }  // namespace varkelo

@@ -5,13 +5,13 @@
 
 namespace varkelo {
 
-std::string KeyColumnName(const TDbfTable& source, int field,
+std::string KeyColumnName(const TSourceTable& source, int field,
                           const std::vector<std::string>& columnNames) {
   const auto at = static_cast<std::size_t>(field);
   return at < columnNames.size() ? columnNames[at] : source.FieldDefs()[field].Name();
 }
 
-std::optional<int> KeyField(const TDbfTable& source, std::string_view name,
+std::optional<int> KeyField(const TSourceTable& source, std::string_view name,
                             const std::vector<std::string>& columnNames) {
   const int count = source.FieldDefs().Count();
   for (int i = 0; i < count; ++i)

@@ -8,18 +8,18 @@
 #include <string_view>
 #include <vector>
 
-#include "dbf/dbf_table.h"
+#include "data/source_table.h"
 
 namespace varkelo {
 
 // The destination column's name (unquoted) of field definition `field`:
 // `columnNames[field]` where given, else the field's own name.
-std::string KeyColumnName(const TDbfTable& source, int field,
+std::string KeyColumnName(const TSourceTable& source, int field,
                           const std::vector<std::string>& columnNames);
 
 // The field definition a key names: a column's name first, then a field's
 // own, in any ASCII letter case; none when no field has it.
-std::optional<int> KeyField(const TDbfTable& source, std::string_view name,
+std::optional<int> KeyField(const TSourceTable& source, std::string_view name,
                             const std::vector<std::string>& columnNames);
 
 }  // namespace varkelo

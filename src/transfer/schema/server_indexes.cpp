@@ -22,7 +22,7 @@ std::string_view Trim(std::string_view text) {
 // The destination column of a name in a key, quoted as the script quotes it;
 // none when no field has it.
 std::optional<std::string> ColumnOf(const TServerFamily& family, std::string_view name,
-                                    const TDbfTable& source,
+                                    const TSourceTable& source,
                                     const std::vector<std::string>& columnNames) {
   const std::optional<int> field = KeyField(source, name, columnNames);
   if (!field) return std::nullopt;
@@ -32,7 +32,7 @@ std::optional<std::string> ColumnOf(const TServerFamily& family, std::string_vie
 // One term of a key joined by "+": a field, or one of the functions whose
 // order follows the field's; none when it maps onto no column.
 std::optional<TKeyTerm> TermOf(const TServerFamily& family, std::string_view term,
-                               const TDbfTable& source,
+                               const TSourceTable& source,
                                const std::vector<std::string>& columnNames) {
   term = Trim(term);
   const std::size_t open = term.find('(');
@@ -81,7 +81,8 @@ std::string IndexStatement(const TServerIndex& index, std::string_view table, bo
 }  // namespace
 
 std::optional<std::vector<TKeyTerm>> MapKeyExpression(const TServerFamily& family,
-                                                      std::string_view key, const TDbfTable& source,
+                                                      std::string_view key,
+                                                      const TSourceTable& source,
                                                       const std::vector<std::string>& columnNames) {
   std::vector<TKeyTerm> terms;
   while (true) {
@@ -95,34 +96,34 @@ std::optional<std::vector<TKeyTerm>> MapKeyExpression(const TServerFamily& famil
 }
 
 TServerIndexPlan PlanServerIndexes(const TServerFamily& family, std::string_view table,
-                                   const TDbfTable& source, TColumnTyping typing,
+                                   const TSourceTable& source, TColumnTyping typing,
                                    const std::vector<std::string>& columnNames) {
   TServerIndexPlan plan;
-  for (const TDbfIndexDef& def : source.IndexDefs()) {
-    if (!def.Temporary) continue;
+  for (const TSourceIndexTag& tag : source.IndexTags()) {
     const std::optional<std::vector<TKeyTerm>> terms =
-        MapKeyExpression(family, def.SortField, source, columnNames);
+        MapKeyExpression(family, tag.KeyExpression, source, columnNames);
     const std::optional<std::string> filter =
-        def.ForExpression.empty()
+        tag.ForExpression.empty()
             ? std::optional<std::string>(std::string())
-            : IndexFilterCondition(family, typing, def.ForExpression, source, columnNames);
+            : IndexFilterCondition(family, typing, tag.ForExpression, source, columnNames);
     if (!terms || !filter) {
-      const std::string expression =
-          def.ForExpression.empty() ? def.SortField : def.SortField + " FOR " + def.ForExpression;
-      plan.Skipped.push_back({def.IndexFile, OneLine(expression)});
+      const std::string expression = tag.ForExpression.empty()
+                                         ? tag.KeyExpression
+                                         : tag.KeyExpression + " FOR " + tag.ForExpression;
+      plan.Skipped.push_back({tag.Name, OneLine(expression)});
       continue;
     }
     TServerIndex index;
     for (const TKeyTerm& term : *terms) {
       if (!index.Keys.empty()) index.Keys += ", ";
       index.Keys += term.UpperCase ? UpperCaseKey(family, term.Column) : term.Column;
-      if (def.Has(ixDescending)) index.Keys += " DESC";
+      if (tag.Descending) index.Keys += " DESC";
     }
-    index.Tag = def.IndexFile;
-    index.Name = SafeName(std::string(table) + "_" + def.IndexFile);
+    index.Tag = tag.Name;
+    index.Name = SafeName(std::string(table) + "_" + tag.Name);
     if (!filter->empty()) index.Filter = IndexFilterClause(family, *filter);
     index.Statement = IndexStatement(index, table, false);
-    if (def.Has(ixUnique) || def.Has(ixPrimary)) MakeUniqueIndex(index, table);
+    if (tag.Unique) MakeUniqueIndex(index, table);
     plan.Indexes.push_back(std::move(index));
   }
   return plan;

@@ -20,7 +20,7 @@
 #include <string_view>
 #include <vector>
 
-#include "dbf/dbf_table.h"
+#include "data/source_table.h"
 #include "sql/server_family.h"
 #include "sql/sql_connection.h"
 
@@ -61,13 +61,13 @@ struct TKeyTerm {
 // The terms of a key expression (a field, or UPPER, DTOS, STR or BINTOC of a
 // field, joined by "+"); none when a term maps onto no column.
 std::optional<std::vector<TKeyTerm>> MapKeyExpression(
-    const TServerFamily& family, std::string_view key, const TDbfTable& source,
+    const TServerFamily& family, std::string_view key, const TSourceTable& source,
     const std::vector<std::string>& columnNames = {});
 
 // For the open source table's production index tags, in tag order, with the
 // destination's columns typed as given.
 TServerIndexPlan PlanServerIndexes(const TServerFamily& family, std::string_view table,
-                                   const TDbfTable& source, TColumnTyping typing = ctPlain,
+                                   const TSourceTable& source, TColumnTyping typing = ctPlain,
                                    const std::vector<std::string>& columnNames = {});
 
 // Gives the index its UNIQUE statement: for a tag that another source (a

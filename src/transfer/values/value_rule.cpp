@@ -3,7 +3,6 @@
 
 #include <algorithm>
 
-#include "data/canonical_value.h"
 #include "data/kinds/field_kind_traits.h"
 
 namespace varkelo {
@@ -16,65 +15,46 @@ std::unique_ptr<TTableText> OpenTableText(const TDataSet& source, int codePage) 
   return std::make_unique<TTableText>(CodePageAvailable(codePage) ? codePage : kUtf8CodePage);
 }
 
-namespace {
-
-// Kinds whose text never holds a zero byte: character text ends at the first
-// one, and the number, date and boolean forms are made here.
-bool TextIsZeroFree(TFieldType type) {
-  switch (ValueLayout(type)) {
-    case vlNone:
-    case vlBytes:
-    case vlVarBytes:
-    case vlTextBlob:
-    case vlBinaryBlob:
-      return false;
-    default:
-      return true;
+TRunValueSyntax::TRunValueSyntax(const TDataSet& source, TTableText& tableText)
+    : FTableText(tableText) {
+  for (const auto& field : source.Fields()) {
+    const TFieldType type = field->DataType();
+    FRules.push_back({IsCodePageText(type), ValueLayout(type) == vlTextBlob, type == ftInteger});
   }
 }
 
-// Text of a kind in the table's code page is converted; every other kind's
-// text is sent as it is and must already be UTF-8.
-TValueProblem TextToUtf8(TFieldType type, TTableText& tableText, std::string& text) {
-  if (IsCodePageText(type)) return tableText.ToUtf8(text) ? vpNone : vpNotRepresentable;
-  return IsValidUtf8(text) ? vpNone : vpNotRepresentable;
+TValueProblem TRunValueSyntax::Put(std::size_t index, const TValueText& value) {
+  switch (value.Kind) {
+    case ckNull:
+      PutNull(index);
+      return vpNone;
+    case ckText:
+      return PutTextValue(index, value.Text);
+    case ckBinary:
+      PutBytes(index, value.Text);
+      return vpNone;
+    default:
+      PutBare(index, value.Text);
+      return vpNone;
+  }
 }
 
-}  // namespace
-
-TValueProblem FieldValueText(const TField& field, TTableText& tableText, std::string& out) {
-  field.AsStringTo(out);
-  const TFieldType type = field.DataType();
-  if (type == ftInteger && out.empty()) {
-    out = "0";
+TValueProblem TRunValueSyntax::PutTextValue(std::size_t index, std::string_view text) {
+  const TFieldRule& rule = FRules[index];
+  if (text.empty() && rule.ZeroWhenEmpty) {
+    PutBare(index, "0");
     return vpNone;
   }
-  if (!TextIsZeroFree(type) && out.find('\0') != std::string::npos) return vpZeroByte;
-  return TextToUtf8(type, tableText, out);
-}
-
-TFieldValue ReadFieldValue(const TField& field, bool typed, TTableText& tableText,
-                           std::string& out) {
-  const bool binary = IsBinaryLayout(ValueLayout(field.DataType()));
-  if (!typed) {
-    if (binary) {
-      field.AsStringTo(out);
-      return {vpNone, false, true};
-    }
-    return {FieldValueText(field, tableText, out), false, false};
+  if (rule.MayHoldZero && text.find('\0') != std::string_view::npos) return vpZeroByte;
+  if (!rule.CodePageText) {
+    if (!IsValidUtf8(text)) return vpNotRepresentable;
+  } else if (!FTableText.KeepsAscii() || !IsAscii(text)) {
+    // Most text is plain ASCII, which is its own UTF-8.
+    FUtf8.clear();
+    if (!FTableText.AppendUtf8(text, FUtf8)) return vpNotRepresentable;
+    text = FUtf8;
   }
-  out.clear();
-  switch (CanonicalValue(field, out)) {
-    case ckNull:
-      return {vpNone, true, false};
-    case ckBinary:
-      return {vpNone, false, true};
-    case ckText:
-      if (out.find('\0') != std::string::npos) return {vpZeroByte, false, false};
-      return {TextToUtf8(field.DataType(), tableText, out), false, false};
-    default:
-      return {};
-  }
+  return PutText(index, text);
 }
 
 std::string ValueProblemMessage(TValueProblem problem, const TField& field, std::int64_t record,

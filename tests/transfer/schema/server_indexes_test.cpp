@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "dbf/dbf_table.h"
 #include "support/cdx_builder.h"
 #include "support/dbf_builder.h"
 #include "support/mdx_builder.h"

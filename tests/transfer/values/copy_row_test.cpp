@@ -1,8 +1,8 @@
-// A record written as a row of COPY text is the row of the values the run's
-// value rule reads through the fields, escaped field by field: over tables
-// of every field kind with awkward values, in the wizard's text forms and
-// typed, under two regional settings, and with a code page that lacks some
-// of the table's bytes, where both refuse the same field.
+// A record written as a row of COPY text from its record image is the row
+// of the values read through the fields, escaped field by field: over
+// tables of every field kind with awkward values, in the wizard's text forms
+// and typed, under two regional settings, and with a code page that lacks
+// some of the table's bytes, where both refuse the same field.
 #include "transfer/values/copy_row.h"
 
 #include <gtest/gtest.h>
@@ -11,8 +11,6 @@
 #include <random>
 
 #include "dbf/dbf_table.h"
-#include "sql/core/copy_text.h"
-#include "sql/core/sql_dialect.h"
 #include "support/dbf_builder.h"
 #include "support/memo_builder.h"
 #include "support/temp_folder.h"
@@ -24,22 +22,19 @@ using test::TDbfBuilder;
 using test::TMemoBuilder;
 using test::TTempFolder;
 
-// The row as the run built it value by value before rows were written whole.
-std::optional<TValueFailure> ReferenceRow(const TDataSet& source, bool typed, TTableText& tableText,
-                                          std::string& row) {
-  row.clear();
-  std::string text;
-  for (int i = 0; i < source.FieldCount(); ++i) {
-    const TFieldValue value = ReadFieldValue(source.Fields()[i], typed, tableText, text);
-    if (value.Problem != vpNone) return TValueFailure{value.Problem, static_cast<std::size_t>(i)};
-    if (i > 0) row += '\t';
-    if (value.Absent)
-      row += kCopyNull;
-    else if (!AppendCopyField(row, value.Binary ? ByteaText(text) : text))
-      return TValueFailure{vpZeroByte, static_cast<std::size_t>(i)};
+// The table read through its field objects, as any dataset is.
+class TFieldRouteTable : public TDbfTable {
+ public:
+  std::unique_ptr<TRecordValues> NewRecordValues(TValueForm form) override {
+    return TSourceTable::NewRecordValues(form);
   }
-  row += '\n';
-  return std::nullopt;
+};
+
+void OpenTable(TDbfTable& table, const std::string& path, const TFormatSettings& settings) {
+  table.SetTableName(path);
+  table.SetReadOnly(true);
+  table.SetFormatSettings(settings);
+  table.Open();
 }
 
 std::string Pick(std::mt19937& random, const std::vector<std::string>& values) {
@@ -188,19 +183,20 @@ TEST(CopyRow, RowsAreTheValueRulesValuesEscaped) {
           SCOPED_TRACE(table.Name + " " + settings.ShortDateFormat + " " +
                        std::to_string(codePage) + (typed ? " typed" : " plain"));
           TDbfTable source;
-          source.SetTableName(path);
-          source.SetReadOnly(true);
-          source.SetFormatSettings(settings);
-          source.Open();
+          TFieldRouteTable reference;
+          OpenTable(source, path, settings);
+          OpenTable(reference, path, settings);
           TTableText writerText(codePage);
           TTableText referenceText(codePage);
           TCopyRowWriter writer(source, typed, writerText);
-          std::string expected;
-          for (source.First(); !source.Eof(); source.Next()) {
+          TCopyRowWriter referenceWriter(reference, typed, referenceText);
+          reference.First();
+          for (source.First(); !source.Eof(); source.Next(), reference.Next()) {
             std::string row = "before\n";
+            std::string expected;
             const std::optional<TValueFailure> failure = writer.AppendRow(row);
             const std::optional<TValueFailure> expectedFailure =
-                ReferenceRow(source, typed, referenceText, expected);
+                referenceWriter.AppendRow(expected);
             ASSERT_EQ(failure.has_value(), expectedFailure.has_value()) << source.RecNo();
             if (failure) {
               EXPECT_EQ(failure->Problem, expectedFailure->Problem) << source.RecNo();

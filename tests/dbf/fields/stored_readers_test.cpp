@@ -1,8 +1,9 @@
 // The values a reader takes from stored text agree with the fields' own:
 // over generated tables of every field kind and family, every field whose
-// stored form allows the shortcut is read both ways, record by record, as
-// canonical values and as text forms under several regional settings.
-#include "dbf/fields/stored_value.h"
+// type letter has a stored-text reader is read both ways, record by record,
+// in the typed forms and in the wizard's text forms under several regional
+// settings.
+#include "dbf/fields/stored_readers.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "data/kinds/field_kind_traits.h"
 #include "dbf/dbf_table.h"
-#include "dbf/fields/stored_text_form.h"
 #include "support/dbf_builder.h"
 #include "support/temp_folder.h"
 
@@ -102,7 +103,8 @@ struct TFamily {
 };
 
 // Calls `check` for every field of every record of generated tables whose
-// stored form allows a shortcut, with the stored bytes; returns how many.
+// letter has a stored-text reader, with what the reader found there when it
+// found anything; returns how many checks held a value so taken.
 template <typename TCheck>
 int ForEachStoredValue(const TFormatSettings& settings, const TCheck& check) {
   const TFamily families[] = {
@@ -156,12 +158,12 @@ int ForEachStoredValue(const TFormatSettings& settings, const TCheck& check) {
       const std::span<const std::uint8_t> image = table.CurrentRecordImage();
       for (int i = 0; i < table.FieldCount(); ++i) {
         const TDbfFieldDef& def = *table.DbfFieldDef(i);
-        const TFieldType kind = table.Fields()[i].DataType();
-        const TStoredForm form = StoredFormOf(def, kind);
-        if (form == sfNone) continue;
+        if (def.Traits()->ReadStored == nullptr) continue;
         const std::string_view stored(reinterpret_cast<const char*>(image.data()) + def.Offset(),
                                       static_cast<std::size_t>(def.ReadWidth()));
-        if (check(table.Fields()[i], def, form, stored)) ++checked;
+        TStoredValue value;
+        if (!def.Traits()->ReadStored(stored, def.Size(), def.Precision(), value)) continue;
+        if (check(table.Fields()[i], def, value, stored)) ++checked;
       }
     }
     table.Close();
@@ -169,21 +171,33 @@ int ForEachStoredValue(const TFormatSettings& settings, const TCheck& check) {
   return checked;
 }
 
-TEST(StoredValue, AgreesWithTheDecodingOverEveryFieldKind) {
+// The form of a stored value as the field kind's row gives it; none when
+// the decoding must say.
+std::optional<TValueText> StoredForm(const TField& field, TValueForm form,
+                                     const TStoredValue& value, const TFormContext& context,
+                                     std::string& scratch) {
+  return FieldKindTraits(field.DataType()).Form(form).Stored(value, context, scratch);
+}
+
+TEST(StoredReaders, TypedFormsAgreeWithTheDecodingOverEveryFieldKind) {
+  const TFormatSettings settings = TFormatSettings::Iso();
   const int checked = ForEachStoredValue(
-      TFormatSettings::Iso(),
-      [](const TField& field, const TDbfFieldDef& def, TStoredForm form, std::string_view stored) {
+      settings, [&settings](const TField& field, const TDbfFieldDef& def,
+                            const TStoredValue& value, std::string_view stored) {
         std::string scratch;
-        const auto shortcut = ReadStoredValue(form, stored, def, scratch);
+        const auto shortcut = StoredForm(field, vfTyped, value, {settings}, scratch);
         if (!shortcut) return false;
-        std::string canonical;
-        const TCanonicalKind canonicalKind = CanonicalValue(field, canonical);
+        std::string fieldScratch;
+        const TValueText canonical = field.FormText(vfTyped, fieldScratch);
+        const TCanonicalKind canonicalKind = canonical.Kind;
         EXPECT_EQ(shortcut->Kind, canonicalKind) << def.FieldName() << " [" << stored << "]";
-        EXPECT_EQ(shortcut->Text, canonical) << def.FieldName() << " [" << stored << "]";
-        if (form == sfExactDecimal && field.DataType() == ftFloat && canonicalKind == ckNumber) {
+        EXPECT_EQ(shortcut->Text, canonical.Text) << def.FieldName() << " [" << stored << "]";
+        if (def.Traits()->Decimal == dxExact && field.DataType() == ftFloat &&
+            canonicalKind == ckNumber) {
           // Exact digits spell the number the decoding reads as a double.
           double exact = 0;
-          std::from_chars(canonical.data(), canonical.data() + canonical.size(), exact);
+          std::from_chars(canonical.Text.data(), canonical.Text.data() + canonical.Text.size(),
+                          exact);
           EXPECT_EQ(exact, field.AsFloat()) << def.FieldName() << " [" << stored << "]";
         }
         return true;
@@ -191,22 +205,22 @@ TEST(StoredValue, AgreesWithTheDecodingOverEveryFieldKind) {
   EXPECT_GT(checked, 1000);
 }
 
-TEST(StoredValue, TextFormsAgreeWithTheFields) {
+TEST(StoredReaders, TextFormsAgreeWithTheFields) {
   TFormatSettings odd = TFormatSettings::Italian();
   odd.ShortDateFormat = "d/m/yy";
   odd.DateSeparator = '.';
   for (const TFormatSettings& settings :
        {TFormatSettings::Iso(), TFormatSettings::Italian(), odd}) {
-    const TTextFormSettings forms = TTextFormSettings::Of(settings);
+    const std::optional<TDateForm> shortDate = TDateForm::Of(settings.ShortDateFormat, settings);
+    const TFormContext context{settings, shortDate ? &*shortDate : nullptr};
     const int checked =
-        ForEachStoredValue(settings, [&forms](const TField& field, const TDbfFieldDef& def,
-                                              TStoredForm form, std::string_view stored) {
-          std::string text = "<";
-          if (!AppendStoredTextForm(form, field.DataType(), stored, forms, text)) {
-            EXPECT_EQ(text, "<");
-            return false;
-          }
-          EXPECT_EQ(text, "<" + field.AsString()) << def.FieldName() << " [" << stored << "]";
+        ForEachStoredValue(settings, [&context](const TField& field, const TDbfFieldDef& def,
+                                                const TStoredValue& value, std::string_view stored) {
+          std::string scratch;
+          const auto text = StoredForm(field, vfPlain, value, context, scratch);
+          if (!text) return false;
+          EXPECT_EQ(text->Kind, ckText) << def.FieldName() << " [" << stored << "]";
+          EXPECT_EQ(text->Text, field.AsString()) << def.FieldName() << " [" << stored << "]";
           return true;
         });
     EXPECT_GT(checked, 1000) << settings.ShortDateFormat;

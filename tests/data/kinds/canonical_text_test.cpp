@@ -3,7 +3,7 @@
 // 1..9999; the time of day before 30 Dec 1899 counts away from zero), exact
 // decimals as their stored digits normalised the way a numeric column prints
 // them, and currency amounts with their four places.
-#include "data/canonical_value.h"
+#include "data/kinds/canonical_text.h"
 
 #include <gtest/gtest.h>
 
@@ -12,10 +12,12 @@
 #include <optional>
 #include <string>
 
+#include "data/kinds/field_kind_traits.h"
+
 namespace varkelo {
 namespace {
 
-TEST(CanonicalValue, DayOrDateTime) {
+TEST(CanonicalText, DayOrDateTime) {
   const struct {
     TDateTime Value;
     TCanonicalKind Kind;
@@ -36,7 +38,7 @@ TEST(CanonicalValue, DayOrDateTime) {
   };
   for (const auto& c : cases) {
     std::string form;
-    EXPECT_EQ(AppendCanonicalDayOrDateTime(c.Value, form), c.Kind) << c.Value;
+    EXPECT_EQ(AppendCanonicalDayOrDateTime(form, c.Value), c.Kind) << c.Value;
     EXPECT_EQ(form, c.Form) << c.Value;
   }
 }
@@ -49,7 +51,7 @@ struct TDecimalCase {
   TCanonicalKind Kind = ckNumber;
 };
 
-TEST(CanonicalValue, ExactDecimalsKeepTheirDigitsAndScale) {
+TEST(CanonicalText, ExactDecimalsKeepTheirDigitsAndScale) {
   const TDecimalCase cases[] = {
       {"    0.10", 2, "0.10"},
       {"   -0.01", 2, "-0.01"},
@@ -86,20 +88,23 @@ TEST(CanonicalValue, ExactDecimalsKeepTheirDigitsAndScale) {
   };
   for (const TDecimalCase& c : cases) {
     SCOPED_TRACE(std::string("[") + c.Stored + "] scale " + std::to_string(c.Scale));
-    std::string out = "x";
-    const std::optional<TCanonicalKind> kind = AppendCanonicalDecimal(c.Stored, c.Scale, out);
+    const std::optional<TStoredValue> stored = StoredNumber(c.Stored, true, c.Scale);
     if (!c.Canonical) {
-      EXPECT_FALSE(kind);
-      EXPECT_EQ(out, "x");
+      EXPECT_FALSE(stored);
       continue;
     }
-    ASSERT_TRUE(kind);
-    EXPECT_EQ(*kind, c.Kind);
-    EXPECT_EQ(out, "x" + *c.Canonical);
+    ASSERT_TRUE(stored);
+    const TFormatSettings settings = TFormatSettings::Iso();
+    std::string scratch;
+    const std::optional<TValueText> text =
+        FieldKindTraits(ftFloat).Typed.Stored(*stored, {settings}, scratch);
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->Kind, c.Kind);
+    EXPECT_EQ(text->Text, *c.Canonical);
   }
 }
 
-TEST(CanonicalValue, CurrencyAmountsKeepFourPlaces) {
+TEST(CanonicalText, CurrencyAmountsKeepFourPlaces) {
   const struct {
     std::int64_t Scaled;
     const char* Canonical;
@@ -114,7 +119,7 @@ TEST(CanonicalValue, CurrencyAmountsKeepFourPlaces) {
   };
   for (const auto& c : cases) {
     std::string out;
-    EXPECT_EQ(AppendCanonicalValue(vlScaledAmount, &c.Scaled, 8, out), ckNumber);
+    AppendCanonicalAmount(out, c.Scaled);
     EXPECT_EQ(out, c.Canonical);
   }
 }

@@ -1,0 +1,61 @@
+// The DBF table as the transfer engine's source table: its file, the
+// description of its fields, its values read from the record images, its
+// production index's tags and its database container.
+#include "dbf/container/container_name_map.h"
+#include "dbf/dbf_table.h"
+#include "dbf/record_values.h"
+
+namespace varkelo {
+
+void TDbfTable::OpenFile(const std::string& path, TSourceAccess access) {
+  SetTableName(path);
+  SetReadOnly(access == saReadOnly);
+  Open();
+}
+
+void TDbfTable::CloseFile() {
+  Close();
+  SetTableName("");
+}
+
+TStoredField TDbfTable::StoredField(int index) const {
+  const TDbfFieldDef* def = DbfFieldDef(index);
+  if (def == nullptr) return {};
+  return {static_cast<char>(def->NativeFieldType()), def->Size(), def->Precision()};
+}
+
+std::unique_ptr<TRecordValues> TDbfTable::NewRecordValues(TValueForm form) {
+  if (!FDbfFile) return TSourceTable::NewRecordValues(form);
+  return std::make_unique<TDbfRecordValues>(*this, form);
+}
+
+std::vector<TSourceIndexTag> TDbfTable::IndexTags() const {
+  std::vector<TSourceIndexTag> tags;
+  for (const TDbfIndexDef& def : FIndexDefs) {
+    if (!def.Temporary) continue;
+    tags.push_back({def.IndexFile, def.SortField, def.ForExpression,
+                    def.Has(ixUnique) || def.Has(ixPrimary), def.Has(ixDescending),
+                    def.KeyCompiled});
+  }
+  return tags;
+}
+
+std::vector<std::string> TDbfTable::DescriptorNames() const {
+  return FDbfFile ? DescriptorFieldNames(FDbfFile->FieldDefs()) : std::vector<std::string>();
+}
+
+std::string TDbfTable::ContainerPath() const {
+  return FDbfFile ? FDbfFile->Backlink() : std::string();
+}
+
+std::string TDbfTable::ProductionIndexName() const {
+  return FDbfFile && FDbfFile->ProductionIndexPresent() ? FDbfFile->ProductionIndexName()
+                                                        : std::string();
+}
+
+std::unique_ptr<TDbfParser> TDbfTable::NewExpressionParser() const {
+  CheckActive();
+  return std::make_unique<TDbfParser>(*FDbfFile);
+}
+
+}  // namespace varkelo

@@ -1,0 +1,63 @@
+// The values of a table file's current record read straight from its
+// record image (data/record_values.h), the way of the copy run, the
+// verification and the dump: a value that its type letter's stored-text
+// reader finds (dbf/fields/stored_readers.h) takes the kind's form of it;
+// any other is decoded from the image into the kind's native layout and
+// takes the kind's form of that. Memo contents come through the field's
+// blob stream. Either way the text is the field's own (TField::FormText).
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "base/date_form.h"
+#include "data/kinds/text_form.h"
+#include "data/record_values.h"
+#include "dbf/dbf_table.h"
+
+namespace varkelo {
+
+class TDbfRecordValues final : public TRecordValues {
+ public:
+  TDbfRecordValues(TDbfTable& table, TValueForm form);
+
+  void Fetch() override { FImage = FTable.CurrentRecordImage(); }
+  TValueText Value(std::size_t index) override;
+
+ private:
+  struct TFieldPlan {
+    TField* Field;
+    // The file's definition of the field; nullptr for one the file does not
+    // hold, which has no value.
+    const TDbfFieldDef* Def;
+    const TTextForm* Form;
+    // Where the stored bytes lie when the letter has a stored-text reader.
+    TStoredReader Reader;
+    std::size_t Offset;
+    std::size_t Width;
+    // Presence must be asked apart: a set null bit is only seen without a destination.
+    bool HasNullBit;
+    bool Blob;
+    TCanonicalKind BlobKind;
+  };
+
+  TValueText Decoded(const TFieldPlan& field);
+  TValueText BlobContents(const TFieldPlan& field);
+
+  TDbfTable& FTable;
+  const TDbfFile& FFile;
+  std::vector<TFieldPlan> FFields;
+  // The plain forms' short date, made once.
+  std::optional<TDateForm> FShortDate;
+  const TFormContext FContext;
+  std::span<const std::uint8_t> FImage;
+  // Destination of the decoding, large enough for every field.
+  std::vector<char> FValue;
+  // Texts that are not the stored bytes themselves.
+  std::string FScratch;
+};
+
+}  // namespace varkelo
