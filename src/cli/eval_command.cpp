@@ -35,7 +35,9 @@ struct TEvalOptions {
 TValueText ResultText(const TDbfParser& parser, const char* value, std::string& scratch) {
   const TFormatSettings settings = TFormatSettings::Iso();
   const auto typed = [&](TFieldType kind, const void* native) {
-    return FieldKindTraits(kind).Typed.Native(native, 0, {settings}, scratch);
+    TValueText text;
+    FieldKindTraits(kind).Typed.Native(native, 0, {settings}, scratch, text);
+    return text;
   };
   switch (parser.GetResultType()) {
     case etInteger:

@@ -120,10 +120,12 @@ TValueText TField::FormText(TValueForm form, std::string& scratch) const {
   const TFormContext context{FDataSet.FormatSettings()};
   // Exact digits straight from the record: never through a double.
   if (form == vfTyped && FDigits && FDigits->Exact)
-    if (const std::optional<std::string_view> stored = FDataSet.StoredDigits(*this))
-      if (const std::optional<TStoredValue> value = StoredNumber(*stored, true, FDigits->Scale))
-        if (const std::optional<TValueText> digits = text.Stored(*value, context, scratch))
-          return *digits;
+    if (const std::optional<std::string_view> stored = FDataSet.StoredDigits(*this)) {
+      TStoredValue value;
+      SetStoredNumber(value, *stored, true, FDigits->Scale);
+      TValueText digits;
+      if (text.Stored(value, context, scratch, digits)) return digits;
+    }
   // Text and bytes are their own forms: they are read into the scratch,
   // where the text then lies. Numbers and days fit on the stack.
   std::array<char, 16> number{};
@@ -133,7 +135,9 @@ TValueText TField::FormText(TValueForm form, std::string& scratch) const {
     native = scratch.data();
   }
   if (!GetData(native)) return text.None;
-  return text.Native(native, FSize, context, scratch);
+  TValueText value;
+  text.Native(native, FSize, context, scratch, value);
+  return value;
 }
 
 void TField::AsStringTo(std::string& out) const {

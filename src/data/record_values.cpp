@@ -5,10 +5,14 @@ namespace varkelo {
 
 TFieldValues::TFieldValues(const TDataSet& source, TValueForm form) : FForm(form) {
   for (const auto& field : source.Fields()) FFields.push_back(field.get());
+  FValues.resize(FFields.size());
+  FScratch.resize(FFields.size());
 }
 
-TValueText TFieldValues::Value(std::size_t index) {
-  return FFields[index]->FormText(FForm, FScratch);
+std::span<const TValueText> TFieldValues::Read() {
+  for (std::size_t i = 0; i < FFields.size(); ++i)
+    FValues[i] = FFields[i]->FormText(FForm, FScratch[i]);
+  return FValues;
 }
 
 }  // namespace varkelo

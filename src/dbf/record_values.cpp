@@ -2,6 +2,7 @@
 #include "dbf/record_values.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "data/kinds/field_kind_traits.h"
 #include "data/stream.h"
@@ -25,8 +26,11 @@ TDbfRecordValues::TDbfRecordValues(TDbfTable& table, TValueForm form)
                     .Def = def,
                     .Form = &kind.Form(form),
                     .Reader = nullptr,
+                    .Stored = nullptr,
                     .Offset = 0,
                     .Width = 0,
+                    .Size = 0,
+                    .Precision = 0,
                     .HasNullBit = false,
                     .Blob = IsBlobKind(kind.Kind),
                     .BlobKind = kind.Layout == vlBinaryBlob ? ckBinary : ckText};
@@ -34,9 +38,13 @@ TDbfRecordValues::TDbfRecordValues(TDbfTable& table, TValueForm form)
       plan.HasNullBit = nullFlags && def->NullPosition() >= 0;
       plan.Offset = static_cast<std::size_t>(std::max(def->Offset(), 0));
       plan.Width = static_cast<std::size_t>(std::max(def->ReadWidth(), 0));
-      if (def->Traits() != nullptr &&
-          plan.Offset + plan.Width <= static_cast<std::size_t>(FFile.RecordSize()))
+      plan.Size = def->Size();
+      plan.Precision = def->Precision();
+      if (def->Traits() != nullptr && def->Traits()->ReadStored != nullptr &&
+          plan.Offset + plan.Width <= static_cast<std::size_t>(FFile.RecordSize())) {
         plan.Reader = def->Traits()->ReadStored;
+        plan.Stored = plan.Form->Stored;
+      }
     }
     FFields.push_back(plan);
     // Text and bytes need their size, a terminating zero or a 2-byte length.
@@ -44,42 +52,71 @@ TDbfRecordValues::TDbfRecordValues(TDbfTable& table, TValueForm form)
     valueSize = std::max(valueSize, static_cast<std::size_t>(std::max(size, 0)) + 3);
   }
   FValue.assign(valueSize, '\0');
+  FValues.resize(FFields.size());
+  FScratch.resize(FFields.size());
 }
 
-TValueText TDbfRecordValues::Value(std::size_t index) {
-  const TFieldPlan& field = FFields[index];
-  if (field.Def == nullptr || FImage.empty()) return field.Form->None;
-  if (field.HasNullBit && FFile.IsNullFlagSet(FImage, field.Def->NullPosition()))
-    return field.Form->None;
-  if (field.Reader != nullptr) {
-    const std::string_view bytes(reinterpret_cast<const char*>(FImage.data()) + field.Offset,
-                                 field.Width);
-    TStoredValue stored;
-    if (field.Reader(bytes, field.Def->Size(), field.Def->Precision(), stored))
-      if (const std::optional<TValueText> text = field.Form->Stored(stored, FContext, FScratch))
-        return *text;
+std::span<const TValueText> TDbfRecordValues::Read() {
+  FImage = FTable.CurrentRecordImage();
+  const char* const image = reinterpret_cast<const char*>(FImage.data());
+  for (std::size_t i = 0; i < FFields.size(); ++i) {
+    const TFieldPlan& field = FFields[i];
+    // The fast way: the value straight from its stored text.
+    if (field.Reader != nullptr && image != nullptr) {
+      if (field.HasNullBit && FFile.IsNullFlagSet(FImage, field.Def->NullPosition())) {
+        FValues[i] = field.Form->None;
+        continue;
+      }
+      if (field.Reader({image + field.Offset, field.Width}, field.Size, field.Precision, FStored) &&
+          field.Stored(FStored, FContext, FScratch[i], FValues[i]))
+        continue;
+    }
+    ReadOtherwise(field, FScratch[i], FValues[i]);
   }
-  return field.Blob ? BlobContents(field) : Decoded(field);
+  return FValues;
 }
 
-TValueText TDbfRecordValues::Decoded(const TFieldPlan& field) {
-  if (!FFile.GetFieldDataFromDef(*field.Def, field.Field->DataType(), FImage, FValue.data()))
-    return field.Form->None;
-  return field.Form->Native(FValue.data(), field.Field->Size(), FContext, FScratch);
+void TDbfRecordValues::ReadOtherwise(const TFieldPlan& field, std::string& scratch,
+                                     TValueText& out) {
+  if (field.Def == nullptr || FImage.empty() ||
+      (field.HasNullBit && FFile.IsNullFlagSet(FImage, field.Def->NullPosition())))
+    out = field.Form->None;
+  else if (field.Blob)
+    ReadBlob(field, scratch, out);
+  else
+    Decode(field, scratch, out);
 }
 
-TValueText TDbfRecordValues::BlobContents(const TFieldPlan& field) {
-  if (!FFile.GetFieldDataFromDef(*field.Def, field.Field->DataType(), FImage, nullptr))
-    return field.Form->None;
-  FScratch.clear();
+void TDbfRecordValues::Decode(const TFieldPlan& field, std::string& scratch, TValueText& out) {
+  if (!FFile.GetFieldDataFromDef(*field.Def, field.Field->DataType(), FImage, FValue.data())) {
+    out = field.Form->None;
+    return;
+  }
+  field.Form->Native(FValue.data(), field.Field->Size(), FContext, scratch, out);
+  // Text and bytes are their own forms: kept apart from the buffer the next
+  // field is decoded into.
+  const char* const buffer = FValue.data();
+  if (std::less_equal<>()(buffer, out.Text.data()) &&
+      std::less<>()(out.Text.data(), buffer + FValue.size())) {
+    scratch.assign(out.Text);
+    out.Text = scratch;
+  }
+}
+
+void TDbfRecordValues::ReadBlob(const TFieldPlan& field, std::string& scratch, TValueText& out) {
+  if (!FFile.GetFieldDataFromDef(*field.Def, field.Field->DataType(), FImage, nullptr)) {
+    out = field.Form->None;
+    return;
+  }
+  scratch.clear();
   if (TBlobStreamRef stream = FTable.CreateBlobStream(*field.Field, bmRead)) {
     // A memory stream's bytes are copied once, not read through the stream.
     if (const auto* memory = dynamic_cast<const TMemoryStream*>(stream.Get()))
-      FScratch.append(memory->Data());
+      scratch.append(memory->Data());
     else
-      FScratch = stream->ReadAll();
+      scratch = stream->ReadAll();
   }
-  return {field.BlobKind, FScratch};
+  out = {field.BlobKind, scratch};
 }
 
 }  // namespace varkelo

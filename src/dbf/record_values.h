@@ -24,8 +24,7 @@ class TDbfRecordValues final : public TRecordValues {
  public:
   TDbfRecordValues(TDbfTable& table, TValueForm form);
 
-  void Fetch() override { FImage = FTable.CurrentRecordImage(); }
-  TValueText Value(std::size_t index) override;
+  std::span<const TValueText> Read() override;
 
  private:
   struct TFieldPlan {
@@ -34,18 +33,26 @@ class TDbfRecordValues final : public TRecordValues {
     // hold, which has no value.
     const TDbfFieldDef* Def;
     const TTextForm* Form;
-    // Where the stored bytes lie when the letter has a stored-text reader.
+    // The letter's stored-text reader, and the kind's form of what it
+    // finds; both set when the value may be taken from the stored text.
     TStoredReader Reader;
+    TStoredForm Stored;
     std::size_t Offset;
     std::size_t Width;
+    std::int32_t Size;
+    std::int32_t Precision;
     // Presence must be asked apart: a set null bit is only seen without a destination.
     bool HasNullBit;
     bool Blob;
     TCanonicalKind BlobKind;
   };
 
-  TValueText Decoded(const TFieldPlan& field);
-  TValueText BlobContents(const TFieldPlan& field);
+  // The field's value into `out`, its text in `scratch` where it is not the
+  // stored bytes: decoded, or a memo's contents; for a value the stored
+  // text does not give.
+  void ReadOtherwise(const TFieldPlan& field, std::string& scratch, TValueText& out);
+  void Decode(const TFieldPlan& field, std::string& scratch, TValueText& out);
+  void ReadBlob(const TFieldPlan& field, std::string& scratch, TValueText& out);
 
   TDbfTable& FTable;
   const TDbfFile& FFile;
@@ -54,10 +61,13 @@ class TDbfRecordValues final : public TRecordValues {
   std::optional<TDateForm> FShortDate;
   const TFormContext FContext;
   std::span<const std::uint8_t> FImage;
+  // What the last stored-text reader found.
+  TStoredValue FStored;
   // Destination of the decoding, large enough for every field.
   std::vector<char> FValue;
-  // Texts that are not the stored bytes themselves.
-  std::string FScratch;
+  std::vector<TValueText> FValues;
+  // Texts that are not the stored bytes themselves, one per field.
+  std::vector<std::string> FScratch;
 };
 
 }  // namespace varkelo

@@ -33,6 +33,10 @@ void AppendClock(std::string& out, const TTimeParts& time) {
   AppendDigits(out, time.MilliSecond, 3);
 }
 
+inline bool IsDigitChar(char c) {
+  return static_cast<unsigned char>(c - '0') < 10;
+}
+
 bool InCanonicalYears(TDateTime value) {
   // Before 30 Dec 1899 the time of day counts away from zero.
   return std::trunc(value) >= kFirstDate && value < kBeyondLastDate;
@@ -92,25 +96,69 @@ void AppendCanonicalAmount(std::string& out, std::int64_t scaled) {
   AppendDigits(out, static_cast<int>(magnitude % 10000), 4);
 }
 
-void AppendExactDecimal(std::string& out, const TStoredDigits& digits, std::int32_t scale) {
-  const std::string_view whole = WithoutLeadingZeros(digits.Whole);
-  const auto places = static_cast<std::size_t>(std::max(scale, 0));
-  std::string_view fraction = digits.Fraction;
-  while (fraction.size() > places && fraction.back() == '0') fraction.remove_suffix(1);
-  const bool zero = whole.empty() && fraction.find_first_not_of('0') == std::string_view::npos;
-  // Written in place: a sign, a zero, the point and the places besides the digits.
-  const std::size_t start = out.size();
-  out.resize(start + whole.size() + std::max(fraction.size(), places) + 3);
-  char* q = out.data() + start;
-  if (digits.Negative && !zero) *q++ = '-';
-  if (whole.empty()) *q++ = '0';
-  q = std::copy(whole.begin(), whole.end(), q);
-  if (!fraction.empty() || places > 0) {
-    *q++ = '.';
-    q = std::copy(fraction.begin(), fraction.end(), q);
-    for (std::size_t pad = fraction.size(); pad < places; ++pad) *q++ = '0';
+std::optional<TCanonicalKind> AppendExactDecimal(std::string& out, std::string_view stored,
+                                                 std::int32_t scale) {
+  // One pass over the text, as a reader of a million numbers needs: blanks,
+  // a sign, the whole digits (leading zeros skipped), a point, the places.
+  const char* end = stored.data() + stored.size();
+  const char* p = SkipStoredBlanks(stored.data(), end);
+  while (end > p && end[-1] == ' ') --end;
+  if (p == end) return ckNull;
+  bool negative = false;
+  if (*p == '-' || *p == '+') {
+    negative = *p == '-';
+    ++p;
   }
-  out.resize(static_cast<std::size_t>(q - out.data()));
+  const char* whole = p;
+  while (p < end && *p == '0') ++p;
+  const char* wholeDigits = p;
+  while (p < end && IsDigitChar(*p)) ++p;
+  const char* wholeEnd = p;
+  const char* fraction = p;
+  const char* fractionEnd = p;
+  bool point = false;
+  if (p < end && *p == '.') {
+    point = true;
+    fraction = ++p;
+    while (p < end && IsDigitChar(*p)) ++p;
+    fractionEnd = p;
+  }
+  if (p != end || (wholeEnd == whole && !point) || (wholeEnd == whole && fraction == fractionEnd)) {
+    // dBase fills a field with "*" when the value does not fit it: no value is known.
+    if (stored.find('*') != std::string_view::npos &&
+        stored.find_first_not_of("*. ") == std::string_view::npos)
+      return ckNull;
+    return std::nullopt;
+  }
+  const auto places = static_cast<std::size_t>(std::max(scale, 0));
+  while (static_cast<std::size_t>(fractionEnd - fraction) > places && fractionEnd[-1] == '0')
+    --fractionEnd;
+  bool zero = wholeDigits == wholeEnd;
+  for (const char* f = fraction; zero && f < fractionEnd; ++f) zero = *f == '0';
+  const auto kept = static_cast<std::size_t>(fractionEnd - fraction);
+  const auto write = [&](char* q) {
+    if (negative && !zero) *q++ = '-';
+    if (wholeDigits == wholeEnd) *q++ = '0';
+    for (const char* d = wholeDigits; d < wholeEnd; ++d) *q++ = *d;
+    if (kept > 0 || places > 0) {
+      *q++ = '.';
+      for (const char* f = fraction; f < fractionEnd; ++f) *q++ = *f;
+      for (std::size_t pad = kept; pad < places; ++pad) *q++ = '0';
+    }
+    return q;
+  };
+  // A sign, a zero and the point besides the digits: made on the stack when
+  // they fit, as they do but for very wide fields, and appended at once.
+  const std::size_t room = static_cast<std::size_t>(wholeEnd - wholeDigits) + places + kept + 3;
+  char small[64];
+  if (room <= sizeof small) {
+    out.append(small, static_cast<std::size_t>(write(small) - small));
+  } else {
+    const std::size_t start = out.size();
+    out.resize(start + room);
+    out.resize(static_cast<std::size_t>(write(out.data() + start) - out.data()));
+  }
+  return ckNumber;
 }
 
 bool AppendFloatDigits(std::string& out, const TStoredDigits& digits) {

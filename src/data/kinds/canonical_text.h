@@ -10,7 +10,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "base/date_time.h"
 #include "data/kinds/stored_value.h"
@@ -30,11 +32,15 @@ TCanonicalKind AppendCanonicalDayOrDateTime(std::string& out, TDateTime value);
 // Ten-thousandths as digits with their four places: a currency column's scale.
 void AppendCanonicalAmount(std::string& out, std::int64_t scaled);
 
-// Exact digits with `scale` places: no leading zeros before the point but
-// one, the places padded with zeros up to the scale and zeros beyond it
-// dropped, no sign on a zero ("-012.5" at scale 2 gives "-12.50", "+.5" at
-// scale 0 gives "0.5").
-void AppendExactDecimal(std::string& out, const TStoredDigits& digits, std::int32_t scale);
+// The exact digits a number field stores with `scale` places: blanks
+// around them and a "+" dropped, no leading zeros before the point but one,
+// the places padded with zeros up to the scale and zeros beyond it dropped,
+// no sign on a zero ("  -012.5" at scale 2 gives "-12.50", "+.5" at scale 0
+// gives "0.5"). Blanks alone, and the "*" fill of a value too wide for its
+// field, are no value (ckNull). Any other text is declined: none, nothing
+// appended.
+std::optional<TCanonicalKind> AppendExactDecimal(std::string& out, std::string_view stored,
+                                                 std::int32_t scale);
 // The digits of a binary float's print as the double read from them prints
 // ("-012.500" gives "-12.5"): at most 15 significant digits read back
 // exactly, so the shortest digits are the text's own. False, and nothing

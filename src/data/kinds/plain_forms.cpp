@@ -1,6 +1,7 @@
 // The wizard's text forms of native values and of stored ones.
 #include "data/kinds/plain_forms.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -24,16 +25,12 @@ T Load(const void* at) {
   return value;
 }
 
-TValueText Text(std::string& scratch) {
-  return {ckText, scratch};
-}
-
 template <typename T>
-TValueText IntegerText(const void* native, std::string& scratch) {
+void IntegerText(const void* native, std::string& scratch, TValueText& out) {
   char digits[24];
   const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, Load<T>(native));
   scratch.assign(digits, end);
-  return Text(scratch);
+  out = {ckText, scratch};
 }
 
 // Before 30 Dec 1899 the time of day counts away from zero: the day is the
@@ -43,19 +40,21 @@ bool IsDateInRange(double value) {
          value < static_cast<double>(kLastDay - kDateDelta + 1);
 }
 
-// Digits a whole number of the kind always holds.
+// A whole number within the `kDigits` digits its kind always holds.
 template <std::size_t kDigits>
-std::optional<TValueText> PlainStoredWhole(const TStoredValue& value, std::string& scratch) {
+bool PlainStoredWhole(const TStoredValue& value, std::string& scratch, TValueText& out) {
   // Only exact digits: a float's print is the decoding's to round.
-  if (!value.Exact) return std::nullopt;
-  if (value.Shape == ssBlank) return kPlainNone;
-  if (value.Shape != ssDigits) return std::nullopt;
+  if (value.Shape != ssNumber || !value.Exact) return false;
+  if (IsBlankText(value.Text)) {
+    out = kPlainNone;
+    return true;
+  }
+  TStoredDigits digits;
+  if (!SplitStoredDigits(value.Text, digits)) return false;
   // A point, a "+" and more digits than the kind holds are read by the
   // decoding's own rules.
-  const TStoredDigits& digits = value.Digits;
   const std::string_view whole = WithoutLeadingZeros(digits.Whole);
-  if (digits.Point || digits.Plus || digits.Whole.empty() || whole.size() > kDigits)
-    return std::nullopt;
+  if (digits.Point || digits.Plus || digits.Whole.empty() || whole.size() > kDigits) return false;
   scratch.clear();
   if (whole.empty()) {
     scratch += '0';
@@ -63,118 +62,144 @@ std::optional<TValueText> PlainStoredWhole(const TStoredValue& value, std::strin
     if (digits.Negative) scratch += '-';
     scratch.append(whole);
   }
-  return Text(scratch);
+  out = {ckText, scratch};
+  return true;
 }
 
 }  // namespace
 
-TValueText PlainText(const void* native, std::int32_t size, const TFormContext&, std::string&) {
+void PlainText(const void* native, std::int32_t size, const TFormContext&, std::string&,
+               TValueText& out) {
   const char* text = static_cast<const char*>(native);
-  return {ckText, {text, ::strnlen(text, static_cast<std::size_t>(size) + 1)}};
+  out = {ckText, {text, ::strnlen(text, static_cast<std::size_t>(size) + 1)}};
 }
 
-TValueText PlainInt16(const void* native, std::int32_t, const TFormContext&, std::string& scratch) {
-  return IntegerText<std::int16_t>(native, scratch);
+void PlainInt16(const void* native, std::int32_t, const TFormContext&, std::string& scratch,
+                TValueText& out) {
+  IntegerText<std::int16_t>(native, scratch, out);
 }
 
-TValueText PlainUInt16(const void* native, std::int32_t, const TFormContext&,
-                       std::string& scratch) {
-  return IntegerText<std::uint16_t>(native, scratch);
+void PlainUInt16(const void* native, std::int32_t, const TFormContext&, std::string& scratch,
+                 TValueText& out) {
+  IntegerText<std::uint16_t>(native, scratch, out);
 }
 
-TValueText PlainInt32(const void* native, std::int32_t, const TFormContext&, std::string& scratch) {
-  return IntegerText<std::int32_t>(native, scratch);
+void PlainInt32(const void* native, std::int32_t, const TFormContext&, std::string& scratch,
+                TValueText& out) {
+  IntegerText<std::int32_t>(native, scratch, out);
 }
 
-TValueText PlainInt64(const void* native, std::int32_t, const TFormContext&, std::string& scratch) {
-  return IntegerText<std::int64_t>(native, scratch);
+void PlainInt64(const void* native, std::int32_t, const TFormContext&, std::string& scratch,
+                TValueText& out) {
+  IntegerText<std::int64_t>(native, scratch, out);
 }
 
-TValueText PlainBoolean(const void* native, std::int32_t, const TFormContext&, std::string&) {
-  return {ckText, Load<std::int16_t>(native) != 0 ? "True" : "False"};
+void PlainBoolean(const void* native, std::int32_t, const TFormContext&, std::string&,
+                  TValueText& out) {
+  out = {ckText, Load<std::int16_t>(native) != 0 ? "True" : "False"};
 }
 
-TValueText PlainDouble(const void* native, std::int32_t, const TFormContext& context,
-                       std::string& scratch) {
+void PlainDouble(const void* native, std::int32_t, const TFormContext& context,
+                 std::string& scratch, TValueText& out) {
   scratch = FloatToStrGeneral(Load<double>(native), context.Settings.DecimalSeparator);
-  return Text(scratch);
+  out = {ckText, scratch};
 }
 
-TValueText PlainAmount(const void* native, std::int32_t, const TFormContext& context,
-                       std::string& scratch) {
+void PlainAmount(const void* native, std::int32_t, const TFormContext& context,
+                 std::string& scratch, TValueText& out) {
   scratch = ScaledBcdToStr(Load<std::int64_t>(native), context.Settings.DecimalSeparator);
-  return Text(scratch);
+  out = {ckText, scratch};
 }
 
-TValueText PlainDayNumber(const void* native, std::int32_t, const TFormContext& context,
-                          std::string& scratch) {
+void PlainDayNumber(const void* native, std::int32_t, const TFormContext& context,
+                    std::string& scratch, TValueText& out) {
   const auto day = Load<std::int32_t>(native);
-  if (day < kFirstDay || day > kLastDay) return kPlainNone;
+  if (day < kFirstDay || day > kLastDay) {
+    out = kPlainNone;
+    return;
+  }
   scratch = DateToStr(DayNumberToDate(day), context.Settings);
-  return Text(scratch);
+  out = {ckText, scratch};
 }
 
-TValueText PlainTimeOfDay(const void* native, std::int32_t, const TFormContext& context,
-                          std::string& scratch) {
+void PlainTimeOfDay(const void* native, std::int32_t, const TFormContext& context,
+                    std::string& scratch, TValueText& out) {
   const auto ms = Load<std::int32_t>(native);
-  if (ms < 0 || ms >= static_cast<std::int32_t>(kMillisecondsPerDay)) return kPlainNone;
+  if (ms < 0 || ms >= static_cast<std::int32_t>(kMillisecondsPerDay)) {
+    out = kPlainNone;
+    return;
+  }
   scratch =
       FormatDateTime(context.Settings.LongTimeFormat, ms / kMillisecondsPerDay, context.Settings);
-  return Text(scratch);
+  out = {ckText, scratch};
 }
 
-TValueText PlainDateTime(const void* native, std::int32_t, const TFormContext& context,
-                         std::string& scratch) {
+void PlainDateTime(const void* native, std::int32_t, const TFormContext& context,
+                   std::string& scratch, TValueText& out) {
   const auto value = Load<double>(native);
-  if (!IsDateInRange(value)) return kPlainNone;
+  if (!IsDateInRange(value)) {
+    out = kPlainNone;
+    return;
+  }
   scratch = DateTimeToStr(value, context.Settings);
-  return Text(scratch);
+  out = {ckText, scratch};
 }
 
-TValueText PlainBytes(const void* native, std::int32_t size, const TFormContext&, std::string&) {
-  return {ckBinary, {static_cast<const char*>(native), static_cast<std::size_t>(size)}};
+void PlainBytes(const void* native, std::int32_t size, const TFormContext&, std::string&,
+                TValueText& out) {
+  out = {ckBinary, {static_cast<const char*>(native), static_cast<std::size_t>(size)}};
 }
 
-TValueText PlainVarBytes(const void* native, std::int32_t size, const TFormContext&, std::string&) {
+void PlainVarBytes(const void* native, std::int32_t size, const TFormContext&, std::string&,
+                   TValueText& out) {
   const auto length = std::min<std::int32_t>(Load<std::uint16_t>(native), size);
-  return {ckBinary, {static_cast<const char*>(native) + 2, static_cast<std::size_t>(length)}};
+  out = {ckBinary, {static_cast<const char*>(native) + 2, static_cast<std::size_t>(length)}};
 }
 
-TValueText PlainNothing(const void*, std::int32_t, const TFormContext&, std::string&) {
-  return kPlainNone;
+void PlainNothing(const void*, std::int32_t, const TFormContext&, std::string&, TValueText& out) {
+  out = kPlainNone;
 }
 
-std::optional<TValueText> PlainStoredText(const TStoredValue& value, const TFormContext&,
-                                          std::string&) {
-  if (value.Shape == ssBlank) return kPlainNone;
-  if (value.Shape != ssText) return std::nullopt;
-  return TValueText{ckText, value.Text};
+bool PlainStoredText(const TStoredValue& value, const TFormContext&, std::string&,
+                     TValueText& out) {
+  if (value.Shape == ssBlank)
+    out = kPlainNone;
+  else if (value.Shape == ssText)
+    out = {ckText, value.Text};
+  else
+    return false;
+  return true;
 }
 
-std::optional<TValueText> PlainStoredSmallint(const TStoredValue& value, const TFormContext&,
-                                              std::string& scratch) {
-  return PlainStoredWhole<4>(value, scratch);
+bool PlainStoredSmallint(const TStoredValue& value, const TFormContext&, std::string& scratch,
+                         TValueText& out) {
+  return PlainStoredWhole<4>(value, scratch, out);
 }
 
-std::optional<TValueText> PlainStoredInteger(const TStoredValue& value, const TFormContext&,
-                                             std::string& scratch) {
-  return PlainStoredWhole<9>(value, scratch);
+bool PlainStoredInteger(const TStoredValue& value, const TFormContext&, std::string& scratch,
+                        TValueText& out) {
+  return PlainStoredWhole<9>(value, scratch, out);
 }
 
-std::optional<TValueText> PlainStoredLargeint(const TStoredValue& value, const TFormContext&,
-                                              std::string& scratch) {
-  return PlainStoredWhole<18>(value, scratch);
+bool PlainStoredLargeint(const TStoredValue& value, const TFormContext&, std::string& scratch,
+                         TValueText& out) {
+  return PlainStoredWhole<18>(value, scratch, out);
 }
 
-std::optional<TValueText> PlainStoredFloat(const TStoredValue& value, const TFormContext& context,
-                                           std::string& scratch) {
-  if (value.Shape == ssBlank) return kPlainNone;
-  if (value.Shape != ssDigits || value.Digits.Whole.empty()) return std::nullopt;
+bool PlainStoredFloat(const TStoredValue& value, const TFormContext& context, std::string& scratch,
+                      TValueText& out) {
+  if (value.Shape != ssNumber) return false;
+  if (IsBlankText(value.Text)) {
+    out = kPlainNone;
+    return true;
+  }
+  TStoredDigits digits;
+  if (!SplitStoredDigits(value.Text, digits) || digits.Whole.empty()) return false;
   // The general format prints the double read from at most 15 significant
   // digits with the digits themselves, in fixed notation while the
   // exponent lies in -5..14.
-  const std::string_view whole = WithoutLeadingZeros(value.Digits.Whole);
-  const std::string_view fraction = WithoutTrailingZeros(value.Digits.Fraction);
+  const std::string_view whole = WithoutLeadingZeros(digits.Whole);
+  const std::string_view fraction = WithoutTrailingZeros(digits.Fraction);
   std::size_t leadingZeros = 0;
   if (whole.empty())
     while (leadingZeros < fraction.size() && fraction[leadingZeros] == '0') ++leadingZeros;
@@ -182,35 +207,45 @@ std::optional<TValueText> PlainStoredFloat(const TStoredValue& value, const TFor
   scratch.clear();
   if (significant == 0) {
     scratch += '0';
-    return Text(scratch);
+    out = {ckText, scratch};
+    return true;
   }
-  if (significant > 15 || (whole.empty() && leadingZeros > 4)) return std::nullopt;
-  if (value.Digits.Negative) scratch += '-';
+  if (significant > 15 || (whole.empty() && leadingZeros > 4)) return false;
+  if (digits.Negative) scratch += '-';
   if (whole.empty()) scratch += '0';
   scratch.append(whole);
   if (!fraction.empty()) scratch += context.Settings.DecimalSeparator;
   scratch.append(fraction);
-  return Text(scratch);
+  out = {ckText, scratch};
+  return true;
 }
 
-std::optional<TValueText> PlainStoredDay(const TStoredValue& value, const TFormContext& context,
-                                         std::string& scratch) {
-  if (value.Shape == ssBlank) return kPlainNone;
-  if (value.Shape != ssDay || context.ShortDate == nullptr) return std::nullopt;
+bool PlainStoredDay(const TStoredValue& value, const TFormContext& context, std::string& scratch,
+                    TValueText& out) {
+  if (value.Shape == ssBlank) {
+    out = kPlainNone;
+    return true;
+  }
+  if (value.Shape != ssDay || context.ShortDate == nullptr) return false;
   scratch.clear();
   context.ShortDate->Append(scratch, value.Day.Year, value.Day.Month, value.Day.Day);
-  return Text(scratch);
+  out = {ckText, scratch};
+  return true;
 }
 
-std::optional<TValueText> PlainStoredLogical(const TStoredValue& value, const TFormContext&,
-                                             std::string&) {
-  if (value.Shape == ssBlank) return kPlainNone;
-  if (value.Shape != ssLogical) return std::nullopt;
-  return TValueText{ckText, value.Logical ? "True" : "False"};
+bool PlainStoredLogical(const TStoredValue& value, const TFormContext&, std::string&,
+                        TValueText& out) {
+  if (value.Shape == ssBlank)
+    out = kPlainNone;
+  else if (value.Shape == ssLogical)
+    out = {ckText, value.Logical ? "True" : "False"};
+  else
+    return false;
+  return true;
 }
 
-std::optional<TValueText> DecodedOnly(const TStoredValue&, const TFormContext&, std::string&) {
-  return std::nullopt;
+bool DecodedOnly(const TStoredValue&, const TFormContext&, std::string&, TValueText&) {
+  return false;
 }
 
 }  // namespace varkelo

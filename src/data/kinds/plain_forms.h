@@ -16,55 +16,55 @@ inline constexpr TValueText kPlainNone{ckText, {}};
 inline constexpr TValueText kPlainNoBytes{ckBinary, {}};
 
 // Native layouts.
-TValueText PlainText(const void* native, std::int32_t size, const TFormContext& context,
-                     std::string& scratch);
-TValueText PlainInt16(const void* native, std::int32_t size, const TFormContext& context,
-                      std::string& scratch);
-TValueText PlainUInt16(const void* native, std::int32_t size, const TFormContext& context,
-                       std::string& scratch);
-TValueText PlainInt32(const void* native, std::int32_t size, const TFormContext& context,
-                      std::string& scratch);
-TValueText PlainInt64(const void* native, std::int32_t size, const TFormContext& context,
-                      std::string& scratch);
-TValueText PlainBoolean(const void* native, std::int32_t size, const TFormContext& context,
-                        std::string& scratch);
-TValueText PlainDouble(const void* native, std::int32_t size, const TFormContext& context,
-                       std::string& scratch);
-TValueText PlainAmount(const void* native, std::int32_t size, const TFormContext& context,
-                       std::string& scratch);
-TValueText PlainDayNumber(const void* native, std::int32_t size, const TFormContext& context,
-                          std::string& scratch);
-TValueText PlainTimeOfDay(const void* native, std::int32_t size, const TFormContext& context,
-                          std::string& scratch);
-TValueText PlainDateTime(const void* native, std::int32_t size, const TFormContext& context,
-                         std::string& scratch);
-TValueText PlainBytes(const void* native, std::int32_t size, const TFormContext& context,
-                      std::string& scratch);
-TValueText PlainVarBytes(const void* native, std::int32_t size, const TFormContext& context,
-                         std::string& scratch);
+void PlainText(const void* native, std::int32_t size, const TFormContext& context,
+               std::string& scratch, TValueText& out);
+void PlainInt16(const void* native, std::int32_t size, const TFormContext& context,
+                std::string& scratch, TValueText& out);
+void PlainUInt16(const void* native, std::int32_t size, const TFormContext& context,
+                 std::string& scratch, TValueText& out);
+void PlainInt32(const void* native, std::int32_t size, const TFormContext& context,
+                std::string& scratch, TValueText& out);
+void PlainInt64(const void* native, std::int32_t size, const TFormContext& context,
+                std::string& scratch, TValueText& out);
+void PlainBoolean(const void* native, std::int32_t size, const TFormContext& context,
+                  std::string& scratch, TValueText& out);
+void PlainDouble(const void* native, std::int32_t size, const TFormContext& context,
+                 std::string& scratch, TValueText& out);
+void PlainAmount(const void* native, std::int32_t size, const TFormContext& context,
+                 std::string& scratch, TValueText& out);
+void PlainDayNumber(const void* native, std::int32_t size, const TFormContext& context,
+                    std::string& scratch, TValueText& out);
+void PlainTimeOfDay(const void* native, std::int32_t size, const TFormContext& context,
+                    std::string& scratch, TValueText& out);
+void PlainDateTime(const void* native, std::int32_t size, const TFormContext& context,
+                   std::string& scratch, TValueText& out);
+void PlainBytes(const void* native, std::int32_t size, const TFormContext& context,
+                std::string& scratch, TValueText& out);
+void PlainVarBytes(const void* native, std::int32_t size, const TFormContext& context,
+                   std::string& scratch, TValueText& out);
 // Kinds whose values are no native layout (blobs, unknown kinds): no text.
-TValueText PlainNothing(const void* native, std::int32_t size, const TFormContext& context,
-                        std::string& scratch);
+void PlainNothing(const void* native, std::int32_t size, const TFormContext& context,
+                  std::string& scratch, TValueText& out);
 
 // Stored values.
-std::optional<TValueText> PlainStoredText(const TStoredValue& value, const TFormContext& context,
-                                          std::string& scratch);
+bool PlainStoredText(const TStoredValue& value, const TFormContext& context, std::string& scratch,
+                     TValueText& out);
 // Whole numbers of at most 4, 9 and 18 digits, the digits ftSmallint,
 // ftInteger and ftLargeint always hold.
-std::optional<TValueText> PlainStoredSmallint(const TStoredValue& value,
-                                              const TFormContext& context, std::string& scratch);
-std::optional<TValueText> PlainStoredInteger(const TStoredValue& value, const TFormContext& context,
-                                             std::string& scratch);
-std::optional<TValueText> PlainStoredLargeint(const TStoredValue& value,
-                                              const TFormContext& context, std::string& scratch);
-std::optional<TValueText> PlainStoredFloat(const TStoredValue& value, const TFormContext& context,
-                                           std::string& scratch);
-std::optional<TValueText> PlainStoredDay(const TStoredValue& value, const TFormContext& context,
-                                         std::string& scratch);
-std::optional<TValueText> PlainStoredLogical(const TStoredValue& value, const TFormContext& context,
-                                             std::string& scratch);
+bool PlainStoredSmallint(const TStoredValue& value, const TFormContext& context,
+                         std::string& scratch, TValueText& out);
+bool PlainStoredInteger(const TStoredValue& value, const TFormContext& context,
+                        std::string& scratch, TValueText& out);
+bool PlainStoredLargeint(const TStoredValue& value, const TFormContext& context,
+                         std::string& scratch, TValueText& out);
+bool PlainStoredFloat(const TStoredValue& value, const TFormContext& context, std::string& scratch,
+                      TValueText& out);
+bool PlainStoredDay(const TStoredValue& value, const TFormContext& context, std::string& scratch,
+                    TValueText& out);
+bool PlainStoredLogical(const TStoredValue& value, const TFormContext& context,
+                        std::string& scratch, TValueText& out);
 // Kinds no stored text gives: always the decoding.
-std::optional<TValueText> DecodedOnly(const TStoredValue& value, const TFormContext& context,
-                                      std::string& scratch);
+bool DecodedOnly(const TStoredValue& value, const TFormContext& context, std::string& scratch,
+                 TValueText& out);
 
 }  // namespace varkelo

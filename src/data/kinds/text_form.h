@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 
 #include "base/date_form.h"
@@ -23,15 +22,15 @@ struct TFormContext {
   const TDateForm* ShortDate = nullptr;
 };
 
-// The text of a present value in the kind's native layout (data/field.h);
-// `size` is the field's, for text and bytes. The text lies at `native` or
-// in `scratch`.
-using TNativeForm = TValueText (*)(const void* native, std::int32_t size,
-                                   const TFormContext& context, std::string& scratch);
-// The text of a value as a table stores it; none when the decoding must say.
-using TStoredForm = std::optional<TValueText> (*)(const TStoredValue& value,
-                                                  const TFormContext& context,
-                                                  std::string& scratch);
+// The text of a present value in the kind's native layout (data/field.h),
+// into `out`; `size` is the field's, for text and bytes. The text lies at
+// `native` or in `scratch`.
+using TNativeForm = void (*)(const void* native, std::int32_t size, const TFormContext& context,
+                             std::string& scratch, TValueText& out);
+// The text of a value as a table stores it, into `out`; false when the
+// decoding must say.
+using TStoredForm = bool (*)(const TStoredValue& value, const TFormContext& context,
+                             std::string& scratch, TValueText& out);
 
 struct TTextForm {
   TNativeForm Native;

@@ -23,150 +23,174 @@ std::size_t Room(std::int32_t size) {
 }
 
 template <typename T>
-TValueText IntegerText(const void* native, std::string& scratch) {
+void IntegerText(const void* native, std::string& scratch, TValueText& out) {
   char digits[24];
   const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, Load<T>(native));
   scratch.assign(digits, end);
-  return {ckNumber, scratch};
+  out = {ckNumber, scratch};
 }
 
-// The text appended to the cleared scratch, as `kind`.
+// The text appended to the cleared scratch, as the kind `append` gives.
 template <typename TAppend>
-TValueText Written(std::string& scratch, const TAppend& append) {
+void Written(std::string& scratch, TValueText& out, const TAppend& append) {
   scratch.clear();
   const TCanonicalKind kind = append(scratch);
-  return {kind, kind == ckNull ? std::string_view() : std::string_view(scratch)};
+  out = {kind, kind == ckNull ? std::string_view() : std::string_view(scratch)};
 }
 
-TValueText ExactDigits(const TStoredValue& value, std::string& scratch) {
+// The exact digits of a number field; false for the decoding to read them.
+bool ExactDigits(const TStoredValue& value, std::string& scratch, TValueText& out) {
   scratch.clear();
-  AppendExactDecimal(scratch, value.Digits, value.Scale);
-  return {ckNumber, scratch};
+  const std::optional<TCanonicalKind> kind = AppendExactDecimal(scratch, value.Text, value.Scale);
+  if (!kind) return false;
+  out = {*kind, *kind == ckNull ? std::string_view() : std::string_view(scratch)};
+  return true;
 }
 
 }  // namespace
 
-TValueText TypedText(const void* native, std::int32_t size, const TFormContext&, std::string&) {
+void TypedText(const void* native, std::int32_t size, const TFormContext&, std::string&,
+               TValueText& out) {
   const char* text = static_cast<const char*>(native);
-  return {ckText, {text, ::strnlen(text, Room(size))}};
+  out = {ckText, {text, ::strnlen(text, Room(size))}};
 }
 
-TValueText TypedInt16(const void* native, std::int32_t, const TFormContext&, std::string& scratch) {
-  return IntegerText<std::int16_t>(native, scratch);
+void TypedInt16(const void* native, std::int32_t, const TFormContext&, std::string& scratch,
+                TValueText& out) {
+  IntegerText<std::int16_t>(native, scratch, out);
 }
 
-TValueText TypedUInt16(const void* native, std::int32_t, const TFormContext&,
-                       std::string& scratch) {
-  return IntegerText<std::uint16_t>(native, scratch);
+void TypedUInt16(const void* native, std::int32_t, const TFormContext&, std::string& scratch,
+                 TValueText& out) {
+  IntegerText<std::uint16_t>(native, scratch, out);
 }
 
-TValueText TypedInt32(const void* native, std::int32_t, const TFormContext&, std::string& scratch) {
-  return IntegerText<std::int32_t>(native, scratch);
+void TypedInt32(const void* native, std::int32_t, const TFormContext&, std::string& scratch,
+                TValueText& out) {
+  IntegerText<std::int32_t>(native, scratch, out);
 }
 
-TValueText TypedInt64(const void* native, std::int32_t, const TFormContext&, std::string& scratch) {
-  return IntegerText<std::int64_t>(native, scratch);
+void TypedInt64(const void* native, std::int32_t, const TFormContext&, std::string& scratch,
+                TValueText& out) {
+  IntegerText<std::int64_t>(native, scratch, out);
 }
 
-TValueText TypedBoolean(const void* native, std::int32_t, const TFormContext&, std::string&) {
-  return {ckBoolean, Load<std::int16_t>(native) != 0 ? "true" : "false"};
+void TypedBoolean(const void* native, std::int32_t, const TFormContext&, std::string&,
+                  TValueText& out) {
+  out = {ckBoolean, Load<std::int16_t>(native) != 0 ? "true" : "false"};
 }
 
-TValueText TypedDouble(const void* native, std::int32_t, const TFormContext&,
-                       std::string& scratch) {
-  return Written(scratch, [native](std::string& out) {
-    return AppendCanonicalDouble(out, Load<double>(native));
+void TypedDouble(const void* native, std::int32_t, const TFormContext&, std::string& scratch,
+                 TValueText& out) {
+  Written(scratch, out, [native](std::string& text) {
+    return AppendCanonicalDouble(text, Load<double>(native));
   });
 }
 
-TValueText TypedAmount(const void* native, std::int32_t, const TFormContext&,
-                       std::string& scratch) {
-  return Written(scratch, [native](std::string& out) {
-    AppendCanonicalAmount(out, Load<std::int64_t>(native));
+void TypedAmount(const void* native, std::int32_t, const TFormContext&, std::string& scratch,
+                 TValueText& out) {
+  Written(scratch, out, [native](std::string& text) {
+    AppendCanonicalAmount(text, Load<std::int64_t>(native));
     return ckNumber;
   });
 }
 
-TValueText TypedDayNumber(const void* native, std::int32_t, const TFormContext&,
-                          std::string& scratch) {
-  return Written(scratch, [native](std::string& out) {
-    return AppendCanonicalDayNumber(out, Load<std::int32_t>(native));
+void TypedDayNumber(const void* native, std::int32_t, const TFormContext&, std::string& scratch,
+                    TValueText& out) {
+  Written(scratch, out, [native](std::string& text) {
+    return AppendCanonicalDayNumber(text, Load<std::int32_t>(native));
   });
 }
 
-TValueText TypedTimeOfDay(const void* native, std::int32_t, const TFormContext&,
-                          std::string& scratch) {
-  return Written(scratch, [native](std::string& out) {
-    return AppendCanonicalTimeOfDay(out, Load<std::int32_t>(native));
+void TypedTimeOfDay(const void* native, std::int32_t, const TFormContext&, std::string& scratch,
+                    TValueText& out) {
+  Written(scratch, out, [native](std::string& text) {
+    return AppendCanonicalTimeOfDay(text, Load<std::int32_t>(native));
   });
 }
 
-TValueText TypedDateTime(const void* native, std::int32_t, const TFormContext&,
-                         std::string& scratch) {
-  return Written(scratch, [native](std::string& out) {
-    return AppendCanonicalDateTime(out, Load<double>(native));
+void TypedDateTime(const void* native, std::int32_t, const TFormContext&, std::string& scratch,
+                   TValueText& out) {
+  Written(scratch, out, [native](std::string& text) {
+    return AppendCanonicalDateTime(text, Load<double>(native));
   });
 }
 
-TValueText TypedBytes(const void* native, std::int32_t size, const TFormContext&, std::string&) {
-  return {ckBinary, {static_cast<const char*>(native), Room(size)}};
+void TypedBytes(const void* native, std::int32_t size, const TFormContext&, std::string&,
+                TValueText& out) {
+  out = {ckBinary, {static_cast<const char*>(native), Room(size)}};
 }
 
-TValueText TypedVarBytes(const void* native, std::int32_t size, const TFormContext&, std::string&) {
+void TypedVarBytes(const void* native, std::int32_t size, const TFormContext&, std::string&,
+                   TValueText& out) {
   const auto length = std::min<std::size_t>(Load<std::uint16_t>(native), Room(size));
-  return {ckBinary, {static_cast<const char*>(native) + 2, length}};
+  out = {ckBinary, {static_cast<const char*>(native) + 2, length}};
 }
 
-TValueText TypedNothing(const void*, std::int32_t, const TFormContext&, std::string&) {
-  return kTypedNone;
+void TypedNothing(const void*, std::int32_t, const TFormContext&, std::string&, TValueText& out) {
+  out = kTypedNone;
 }
 
-std::optional<TValueText> TypedStoredText(const TStoredValue& value, const TFormContext&,
-                                          std::string&) {
-  if (value.Shape == ssBlank) return kTypedNone;
-  if (value.Shape != ssText) return std::nullopt;
-  return TValueText{ckText, value.Text};
+bool TypedStoredText(const TStoredValue& value, const TFormContext&, std::string&,
+                     TValueText& out) {
+  if (value.Shape == ssBlank)
+    out = kTypedNone;
+  else if (value.Shape == ssText)
+    out = {ckText, value.Text};
+  else
+    return false;
+  return true;
 }
 
-std::optional<TValueText> TypedStoredWhole(const TStoredValue& value, const TFormContext&,
-                                           std::string& scratch) {
-  if (value.Shape == ssBlank) return kTypedNone;
-  if (!value.Exact) return std::nullopt;
-  if (value.Shape == ssFilled) return kTypedNone;
-  if (value.Shape != ssDigits) return std::nullopt;
-  return ExactDigits(value, scratch);
+bool TypedStoredWhole(const TStoredValue& value, const TFormContext&, std::string& scratch,
+                      TValueText& out) {
+  if (value.Shape != ssNumber) return false;
+  if (value.Exact) return ExactDigits(value, scratch, out);
+  if (!IsBlankText(value.Text)) return false;
+  out = kTypedNone;
+  return true;
 }
 
-std::optional<TValueText> TypedStoredFloat(const TStoredValue& value, const TFormContext&,
-                                           std::string& scratch) {
-  if (value.Shape == ssBlank) return kTypedNone;
-  if (value.Exact && value.Shape == ssFilled) return kTypedNone;
-  if (value.Shape != ssDigits) return std::nullopt;
-  if (value.Exact) return ExactDigits(value, scratch);
+bool TypedStoredFloat(const TStoredValue& value, const TFormContext&, std::string& scratch,
+                      TValueText& out) {
+  if (value.Shape != ssNumber) return false;
+  if (value.Exact) return ExactDigits(value, scratch, out);
+  TStoredDigits digits;
+  if (!SplitStoredDigits(value.Text, digits)) {
+    if (!IsBlankText(value.Text)) return false;
+    out = kTypedNone;
+    return true;
+  }
   scratch.clear();
-  if (!AppendFloatDigits(scratch, value.Digits)) return std::nullopt;
-  return TValueText{ckNumber, scratch};
+  if (!AppendFloatDigits(scratch, digits)) return false;
+  out = {ckNumber, scratch};
+  return true;
 }
 
-std::optional<TValueText> TypedStoredDay(const TStoredValue& value, const TFormContext&,
-                                         std::string& scratch) {
-  if (value.Shape == ssBlank) return kTypedNone;
-  if (value.Shape != ssDay) return std::nullopt;
+bool TypedStoredDay(const TStoredValue& value, const TFormContext&, std::string& scratch,
+                    TValueText& out) {
+  if (value.Shape == ssBlank) {
+    out = kTypedNone;
+    return true;
+  }
+  if (value.Shape != ssDay) return false;
   // The stored digits are the canonical ones already.
-  const std::string_view digits = value.Text;
-  scratch.assign(digits.substr(0, 4));
-  scratch += '-';
-  scratch.append(digits.substr(4, 2));
-  scratch += '-';
-  scratch.append(digits.substr(6, 2));
-  return TValueText{ckDate, scratch};
+  const std::string_view d = value.Text;
+  const char day[] = {d[0], d[1], d[2], d[3], '-', d[4], d[5], '-', d[6], d[7]};
+  scratch.assign(day, sizeof day);
+  out = {ckDate, scratch};
+  return true;
 }
 
-std::optional<TValueText> TypedStoredLogical(const TStoredValue& value, const TFormContext&,
-                                             std::string&) {
-  if (value.Shape == ssBlank) return kTypedNone;
-  if (value.Shape != ssLogical) return std::nullopt;
-  return TValueText{ckBoolean, value.Logical ? "true" : "false"};
+bool TypedStoredLogical(const TStoredValue& value, const TFormContext&, std::string&,
+                        TValueText& out) {
+  if (value.Shape == ssBlank)
+    out = kTypedNone;
+  else if (value.Shape == ssLogical)
+    out = {ckBoolean, value.Logical ? "true" : "false"};
+  else
+    return false;
+  return true;
 }
 
 }  // namespace varkelo

@@ -12,47 +12,47 @@ namespace varkelo {
 inline constexpr TValueText kTypedNone{ckNull, {}};
 
 // Native layouts.
-TValueText TypedText(const void* native, std::int32_t size, const TFormContext& context,
-                     std::string& scratch);
-TValueText TypedInt16(const void* native, std::int32_t size, const TFormContext& context,
-                      std::string& scratch);
-TValueText TypedUInt16(const void* native, std::int32_t size, const TFormContext& context,
-                       std::string& scratch);
-TValueText TypedInt32(const void* native, std::int32_t size, const TFormContext& context,
-                      std::string& scratch);
-TValueText TypedInt64(const void* native, std::int32_t size, const TFormContext& context,
-                      std::string& scratch);
-TValueText TypedBoolean(const void* native, std::int32_t size, const TFormContext& context,
-                        std::string& scratch);
-TValueText TypedDouble(const void* native, std::int32_t size, const TFormContext& context,
-                       std::string& scratch);
-TValueText TypedAmount(const void* native, std::int32_t size, const TFormContext& context,
-                       std::string& scratch);
-TValueText TypedDayNumber(const void* native, std::int32_t size, const TFormContext& context,
-                          std::string& scratch);
-TValueText TypedTimeOfDay(const void* native, std::int32_t size, const TFormContext& context,
-                          std::string& scratch);
-TValueText TypedDateTime(const void* native, std::int32_t size, const TFormContext& context,
-                         std::string& scratch);
-TValueText TypedBytes(const void* native, std::int32_t size, const TFormContext& context,
-                      std::string& scratch);
-TValueText TypedVarBytes(const void* native, std::int32_t size, const TFormContext& context,
-                         std::string& scratch);
+void TypedText(const void* native, std::int32_t size, const TFormContext& context,
+               std::string& scratch, TValueText& out);
+void TypedInt16(const void* native, std::int32_t size, const TFormContext& context,
+                std::string& scratch, TValueText& out);
+void TypedUInt16(const void* native, std::int32_t size, const TFormContext& context,
+                 std::string& scratch, TValueText& out);
+void TypedInt32(const void* native, std::int32_t size, const TFormContext& context,
+                std::string& scratch, TValueText& out);
+void TypedInt64(const void* native, std::int32_t size, const TFormContext& context,
+                std::string& scratch, TValueText& out);
+void TypedBoolean(const void* native, std::int32_t size, const TFormContext& context,
+                  std::string& scratch, TValueText& out);
+void TypedDouble(const void* native, std::int32_t size, const TFormContext& context,
+                 std::string& scratch, TValueText& out);
+void TypedAmount(const void* native, std::int32_t size, const TFormContext& context,
+                 std::string& scratch, TValueText& out);
+void TypedDayNumber(const void* native, std::int32_t size, const TFormContext& context,
+                    std::string& scratch, TValueText& out);
+void TypedTimeOfDay(const void* native, std::int32_t size, const TFormContext& context,
+                    std::string& scratch, TValueText& out);
+void TypedDateTime(const void* native, std::int32_t size, const TFormContext& context,
+                   std::string& scratch, TValueText& out);
+void TypedBytes(const void* native, std::int32_t size, const TFormContext& context,
+                std::string& scratch, TValueText& out);
+void TypedVarBytes(const void* native, std::int32_t size, const TFormContext& context,
+                   std::string& scratch, TValueText& out);
 // Kinds whose values are no native layout (blobs, unknown kinds): none.
-TValueText TypedNothing(const void* native, std::int32_t size, const TFormContext& context,
-                        std::string& scratch);
+void TypedNothing(const void* native, std::int32_t size, const TFormContext& context,
+                  std::string& scratch, TValueText& out);
 
 // Stored values.
-std::optional<TValueText> TypedStoredText(const TStoredValue& value, const TFormContext& context,
-                                          std::string& scratch);
+bool TypedStoredText(const TStoredValue& value, const TFormContext& context, std::string& scratch,
+                     TValueText& out);
 // A whole number's exact digits; a float's print is the decoding's to round.
-std::optional<TValueText> TypedStoredWhole(const TStoredValue& value, const TFormContext& context,
-                                           std::string& scratch);
-std::optional<TValueText> TypedStoredFloat(const TStoredValue& value, const TFormContext& context,
-                                           std::string& scratch);
-std::optional<TValueText> TypedStoredDay(const TStoredValue& value, const TFormContext& context,
-                                         std::string& scratch);
-std::optional<TValueText> TypedStoredLogical(const TStoredValue& value, const TFormContext& context,
-                                             std::string& scratch);
+bool TypedStoredWhole(const TStoredValue& value, const TFormContext& context, std::string& scratch,
+                      TValueText& out);
+bool TypedStoredFloat(const TStoredValue& value, const TFormContext& context, std::string& scratch,
+                      TValueText& out);
+bool TypedStoredDay(const TStoredValue& value, const TFormContext& context, std::string& scratch,
+                    TValueText& out);
+bool TypedStoredLogical(const TStoredValue& value, const TFormContext& context,
+                        std::string& scratch, TValueText& out);
 
 }  // namespace varkelo

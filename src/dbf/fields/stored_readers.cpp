@@ -2,6 +2,7 @@
 #include "dbf/fields/stored_readers.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "dbf/core/dbf_common.h"
 
@@ -9,18 +10,11 @@ namespace varkelo {
 
 namespace {
 
-// Where the first zero byte is, or the size: eight bytes are looked at a
-// time, since texts are short and a zero among them is rare.
+// Where the first zero byte is, or the size.
 std::size_t FirstZero(std::string_view text) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-  constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
-  std::size_t at = 0;
-  for (; at + 8 <= text.size(); at += 8) {
-    const auto word = LoadRaw<std::uint64_t>(text.data() + at);
-    if (((word - kOnes) & ~word & kHighBits) != 0) break;
-  }
-  while (at < text.size() && text[at] != '\0') ++at;
-  return at;
+  const void* zero = std::memchr(text.data(), 0, text.size());
+  return zero == nullptr ? text.size()
+                         : static_cast<std::size_t>(static_cast<const char*>(zero) - text.data());
 }
 
 // The length without trailing blanks: blank padding is often long, so it is
@@ -31,13 +25,6 @@ std::size_t UnpaddedLength(std::string_view stored) {
   while (end >= 8 && LoadRaw<std::uint64_t>(stored.data() + end - 8) == kEightBlanks) end -= 8;
   while (end > 0 && stored[end - 1] == ' ') --end;
   return end;
-}
-
-bool ReadNumber(std::string_view bytes, bool exact, std::int32_t scale, TStoredValue& value) {
-  const std::optional<TStoredValue> number = StoredNumber(bytes, exact, scale);
-  if (!number) return false;
-  value = *number;
-  return true;
 }
 
 }  // namespace
@@ -58,12 +45,14 @@ bool ReadStoredCharacters(std::string_view bytes, std::int32_t size, std::int32_
 
 bool ReadStoredExactNumber(std::string_view bytes, std::int32_t, std::int32_t precision,
                            TStoredValue& value) {
-  return ReadNumber(bytes, true, precision, value);
+  SetStoredNumber(value, bytes, true, precision);
+  return true;
 }
 
 bool ReadStoredFloatNumber(std::string_view bytes, std::int32_t, std::int32_t precision,
                            TStoredValue& value) {
-  return ReadNumber(bytes, false, precision, value);
+  SetStoredNumber(value, bytes, false, precision);
+  return true;
 }
 
 bool ReadStoredDay(std::string_view bytes, std::int32_t, std::int32_t, TStoredValue& value) {

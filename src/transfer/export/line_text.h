@@ -33,12 +33,24 @@ class TLineText {
   void Advance(const char* end) { FLength = static_cast<std::size_t>(end - FBytes); }
 
   void Put(std::string_view text) {
-    if (FLength + text.size() > kRoom) {
+    const std::size_t count = text.size();
+    if (FLength + count > kRoom) {
       PutLarge(text);
       return;
     }
-    std::memcpy(FBytes + FLength, text.data(), text.size());
-    FLength += text.size();
+    char* to = FBytes + FLength;
+    // Most pieces are short values and keys: copied by two overlapping
+    // words rather than a call.
+    if (count >= 8 && count <= 16) {
+      std::memcpy(to, text.data(), 8);
+      std::memcpy(to + count - 8, text.data() + count - 8, 8);
+    } else if (count >= 4 && count < 8) {
+      std::memcpy(to, text.data(), 4);
+      std::memcpy(to + count - 4, text.data() + count - 4, 4);
+    } else {
+      std::memcpy(to, text.data(), count);
+    }
+    FLength += count;
   }
 
  private:

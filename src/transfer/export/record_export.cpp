@@ -70,11 +70,10 @@ TRecordExport::TRecordExport(TSourceTable& table, TExportFormat format, bool tex
       FWriter(table, textForms ? vfPlain : vfTyped) {
   FAsciiFastPath = FConverter.KeepsAscii();
   for (const auto& field : table.Fields()) {
-    std::string key = FKeys.empty() ? "" : ",";
+    std::string key = FColumns.empty() ? "" : ",";
     AppendName(key, field->FieldName());
     key += ':';
-    FKeys.push_back(std::move(key));
-    FCodePageText.push_back(IsCodePageText(field->DataType()));
+    FColumns.push_back({std::move(key), IsCodePageText(field->DataType())});
   }
 }
 
@@ -123,7 +122,7 @@ void TRecordExport::AppendRecord(std::string& out) {
 
 TValueProblem TRecordExport::Put(std::size_t index, const TValueText& value) {
   if (FFormat == TExportFormat::efJsonl)
-    FLine.Put(FKeys[index]);
+    FLine.Put(FColumns[index].Key);
   else if (index > 0)
     FLine.Put(',');
   // The wizard's text forms are all taken for the table's text.
@@ -140,7 +139,7 @@ void TRecordExport::PutTyped(std::size_t index, const TValueText& value) {
       PutNull();
       return;
     case ckText:
-      if (FCodePageText[index])
+      if (FColumns[index].CodePageText)
         PutTableText(value.Text);
       else
         PutString(value.Text);
@@ -173,6 +172,15 @@ void TRecordExport::PutNull() {
 }
 
 void TRecordExport::PutQuoted(std::string_view plain) {
+  // Written at once where the line has room for it.
+  if (char* at = FLine.Room(plain.size() + 2)) {
+    *at++ = '"';
+    std::memcpy(at, plain.data(), plain.size());
+    at += plain.size();
+    *at++ = '"';
+    FLine.Advance(at);
+    return;
+  }
   FLine.Put('"');
   FLine.Put(plain);
   FLine.Put('"');

@@ -20,7 +20,7 @@ namespace varkelo {
 
 enum class TExportFormat { efJsonl, efCsv };
 
-class TRecordExport : private TValueSyntax {
+class TRecordExport {
  public:
   // Text is decoded from `codePage`. A code page without a converter is
   // refused (EConvertError) only when a text that is not plain ASCII is met.
@@ -32,9 +32,10 @@ class TRecordExport : private TValueSyntax {
   void AppendRecord(std::string& out);
 
  private:
+  friend class TValueWriter;
   // The pieces of a record's line, into FLine: a value, with the key or
   // comma before it.
-  TValueProblem Put(std::size_t index, const TValueText& value) override;
+  TValueProblem Put(std::size_t index, const TValueText& value);
   void PutTyped(std::size_t index, const TValueText& value);
   void PutNull();
   // Plain text as a JSON string, as it is.
@@ -59,10 +60,13 @@ class TRecordExport : private TValueSyntax {
   // ASCII text needs no conversion in this code page.
   bool FAsciiFastPath = true;
   TValueWriter FWriter;
-  // `"NAME":` for JSON lines.
-  std::vector<std::string> FKeys;
-  // The field's text is in the table's code page.
-  std::vector<bool> FCodePageText;
+  struct TColumn {
+    // `"NAME":` for JSON lines.
+    std::string Key;
+    // The field's text is in the table's code page.
+    bool CodePageText;
+  };
+  std::vector<TColumn> FColumns;
   TLineText FLine;
   // A value's text made apart before it goes into the line.
   std::string FPiece;

@@ -6,12 +6,12 @@
 namespace varkelo {
 
 TCopyRowWriter::TCopyRowWriter(TSourceTable& source, bool typed, TTableText& tableText)
-    : FWriter(source, typed ? vfTyped : vfPlain), FSyntax(source, tableText) {}
+    : FWriter(source, typed ? vfTyped : vfPlain), FRule(source, tableText) {}
 
 std::optional<TValueFailure> TCopyRowWriter::AppendRow(std::string& out) {
   const std::size_t start = out.size();
-  FSyntax.Out = &out;
-  if (const std::optional<TValueFailure> failure = FWriter.Write(FSyntax)) {
+  FOut = &out;
+  if (const std::optional<TValueFailure> failure = FWriter.Write(*this)) {
     out.resize(start);
     return failure;
   }
@@ -19,24 +19,24 @@ std::optional<TValueFailure> TCopyRowWriter::AppendRow(std::string& out) {
   return std::nullopt;
 }
 
-void TCopyRowWriter::TCopySyntax::PutNull(std::size_t index) {
-  Separate(index);
-  *Out += kCopyNull;
-}
-
-TValueProblem TCopyRowWriter::TCopySyntax::PutText(std::size_t index, std::string_view utf8) {
-  Separate(index);
-  return AppendCopyField(*Out, utf8) ? vpNone : vpZeroByte;
-}
-
-void TCopyRowWriter::TCopySyntax::PutBare(std::size_t index, std::string_view text) {
-  Separate(index);
-  *Out += text;
-}
-
-void TCopyRowWriter::TCopySyntax::PutBytes(std::size_t index, std::string_view bytes) {
-  Separate(index);
-  AppendCopyBytea(*Out, bytes);
+TValueProblem TCopyRowWriter::Put(std::size_t index, TValueText value) {
+  if (const TValueProblem problem = FRule.Apply(index, value); problem != vpNone) return problem;
+  std::string& out = *FOut;
+  if (index > 0) out += '\t';
+  switch (value.Kind) {
+    case ckNull:
+      out += kCopyNull;
+      return vpNone;
+    case ckText:
+      return AppendCopyField(out, value.Text) ? vpNone : vpZeroByte;
+    case ckBinary:
+      AppendCopyBytea(out, value.Text);
+      return vpNone;
+    default:
+      // Digits, signs, separators and letters: nothing to escape.
+      out += value.Text;
+      return vpNone;
+  }
 }
 
 }  // namespace varkelo

@@ -24,23 +24,13 @@ class TCopyRowWriter {
   std::optional<TValueFailure> AppendRow(std::string& out);
 
  private:
-  class TCopySyntax final : public TRunValueSyntax {
-   public:
-    using TRunValueSyntax::TRunValueSyntax;
-    std::string* Out = nullptr;
-
-   private:
-    void PutNull(std::size_t index) override;
-    TValueProblem PutText(std::size_t index, std::string_view utf8) override;
-    void PutBare(std::size_t index, std::string_view text) override;
-    void PutBytes(std::size_t index, std::string_view bytes) override;
-    void Separate(std::size_t index) {
-      if (index > 0) *Out += '\t';
-    }
-  };
+  friend class TValueWriter;
+  // The COPY syntax of a row's values.
+  TValueProblem Put(std::size_t index, TValueText value);
 
   TValueWriter FWriter;
-  TCopySyntax FSyntax;
+  TRunValueRule FRule;
+  std::string* FOut = nullptr;
 };
 
 }  // namespace varkelo

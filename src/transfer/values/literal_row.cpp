@@ -5,31 +5,28 @@ namespace varkelo {
 
 TLiteralRow::TLiteralRow(const TDataSet& source, TTableText& tableText, TSqlDialect dialect,
                          std::vector<bool> bytesAsText, std::size_t columns)
-    : TRunValueSyntax(source, tableText),
+    : FRule(source, tableText),
       FDialect(dialect),
       FBytesAsText(std::move(bytesAsText)),
       FValues(columns),
       FAbsent(columns, false) {}
 
-void TLiteralRow::PutNull(std::size_t index) {
-  FAbsent[index] = true;
-  FValues[index] = "NULL";
-}
-
-TValueProblem TLiteralRow::PutText(std::size_t index, std::string_view utf8) {
-  PutBare(index, utf8);
+TValueProblem TLiteralRow::Put(std::size_t index, TValueText value) {
+  if (const TValueProblem problem = FRule.Apply(index, value); problem != vpNone) return problem;
+  FAbsent[index] = value.Kind == ckNull;
+  switch (value.Kind) {
+    case ckNull:
+      FValues[index] = "NULL";
+      break;
+    case ckBinary:
+      FValues[index] = FBytesAsText[index] ? QuoteLiteral(FDialect, ByteaText(value.Text))
+                                           : BinaryLiteral(FDialect, value.Text);
+      break;
+    default:
+      FValues[index] = QuoteLiteral(FDialect, value.Text);
+      break;
+  }
   return vpNone;
-}
-
-void TLiteralRow::PutBare(std::size_t index, std::string_view text) {
-  FAbsent[index] = false;
-  FValues[index] = QuoteLiteral(FDialect, text);
-}
-
-void TLiteralRow::PutBytes(std::size_t index, std::string_view bytes) {
-  FAbsent[index] = false;
-  FValues[index] = FBytesAsText[index] ? QuoteLiteral(FDialect, ByteaText(bytes))
-                                       : BinaryLiteral(FDialect, bytes);
 }
 
 }  // namespace varkelo

@@ -15,7 +15,7 @@ std::unique_ptr<TTableText> OpenTableText(const TDataSet& source, int codePage) 
   return std::make_unique<TTableText>(CodePageAvailable(codePage) ? codePage : kUtf8CodePage);
 }
 
-TRunValueSyntax::TRunValueSyntax(const TDataSet& source, TTableText& tableText)
+TRunValueRule::TRunValueRule(const TDataSet& source, TTableText& tableText)
     : FTableText(tableText) {
   for (const auto& field : source.Fields()) {
     const TFieldType type = field->DataType();
@@ -23,38 +23,21 @@ TRunValueSyntax::TRunValueSyntax(const TDataSet& source, TTableText& tableText)
   }
 }
 
-TValueProblem TRunValueSyntax::Put(std::size_t index, const TValueText& value) {
-  switch (value.Kind) {
-    case ckNull:
-      PutNull(index);
-      return vpNone;
-    case ckText:
-      return PutTextValue(index, value.Text);
-    case ckBinary:
-      PutBytes(index, value.Text);
-      return vpNone;
-    default:
-      PutBare(index, value.Text);
-      return vpNone;
-  }
-}
-
-TValueProblem TRunValueSyntax::PutTextValue(std::size_t index, std::string_view text) {
+TValueProblem TRunValueRule::ApplyToText(std::size_t index, TValueText& value) {
   const TFieldRule& rule = FRules[index];
+  const std::string_view text = value.Text;
   if (text.empty() && rule.ZeroWhenEmpty) {
-    PutBare(index, "0");
+    value = {ckNumber, "0"};
     return vpNone;
   }
   if (rule.MayHoldZero && text.find('\0') != std::string_view::npos) return vpZeroByte;
-  if (!rule.CodePageText) {
-    if (!IsValidUtf8(text)) return vpNotRepresentable;
-  } else if (!FTableText.KeepsAscii() || !IsAscii(text)) {
-    // Most text is plain ASCII, which is its own UTF-8.
-    FUtf8.clear();
-    if (!FTableText.AppendUtf8(text, FUtf8)) return vpNotRepresentable;
-    text = FUtf8;
-  }
-  return PutText(index, text);
+  if (!rule.CodePageText) return IsValidUtf8(text) ? vpNone : vpNotRepresentable;
+  // Most text is plain ASCII, which is its own UTF-8.
+  if (FTableText.KeepsAscii() && IsAscii(text)) return vpNone;
+  FUtf8.clear();
+  if (!FTableText.AppendUtf8(text, FUtf8)) return vpNotRepresentable;
+  value.Text = FUtf8;
+  return vpNone;
 }
 
 std::string ValueProblemMessage(TValueProblem problem, const TField& field, std::int64_t record,

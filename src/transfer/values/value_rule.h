@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "data/dataset.h"
@@ -26,23 +25,15 @@ namespace varkelo {
 // met, and UTF-8 stands in.
 std::unique_ptr<TTableText> OpenTableText(const TDataSet& source, int codePage);
 
-// The run's syntaxes: the rule above, then their own spelling.
-class TRunValueSyntax : public TValueSyntax {
+class TRunValueRule {
  public:
-  TRunValueSyntax(const TDataSet& source, TTableText& tableText);
+  TRunValueRule(const TDataSet& source, TTableText& tableText);
 
-  TValueProblem Put(std::size_t index, const TValueText& value) final;
-
- protected:
-  // No value (typed only).
-  virtual void PutNull(std::size_t index) = 0;
-  // UTF-8 text; a zero byte, which only a memo's text may hold and the rule
-  // refuses there, is a problem for the syntax to tell.
-  virtual TValueProblem PutText(std::size_t index, std::string_view utf8) = 0;
-  // Numbers, dates and logicals: digits, signs, separators and letters.
-  virtual void PutBare(std::size_t index, std::string_view text) = 0;
-  // Bytes of a binary kind, which go as the server's binary form.
-  virtual void PutBytes(std::size_t index, std::string_view bytes) = 0;
+  // Makes `value` of field `index` what the run sends: its text in UTF-8
+  // (held here until the next call), "0" for an empty ftInteger text.
+  TValueProblem Apply(std::size_t index, TValueText& value) {
+    return value.Kind == ckText ? ApplyToText(index, value) : vpNone;
+  }
 
  private:
   struct TFieldRule {
@@ -53,7 +44,7 @@ class TRunValueSyntax : public TValueSyntax {
     bool ZeroWhenEmpty;
   };
 
-  TValueProblem PutTextValue(std::size_t index, std::string_view text);
+  TValueProblem ApplyToText(std::size_t index, TValueText& value);
 
   std::vector<TFieldRule> FRules;
   TTableText& FTableText;

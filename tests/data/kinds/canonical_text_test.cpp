@@ -88,19 +88,19 @@ TEST(CanonicalText, ExactDecimalsKeepTheirDigitsAndScale) {
   };
   for (const TDecimalCase& c : cases) {
     SCOPED_TRACE(std::string("[") + c.Stored + "] scale " + std::to_string(c.Scale));
-    const std::optional<TStoredValue> stored = StoredNumber(c.Stored, true, c.Scale);
-    if (!c.Canonical) {
-      EXPECT_FALSE(stored);
-      continue;
-    }
-    ASSERT_TRUE(stored);
+    TStoredValue stored;
+    SetStoredNumber(stored, c.Stored, true, c.Scale);
     const TFormatSettings settings = TFormatSettings::Iso();
     std::string scratch;
-    const std::optional<TValueText> text =
-        FieldKindTraits(ftFloat).Typed.Stored(*stored, {settings}, scratch);
-    ASSERT_TRUE(text);
-    EXPECT_EQ(text->Kind, c.Kind);
-    EXPECT_EQ(text->Text, *c.Canonical);
+    TValueText text;
+    const bool taken = FieldKindTraits(ftFloat).Typed.Stored(stored, {settings}, scratch, text);
+    if (!c.Canonical) {
+      EXPECT_FALSE(taken);
+      continue;
+    }
+    ASSERT_TRUE(taken);
+    EXPECT_EQ(text.Kind, c.Kind);
+    EXPECT_EQ(text.Text, *c.Canonical);
   }
 }
 

@@ -176,14 +176,17 @@ int ForEachStoredValue(const TFormatSettings& settings, const TCheck& check) {
 std::optional<TValueText> StoredForm(const TField& field, TValueForm form,
                                      const TStoredValue& value, const TFormContext& context,
                                      std::string& scratch) {
-  return FieldKindTraits(field.DataType()).Form(form).Stored(value, context, scratch);
+  TValueText text;
+  if (!FieldKindTraits(field.DataType()).Form(form).Stored(value, context, scratch, text))
+    return std::nullopt;
+  return text;
 }
 
 TEST(StoredReaders, TypedFormsAgreeWithTheDecodingOverEveryFieldKind) {
   const TFormatSettings settings = TFormatSettings::Iso();
-  const int checked = ForEachStoredValue(
-      settings, [&settings](const TField& field, const TDbfFieldDef& def,
-                            const TStoredValue& value, std::string_view stored) {
+  const int checked =
+      ForEachStoredValue(settings, [&settings](const TField& field, const TDbfFieldDef& def,
+                                               const TStoredValue& value, std::string_view stored) {
         std::string scratch;
         const auto shortcut = StoredForm(field, vfTyped, value, {settings}, scratch);
         if (!shortcut) return false;
@@ -213,9 +216,9 @@ TEST(StoredReaders, TextFormsAgreeWithTheFields) {
        {TFormatSettings::Iso(), TFormatSettings::Italian(), odd}) {
     const std::optional<TDateForm> shortDate = TDateForm::Of(settings.ShortDateFormat, settings);
     const TFormContext context{settings, shortDate ? &*shortDate : nullptr};
-    const int checked =
-        ForEachStoredValue(settings, [&context](const TField& field, const TDbfFieldDef& def,
-                                                const TStoredValue& value, std::string_view stored) {
+    const int checked = ForEachStoredValue(
+        settings, [&context](const TField& field, const TDbfFieldDef& def,
+                             const TStoredValue& value, std::string_view stored) {
           std::string scratch;
           const auto text = StoredForm(field, vfPlain, value, context, scratch);
           if (!text) return false;
