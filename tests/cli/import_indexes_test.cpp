@@ -70,7 +70,7 @@ TEST(ImportIndexes, ImportCreatesTheIndexesOnceTheRowsAreIn) {
   EXPECT_NE(run.Out.find("tag PARTE skipped: SUBSTR(NOME,1,2)\n"
                          "index cli_ix_CODICE created\n"
                          "index cli_ix_NOME created\n"
-                         "Import terminato.\n"),
+                         "Import finished.\n"),
             std::string::npos)
       << run.Out;
   EXPECT_NE(run.Err.find("warning: unique index cli_ix_NOME not created ("), std::string::npos)
@@ -146,7 +146,7 @@ TEST(ImportIndexes, ImportCreatesTheIndexesOfAStructuralCdxWithAPartialOne) {
                          "index fox_ix_ID created\n"
                          "index fox_ix_NAME created\n"
                          "index fox_ix_POSITIVE created\n"
-                         "Import terminato.\n"),
+                         "Import finished.\n"),
             std::string::npos)
       << run.Out;
   // The deleted record shared ID 1: among the copied rows the key is unique.

@@ -3,10 +3,13 @@
 
 #include <QTimer>
 
+#include "transfer/messages/message_catalogue.h"
+#include "transfer/values/transfer_error.h"
+
 namespace varkelo {
 
 QString ExceptionMessage(const std::exception& error) {
-  return QString::fromUtf8(error.what());
+  return QString::fromUtf8(ItalianMessages().Render(MessageOf(error)));
 }
 
 void ReportLater(QObject* context, TDialogService& dialogs, const std::exception& error) {

@@ -23,6 +23,7 @@
 #include "dbf/dbf_table.h"
 #include "sql/server_family.h"
 #include "sql/sql_connection.h"
+#include "transfer/messages/message.h"
 
 namespace varkelo {
 
@@ -78,7 +79,6 @@ void MakeUniqueIndex(TServerIndex& index, std::string_view table);
 // data does not allow (duplicate keys) is created as a plain index instead;
 // the returned warnings say which, with the server's message. Any other
 // failure raises.
-std::vector<std::string> CreateServerIndexes(TSqlConnection& connection,
-                                             const TServerIndexPlan& plan);
+std::vector<TMessage> CreateServerIndexes(TSqlConnection& connection, const TServerIndexPlan& plan);
 
 }  // namespace varkelo
