@@ -17,7 +17,7 @@
 #include "cli/commands.h"
 #include "cli/interrupt_handler.h"
 #include "cli/progress_bar.h"
-#include "sql/server_family.h"
+#include "sql/families/server_family.h"
 #include "transfer/import_session.h"
 #include "transfer/run_summary.h"
 

@@ -22,7 +22,7 @@
 #include "cli/interrupt_handler.h"
 #include "cli/migration_progress_view.h"
 #include "cli/migration_report_text.h"
-#include "sql/server_family.h"
+#include "sql/families/family_registry.h"
 #include "transfer/import_session.h"
 #include "transfer/migration/migration.h"
 #include "transfer/migration/migration_script.h"

@@ -10,7 +10,7 @@
 
 #include "base/exceptions.h"
 #include "cli/commands.h"
-#include "sql/server_family.h"
+#include "sql/families/family_registry.h"
 #include "transfer/import_session.h"
 
 namespace varkelo::cli {

@@ -8,7 +8,7 @@
 // sets the connection's date order from the source's format settings, so
 // dates in the user's short date form are read in that order. The create step
 // is skipped when the table exists already. The statements come from the
-// server family table (sql/server_family.h, sql/server_statements.h).
+// server family (sql/families/server_family.h).
 //
 // Modes:
 // - Exact: one INSERT per record, each committed by itself.
