@@ -131,7 +131,7 @@ void AddMigrateCommand(CLI::App& app) {
       ->check(CLI::PositiveNumber);
   command
       ->add_option("--mode", arguments->Mode,
-                   "copy (default): PostgreSQL COPY, each table all or nothing; batch: "
+                   "copy (default): one bulk load per table, each all or nothing; batch: "
                    "transactions of 1000 records; exact: one committed statement per record")
       ->check(CLI::IsMember({"exact", "batch", "copy"}));
   command->add_flag("--plain", arguments->Plain,

@@ -64,7 +64,7 @@ void AddScriptCommand(CLI::App& app) {
   script->add_option("--table", arguments->Table, "Destination table name, as typed")->required();
   script->add_option("--dbtype", arguments->ServerKind, ServerKindHelp())->required();
   script->add_flag("--typed", arguments->Typed,
-                   "Columns of each field's own type (numbers, dates, booleans, bytea) instead "
+                   "Columns of each field's own type (numbers, dates, booleans, bytes) instead "
                    "of the wizard's text columns");
   script->add_flag("--indexes", arguments->Indexes,
                    "Also print the indexes import --indexes creates for the index tags");

@@ -41,9 +41,9 @@ std::string DigitsColumnType(const TServerFamily& family, const TDecimalDigits& 
     return std::string(types.Kinds[ftLargeint].Typed);
   const std::int32_t precision = std::clamp(digits.Width, 1, types.WidestExactDecimal);
   const std::int32_t scale = std::clamp(digits.Scale, 0, precision);
-  return ReplaceMark(types.ExactDecimal, scale > 0
-                                             ? std::to_string(precision) + "," + std::to_string(scale)
-                                             : std::to_string(precision));
+  return ReplaceMark(types.ExactDecimal,
+                     scale > 0 ? std::to_string(precision) + "," + std::to_string(scale)
+                               : std::to_string(precision));
 }
 
 bool ColumnHoldsNumbers(const TServerFamily& family, TFieldType kind, TColumnTyping typing) {

@@ -59,8 +59,7 @@ class TMigrationForms {
   // The longest name of a constraint or index the server keeps whole.
   virtual std::size_t LongestName() const = 0;
   // A whole number: how many constraints and indexes of the table have that name.
-  virtual std::string ObjectCountStatement(std::string_view table,
-                                           std::string_view name) const = 0;
+  virtual std::string ObjectCountStatement(std::string_view table, std::string_view name) const = 0;
   // The expression of a default that is the moment of the insert.
   virtual std::string_view CurrentTimestamp() const = 0;
   // The column's default value made `value` (a literal or CurrentTimestamp).

@@ -18,7 +18,22 @@ namespace {
 constexpr std::string_view kKindNames[] = {"postgresql", "postgresql-7", "postgresql-8"};
 
 // Its reserved keywords and those that may only name a function or a type.
-constexpr std::string_view kReservedWords[] = {"all", "analyse", "analyze", "and", "any", "array", "as", "asc", "asymmetric", "authorization", "binary", "both", "case", "cast", "check", "collate", "collation", "column", "concurrently", "constraint", "create", "cross", "current_catalog", "current_date", "current_role", "current_schema", "current_time", "current_timestamp", "current_user", "default", "deferrable", "desc", "distinct", "do", "else", "end", "except", "false", "fetch", "for", "foreign", "freeze", "from", "full", "grant", "group", "having", "ilike", "in", "initially", "inner", "intersect", "into", "is", "isnull", "join", "lateral", "leading", "left", "like", "limit", "localtime", "localtimestamp", "natural", "not", "notnull", "null", "offset", "on", "only", "or", "order", "outer", "overlaps", "placing", "primary", "references", "returning", "right", "select", "session_user", "similar", "some", "symmetric", "system_user", "table", "tablesample", "then", "to", "trailing", "true", "union", "unique", "user", "using", "variadic", "verbose", "when", "where", "window", "with"};
+// clang-format off
+constexpr std::string_view kReservedWords[] = {
+    "all", "analyse", "analyze", "and", "any", "array", "as", "asc", "asymmetric", "authorization",
+    "binary", "both", "case", "cast", "check", "collate", "collation", "column", "concurrently",
+    "constraint", "create", "cross", "current_catalog", "current_date", "current_role",
+    "current_schema", "current_time", "current_timestamp", "current_user", "default", "deferrable",
+    "desc", "distinct", "do", "else", "end", "except", "false", "fetch", "for", "foreign",
+    "freeze", "from", "full", "grant", "group", "having", "ilike", "in", "initially", "inner",
+    "intersect", "into", "is", "isnull", "join", "lateral", "leading", "left", "like", "limit",
+    "localtime", "localtimestamp", "natural", "not", "notnull", "null", "offset", "on", "only",
+    "or", "order", "outer", "overlaps", "placing", "primary", "references", "returning", "right",
+    "select", "session_user", "similar", "some", "symmetric", "system_user", "table",
+    "tablesample", "then", "to", "trailing", "true", "union", "unique", "user", "using",
+    "variadic", "verbose", "when", "where", "window", "with",
+};
+// clang-format on
 
 constexpr TNameQuoting kNameQuoting = {
     .Open = '"', .Close = '"', .InLowerCase = true, .ReservedWords = kReservedWords};
@@ -71,7 +86,7 @@ constexpr TKindColumns kKindColumns[] = {
 };
 // clang-format on
 
-constexpr std::string_view kNumberTypes[] = {kSmallint, kInt,   kInteger, kBigint,
+constexpr std::string_view kNumberTypes[] = {kSmallint,        kInt,    kInteger, kBigint,
                                              kDoublePrecision, kNumeric};
 
 constexpr TColumnTypes kColumnTypes = {
@@ -200,9 +215,7 @@ class TPostgreSqlMigration final : public TMigrationForms {
   }
 
   std::span<const TColumnText> ColumnTexts() const override { return kColumnTexts; }
-  std::span<const std::string_view> ReadBackSettings() const override {
-    return kReadBackSettings;
-  }
+  std::span<const std::string_view> ReadBackSettings() const override { return kReadBackSettings; }
   std::string ReadBackStatement(std::string_view table,
                                 std::span<const std::string> texts) const override {
     return "copy (select " + ColumnList(texts) + " from " + std::string(table) + " order by " +

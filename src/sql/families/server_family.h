@@ -142,7 +142,8 @@ class TServerFamily {
   // differs from what the run would send, 0 when none does; compared by the
   // server, which reads each literal as it reads the INSERT's.
   virtual std::string FirstDifferingColumnStatement(
-      std::string_view table, std::int64_t key, const std::vector<TStoredColumn>& columns) const = 0;
+      std::string_view table, std::int64_t key,
+      const std::vector<TStoredColumn>& columns) const = 0;
   // The key's sequence set to go on after `last` (at 1 when it is 0); none
   // where the server numbers the key by itself.
   virtual std::optional<std::string> KeySequenceStatement(std::string_view table,

@@ -72,8 +72,7 @@ std::string StandardOrphanCountStatement(const TForeignKey& key) {
     matching += "p." + key.ParentColumns[i] + " = c." + key.ChildColumns[i];
   }
   return "select count(*) from " + std::string(key.Child) + " c where " + present +
-         " and not exists (select 1 from " + std::string(key.Parent) + " p where " + matching +
-         ")";
+         " and not exists (select 1 from " + std::string(key.Parent) + " p where " + matching + ")";
 }
 
 }  // namespace varkelo

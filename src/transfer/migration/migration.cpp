@@ -100,8 +100,7 @@ class TMigrationRun {
         if (!records.empty()) {
           report.Outcome = toVerifiedBefore;
           report.Records = WholeNumber(records);
-          report.Rows =
-              WholeNumber(FControl.SelectValue(FFamily.CountStatement(table.QuotedName)));
+          report.Rows = WholeNumber(FControl.SelectValue(FFamily.CountStatement(table.QuotedName)));
           continue;
         }
       }

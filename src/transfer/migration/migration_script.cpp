@@ -75,7 +75,8 @@ std::vector<std::string> MigrationScript(const TMigrationPlan& plan,
         lines.push_back(Comment("not a foreign key: " + relation.Problem));
         continue;
       }
-      lines.push_back(plan.Family->Migration()->AddForeignKeyStatement(ForeignKeyOf(plan, relation)));
+      lines.push_back(
+          plan.Family->Migration()->AddForeignKeyStatement(ForeignKeyOf(plan, relation)));
     }
   }
   for (const TPlannedTable& table : plan.Tables) {

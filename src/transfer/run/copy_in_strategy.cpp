@@ -27,8 +27,7 @@ class TCopyInStrategy final : public TCopyRowStrategy {
     std::vector<TLoadColumn> columns;
     if (numberRows) columns.push_back({std::string(kKeyColumn)});
     columns.insert(columns.end(), fieldColumns.begin(), fieldColumns.end());
-    const std::string statement =
-        FTarget.Family.BulkLoad()->LoadStatement(table, columns, freeze);
+    const std::string statement = FTarget.Family.BulkLoad()->LoadStatement(table, columns, freeze);
     FTarget.Tell(skCopy, statement);
     FCopy = FTarget.Connection.BeginCopy(statement);
     FRows.reserve(kSendChunk + kSendChunk / 4);
@@ -79,8 +78,7 @@ std::unique_ptr<TCopyRowStrategy> MakeCopyInStrategy(const TRunTarget& target,
                                                      const std::vector<TLoadColumn>& columns,
                                                      bool numberRows, bool freeze,
                                                      std::size_t reportEvery) {
-  return std::make_unique<TCopyInStrategy>(target, table, columns, numberRows, freeze,
-                                           reportEvery);
+  return std::make_unique<TCopyInStrategy>(target, table, columns, numberRows, freeze, reportEvery);
 }
 
 }  // namespace varkelo

@@ -194,8 +194,8 @@ void TCopyRunner::Copy() {
     CopyRecords(*MakeExactStrategy(target, FOptions.TableName, FFieldNames));
   } else if (FConnection.SupportsCopy() && !FFieldNames.empty()) {
     // A row of no fields is no COPY row: such a table takes INSERTs.
-    CopyRecords(*MakeCopyBatchStrategy(target, FOptions.TableName, LoadColumns(),
-                                       FOptions.BatchSize));
+    CopyRecords(
+        *MakeCopyBatchStrategy(target, FOptions.TableName, LoadColumns(), FOptions.BatchSize));
   } else {
     CopyRecords(
         *MakeLiteralBatchStrategy(target, FOptions.TableName, FFieldNames, FOptions.BatchSize));
@@ -484,11 +484,10 @@ void CheckCopyRun(const TDataSet& source, int sourceCodePage, const TSqlConnecti
     throw ETransferError(
         "Riprendere un import e svuotare la tabella prima di copiare si escludono.");
   if (options.Mode == cmCopy && !connection.SupportsCopy())
-    throw ETransferError("La modalità copy è disponibile solo per " +
-                         FamilyNamesWhere([](const TServerFamily& family) {
-                           return family.BulkLoad() != nullptr;
-                         }) +
-                         ".");
+    throw ETransferError(
+        "La modalità copy è disponibile solo per " +
+        FamilyNamesWhere([](const TServerFamily& family) { return family.BulkLoad() != nullptr; }) +
+        ".");
   if (options.IncludeDeleted && dynamic_cast<const TDbfTable*>(&source) == nullptr)
     throw ETransferError("Solo le tabelle DBF hanno record cancellati da copiare.");
   CheckFieldNames(RunFields(source, sourceCodePage, options));

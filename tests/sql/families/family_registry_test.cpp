@@ -47,8 +47,7 @@ TEST(FamilyRegistry, EveryKindNamePicksItsOwnFamily) {
 }
 
 TEST(FamilyRegistry, NamesTheFamiliesThatCanDoSomething) {
-  EXPECT_EQ(FamilyNamesWhere([](const TServerFamily&) { return true; }),
-            "PostgreSQL, SQL Server");
+  EXPECT_EQ(FamilyNamesWhere([](const TServerFamily&) { return true; }), "PostgreSQL, SQL Server");
   EXPECT_EQ(FamilyNamesWhere([](const TServerFamily& f) { return f.BulkLoad() != nullptr; }),
             "PostgreSQL");
   EXPECT_EQ(FamilyNamesWhere([](const TServerFamily&) { return false; }), "");
