@@ -39,8 +39,10 @@ class TBulkLoadForms {
   // (pkAfterLoad): memory to sort the keys in, for this transaction only
   // (none where the server sizes it by itself),
   virtual std::optional<std::string> SortMemoryStatement(std::int64_t kibibytes) const = 0;
-  // and the key column made the primary key.
-  virtual std::string AddPrimaryKeyStatement(std::string_view table) const = 0;
+  // and the key column made the primary key; none where the key column must
+  // be the key from the table's creation on (its rows then get their keys as
+  // they come).
+  virtual std::optional<std::string> AddPrimaryKeyStatement(std::string_view table) const = 0;
 };
 
 }  // namespace varkelo

@@ -175,7 +175,7 @@ class TPostgreSqlCopy final : public TBulkLoadForms {
   std::optional<std::string> SortMemoryStatement(std::int64_t kibibytes) const override {
     return "set local maintenance_work_mem = '" + std::to_string(kibibytes) + "kB'";
   }
-  std::string AddPrimaryKeyStatement(std::string_view table) const override {
+  std::optional<std::string> AddPrimaryKeyStatement(std::string_view table) const override {
     return "alter table " + std::string(table) + " add primary key (" + std::string(kKeyColumn) +
            ")";
   }

@@ -123,8 +123,9 @@ class TCopyRunner {
   std::int64_t FTotal = 0;
   // Records read in this run so far, the current one included: k.
   std::int64_t FRecordsRead = 0;
-  // The created table's primary key is still to be added (copy mode).
-  bool FKeyDeferred = false;
+  // The statement that adds the created table's primary key after the load
+  // (copy mode).
+  std::optional<std::string> FDeferredKey;
   TCopyRunResult& FResult;
   // Records read in this run and not yet committed, oldest first; in the
   // copy mode only the first and the last.
@@ -299,14 +300,14 @@ void TCopyRunner::PrepareTable(bool bulkLoad) {
     if (FConnection.TableExists(FOptions.TableName)) {
       FResult.TableExisted = true;
     } else {
-      // A bulk load creates the table without its primary key, which is
-      // added after the load: building an index at once is far cheaper than
-      // row by row.
-      FKeyDeferred = bulkLoad;
-      const auto script =
-          BuildDestinationScript(FConnection.Protocol(), FOptions.TableName, FFieldList,
-                                 FSource.FormatSettings(), FOptions.Typed ? ctTyped : ctPlain,
-                                 bulkLoad ? pkAfterLoad : pkWithTable, FDeletionSource != nullptr);
+      // A bulk load creates the table without its primary key, where the
+      // family can add it after the load: building an index at once is far
+      // cheaper than row by row.
+      if (bulkLoad) FDeferredKey = FFamily->BulkLoad()->AddPrimaryKeyStatement(FOptions.TableName);
+      const auto script = BuildDestinationScript(
+          FConnection.Protocol(), FOptions.TableName, FFieldList, FSource.FormatSettings(),
+          FOptions.Typed ? ctTyped : ctPlain, FDeferredKey ? pkAfterLoad : pkWithTable,
+          FDeletionSource != nullptr);
       const std::string text = StatementText(*script);
       Target().Tell(skScript, text);
       FConnection.Execute(text);
@@ -333,8 +334,8 @@ void TCopyRunner::RunInOneTransaction() {
       if (emptied) FConnection.Execute(FFamily->BulkLoad()->TruncateStatement(FOptions.TableName));
       const TRunTarget target = Target();
       const auto strategy =
-          MakeCopyInStrategy(target, FOptions.TableName, LoadColumns(), FKeyDeferred,
-                             FKeyDeferred || emptied, FOptions.BatchSize);
+          MakeCopyInStrategy(target, FOptions.TableName, LoadColumns(), FDeferredKey.has_value(),
+                             FDeferredKey.has_value() || emptied, FOptions.BatchSize);
       CopyRecords(*strategy);
     }
     if (FResult.Stopped) {
@@ -345,14 +346,13 @@ void TCopyRunner::RunInOneTransaction() {
       NoteEnd();
       return;
     }
-    if (FKeyDeferred) {
+    if (FDeferredKey) {
       // Room to sort every key in memory, for this transaction only.
-      const TBulkLoadForms& bulk = *FFamily->BulkLoad();
       const std::int64_t sortKiB = std::clamp<std::int64_t>(
           FResult.Records * kSortBytesPerKey / 1024, kMinSortKiB, kMaxSortKiB);
-      if (const auto sortMemory = bulk.SortMemoryStatement(sortKiB))
+      if (const auto sortMemory = FFamily->BulkLoad()->SortMemoryStatement(sortKiB))
         FConnection.Execute(*sortMemory);
-      FConnection.Execute(bulk.AddPrimaryKeyStatement(FOptions.TableName));
+      FConnection.Execute(*FDeferredKey);
       // The keys went in as 1..n in record order, as the sequence would have
       // given them to a new table; the sequence goes on after them.
       if (const auto sequence = FFamily->KeySequenceStatement(FOptions.TableName, FResult.Records))

@@ -21,10 +21,11 @@
 //   that statement's own.
 // - Copy (families with a bulk load only): the same values through one load,
 //   and the whole run (creation, emptying, records) in one transaction: all
-//   or nothing. A table the run creates gets its keys 1..n in record order
-//   and its primary key after the load (the script's pkAfterLoad form), the
-//   way a bulk load is done fastest; the table and its sequence end as the
-//   other modes leave them.
+//   or nothing. Where the family can add the primary key after the load, a
+//   table the run creates gets its keys 1..n in record order and its primary
+//   key after the load (the script's pkAfterLoad form), the way a bulk load
+//   is done fastest; the table and its sequence end as the other modes leave
+//   them.
 //
 // One record loop serves every mode; what a mode does with each record is its
 // strategy (record_strategy.h). Records go to COPY as rows written straight
