@@ -1,0 +1,198 @@
+// Opening and closing a TDbfTable: the table file and its indexes, field
+// definitions with unique names, and how its code page is translated.
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+#include <unordered_set>
+
+#include "base/ascii_case.h"
+#include "base/same_text.h"
+#include "dbf/core/dbf_globals.h"
+#include "dbf/dbf_table.h"
+
+namespace varkelo {
+
+namespace {
+
+// Numbers kept as decimal text: exact digits (N) or those of a float (F).
+std::optional<TDecimalDigits> DecimalDigitsOf(const TDbfFieldDef& def) {
+  const TStoredForm form = def.Traits() != nullptr ? def.Traits()->StoredForm : sfNone;
+  if (form != sfExactDecimal && form != sfDecimal) return std::nullopt;
+  return TDecimalDigits{def.ReadWidth(), def.Precision(), form == sfExactDecimal};
+}
+
+}  // namespace
+
+TPagedFileMode TDbfTable::FileMode() const {
+  if (FReadOnly) return pfReadOnly;
+  return FExclusive ? pfExclusiveOpen : pfReadWriteOpen;
+}
+
+void TDbfTable::InternalOpen() {
+  FDbfFile.reset();
+  FDbfFile = std::make_unique<TDbfFile>();
+  FDbfFile->SetFileName(FullFileName());
+  FDbfFile->SetMode(FileMode());
+  FDbfFile->SetDateTimeHandling(FDateTimeHandling);
+  if (OnIndexMissing) FDbfFile->SetOnIndexMissing(OnIndexMissing);
+  if (OnLocaleError) FDbfFile->SetOnLocaleError(OnLocaleError);
+  if (OnIndexDamaged) FDbfFile->SetOnIndexDamaged(OnIndexDamaged);
+  FDbfFile->SetReadAhead(FReadAhead);
+  FDbfFile->Open();
+  // Memos are read as their records are, mostly front to back.
+  if (TMemoFile* memo = FDbfFile->MemoFile()) memo->SetReadAhead(FReadAhead);
+
+  if (const int level = TableLevelOf(FDbfFile->DbfVersion()); level != 0) FTableLevel = level;
+  FLanguageId = FDbfFile->FileLangId();
+  FRecordSize = FDbfFile->RecordSize();
+  GetFieldDefsFromDbfFieldDefs(*FDbfFile);
+  AddTagIndexDefs();
+  FBlobStreams.assign(static_cast<std::size_t>(FieldDefs().Count()), nullptr);
+  DetermineTranslationMode();
+  OpenIndexDefs();
+  if (!Filter().empty()) {
+    try {
+      FParser = CompileFilter(Filter());
+    } catch (const EParserException&) {
+      TDataSet::SetFilterText("");
+    } catch (const EDbfError&) {
+      TDataSet::SetFilterText("");
+    }
+  }
+
+  SetIndexName(FIndexName);
+  FCursor = std::make_unique<TDbfCursor>(*FDbfFile);
+  FCursor->SetPhysicalRecNo(1);
+}
+
+void TDbfTable::OpenIndexDefs() {
+  for (const TDbfIndexDef& def : FIndexDefs)
+    if (!def.Temporary && std::filesystem::path(def.IndexFile).has_extension())
+      FDbfFile->OpenIndex(FAbsolutePath + def.IndexFile);
+}
+
+void TDbfTable::AddTagIndexDefs() {
+  for (const auto& [name, index] : FDbfFile->IndexNames()) {
+    // A lambda may not capture a structured binding under clang 14 (the fuzz build).
+    const std::string& tagName = name;
+    const bool listed =
+        std::any_of(FIndexDefs.begin(), FIndexDefs.end(),
+                    [&](const TDbfIndexDef& def) { return SameText(def.IndexFile, tagName); });
+    if (listed) continue;
+    index->GetIndexInfo(tagName, FIndexDefs.emplace_back());
+  }
+}
+
+void TDbfTable::RemoveTemporaryIndexDefs() {
+  std::erase_if(FIndexDefs, [](const TDbfIndexDef& def) {
+    return def.Temporary && !std::filesystem::path(def.IndexFile).has_extension();
+  });
+}
+
+void TDbfTable::SetIndexName(std::string_view name) {
+  std::string wanted(name);
+  while (!wanted.empty() && wanted.front() == ' ') wanted.erase(0, 1);
+  while (!wanted.empty() && wanted.back() == ' ') wanted.pop_back();
+  if (!FDbfFile) {
+    FIndexName = wanted;
+    return;
+  }
+  const std::string lookup = std::filesystem::path(wanted).has_extension()
+                                 ? FAbsolutePath + std::filesystem::path(wanted).filename().string()
+                                 : wanted;
+  if (wanted.empty() || FDbfFile->GetIndexByName(lookup) == nullptr) {
+    FIndexName.clear();
+    return;
+  }
+  throw EDbfError("Walking a table in index order is not available: \"" + wanted + "\".");
+}
+
+void TDbfTable::InternalClose() {
+  RemoveTemporaryIndexDefs();
+  for (const std::shared_ptr<TDbfBlobStream>& stream : FBlobStreams)
+    if (stream) stream->Detach();
+  FBlobStreams.clear();
+  FEditingRecNo = -1;
+  FFilterBuffer = nullptr;
+  FParser.reset();
+  FCursor.reset();
+  FDbfFile.reset();
+  FLanguageId = 0;
+  FRecordSize = 0;
+}
+
+void TDbfTable::InternalInitFieldDefs() {
+  if (FDbfFile) {
+    GetFieldDefsFromDbfFieldDefs(*FDbfFile);
+    return;
+  }
+  TDbfFile file;
+  file.SetFileName(FullFileName());
+  file.SetMode(pfReadOnly);
+  file.SetDateTimeHandling(FDateTimeHandling);
+  file.Open();
+  GetFieldDefsFromDbfFieldDefs(file);
+}
+
+void TDbfTable::GetFieldDefsFromDbfFieldDefs(TDbfFile& file) {
+  FieldDefs().Clear();
+  FNativeIndex.clear();
+  // Names taken so far, letter case folded; system fields leave theirs free.
+  std::unordered_set<std::string> taken;
+  TDbfFieldDefs& natives = file.FieldDefs();
+  for (int i = 0; i < natives.Count(); ++i) {
+    TDbfFieldDef& native = natives[i];
+    const std::string read = native.FieldName();
+    std::string name = read;
+    for (int suffix = 2; taken.contains(AsciiUpperCase(name)); ++suffix)
+      name = read + std::to_string(suffix);
+    native.SetFieldName(name);
+    if (native.IsSystemField()) continue;
+    taken.insert(AsciiUpperCase(name));
+    const TFieldType kind = native.FieldType();
+    const bool sized = kind == ftString || kind == ftBytes || kind == ftVarBytes;
+    TFieldDef& def = FieldDefs().Add(name, kind, sized ? native.Size() : 0, false);
+    def.SetPrecision(native.Precision());
+    def.SetDigits(DecimalDigitsOf(native));
+    FNativeIndex.push_back(i);
+  }
+}
+
+void TDbfTable::DetermineTranslationMode() {
+  const TDbfGlobals& globals = DbfGlobals();
+  FCodePage = FDbfFile->UseCodePage();
+  bool asked = false;
+  for (;;) {
+    if (FCodePage == globals.AnsiCodePage()) {
+      FTranslationMode = tmNoneNeeded;
+    } else if (FCodePage == globals.OemCodePage()) {
+      FTranslationMode = tmSimple;
+    } else if (globals.CodePageInstalled(FCodePage)) {
+      FTranslationMode = tmAdvanced;
+    } else {
+      FTranslationMode = tmNoneAvailable;
+      TDbfLanguageAction action = laReadOnly;
+      // The handler decides once; a default code page that is no better stays unavailable.
+      if (OnLanguageWarning && !asked) OnLanguageWarning(*this, action);
+      asked = true;
+      switch (action) {
+        case laReadOnly:
+          break;
+        case laForceOEM:
+          FCodePage = globals.OemCodePage();
+          FTranslationMode = tmSimple;
+          break;
+        case laForceANSI:
+          FCodePage = globals.AnsiCodePage();
+          FTranslationMode = tmNoneNeeded;
+          break;
+        case laDefault:
+          FCodePage = globals.DefaultOpenCodePage();
+          continue;
+      }
+    }
+    return;
+  }
+}
+
+}  // namespace varkelo
