@@ -39,4 +39,13 @@ std::string CatalogColumnName(const TServerFamily& family, std::string_view name
   return family.NameQuoting().InLowerCase ? AsciiLowerCase(name) : std::string(name);
 }
 
+std::string ColumnList(std::span<const std::string> columns) {
+  std::string list;
+  for (const std::string& column : columns) {
+    if (!list.empty()) list += ", ";
+    list += column;
+  }
+  return list;
+}
+
 }  // namespace varkelo

@@ -1,7 +1,8 @@
 // Column names as a family's statements take them, and as its catalogue
-// keeps them, from the family's quoting (TNameQuoting).
+// keeps them, from the family's quoting (TNameQuoting); and lists of them.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -20,5 +21,8 @@ std::string ColumnName(const TServerFamily& family, std::string_view name);
 // A column's name as the server's catalogue keeps it: in lower case where
 // the family quotes names so, else unchanged.
 std::string CatalogColumnName(const TServerFamily& family, std::string_view name);
+
+// Names or expressions joined by ", ", as a statement lists them.
+std::string ColumnList(std::span<const std::string> columns);
 
 }  // namespace varkelo

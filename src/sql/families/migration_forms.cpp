@@ -1,5 +1,8 @@
-// Reading a column back in the form it was sent.
+// The standard forms of a migration's keys, and reading a column back in the
+// form it was sent.
 #include "sql/families/migration_forms.h"
+
+#include "sql/families/column_naming.h"
 
 namespace varkelo {
 
@@ -21,6 +24,38 @@ bool DeclaresType(std::string_view type, std::string_view declared) {
 }
 
 }  // namespace
+
+std::string TMigrationForms::AddPrimaryKeyStatement(std::string_view table, std::string_view name,
+                                                    std::string_view columns) const {
+  return "alter table " + std::string(table) + " add constraint " + std::string(name) +
+         " primary key (" + std::string(columns) + ")";
+}
+
+std::string TMigrationForms::AddForeignKeyStatement(const TForeignKey& key) const {
+  return "alter table " + std::string(key.Child) + " add constraint " + std::string(key.Name) +
+         " foreign key (" + ColumnList(key.ChildColumns) + ") references " +
+         std::string(key.Parent) + " (" + ColumnList(key.ParentColumns) + ")";
+}
+
+std::string TMigrationForms::DropConstraintStatement(std::string_view table,
+                                                     std::string_view name) const {
+  return "alter table " + std::string(table) + " drop constraint " + std::string(name);
+}
+
+std::string TMigrationForms::OrphanCountStatement(const TForeignKey& key) const {
+  std::string present;
+  std::string matching;
+  for (std::size_t i = 0; i < key.ChildColumns.size() && i < key.ParentColumns.size(); ++i) {
+    if (i > 0) {
+      present += " and ";
+      matching += " and ";
+    }
+    present += "c." + key.ChildColumns[i] + " is not null";
+    matching += "p." + key.ParentColumns[i] + " = c." + key.ChildColumns[i];
+  }
+  return "select count(*) from " + std::string(key.Child) + " c where " + present +
+         " and not exists (select 1 from " + std::string(key.Parent) + " p where " + matching + ")";
+}
 
 std::optional<TColumnReading> ColumnReading(const TServerFamily& family,
                                             std::string_view columnType, std::string_view column) {

@@ -66,17 +66,16 @@ class TMigrationForms {
   virtual std::string ColumnDefaultStatement(std::string_view table, std::string_view column,
                                              std::string_view value) const = 0;
 
-  // --- Keys, added once the rows are in.
+  // --- Keys, added once the rows are in (standard by default).
   // The columns (quoted, joined by ", ") made the table's primary key, under
   // the constraint name given.
   virtual std::string AddPrimaryKeyStatement(std::string_view table, std::string_view name,
-                                             std::string_view columns) const = 0;
-  virtual std::string AddForeignKeyStatement(const TForeignKey& key) const = 0;
-  virtual std::string DropConstraintStatement(std::string_view table,
-                                              std::string_view name) const = 0;
+                                             std::string_view columns) const;
+  virtual std::string AddForeignKeyStatement(const TForeignKey& key) const;
+  virtual std::string DropConstraintStatement(std::string_view table, std::string_view name) const;
   // The child's rows with a value in every key column and no parent row with
   // the same values: the rows the foreign key would refuse.
-  virtual std::string OrphanCountStatement(const TForeignKey& key) const = 0;
+  virtual std::string OrphanCountStatement(const TForeignKey& key) const;
 
   // --- The verification.
   virtual std::span<const TColumnText> ColumnTexts() const = 0;

@@ -2,11 +2,12 @@
 // types, quoting, reserved words and statements. It has no bulk load (the
 // batch mode sends INSERTs) and takes no migration: no form of the server's
 // gives back a double in its shortest digits, which the verification compares.
+// Counting, emptying, the resume check and plain indexes take the standard
+// forms.
 #include "base/ascii_case.h"
 #include "sql/core/sql_literal.h"
 #include "sql/drivers/mssql_driver.h"
 #include "sql/families/server_family.h"
-#include "sql/families/standard_statements.h"
 
 namespace varkelo {
 
@@ -131,20 +132,6 @@ class TMsSqlFamily final : public TServerFamily {
   const TColumnTypes& ColumnTypes() const override { return kColumnTypes; }
   const TTableFrame& TableFrame() const override { return kTableFrame; }
 
-  std::string CountStatement(std::string_view table) const override {
-    return StandardCountStatement(table);
-  }
-  std::string DeleteAllStatement(std::string_view table) const override {
-    return StandardDeleteAllStatement(table);
-  }
-  std::string LastKeyStatement(std::string_view table) const override {
-    return StandardLastKeyStatement(table);
-  }
-  std::string FirstDifferingColumnStatement(
-      std::string_view table, std::int64_t key,
-      const std::vector<TStoredColumn>& columns) const override {
-    return StandardFirstDifferingColumnStatement(table, key, columns);
-  }
   // The identity column numbers the rows by itself.
   std::optional<std::string> KeySequenceStatement(std::string_view, std::int64_t) const override {
     return std::nullopt;
@@ -154,10 +141,6 @@ class TMsSqlFamily final : public TServerFamily {
     return std::nullopt;
   }
 
-  std::string CreateIndexStatement(std::string_view name, std::string_view table,
-                                   std::string_view keys, bool unique) const override {
-    return StandardCreateIndexStatement(name, table, keys, unique);
-  }
   // The server compares without regard to case under its usual collations.
   std::string UpperCaseKey(std::string_view column) const override { return std::string(column); }
   // A filtered index.

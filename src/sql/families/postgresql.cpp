@@ -1,15 +1,15 @@
 // The PostgreSQL family, through libpq: its kind names, column types,
 // quoting, reserved words and statements, its COPY bulk load and its forms
-// of a migration.
-#include <array>
+// of a migration. Counting, emptying, the resume check, plain indexes and a
+// migration's keys take the standard forms.
 #include <limits>
 
 #include "sql/core/sql_literal.h"
 #include "sql/drivers/pg_driver.h"
 #include "sql/families/bulk_load_forms.h"
+#include "sql/families/column_naming.h"
 #include "sql/families/migration_forms.h"
 #include "sql/families/server_family.h"
-#include "sql/families/standard_statements.h"
 
 namespace varkelo {
 
@@ -199,21 +199,6 @@ class TPostgreSqlMigration final : public TMigrationForms {
            " set default " + std::string(value);
   }
 
-  std::string AddPrimaryKeyStatement(std::string_view table, std::string_view name,
-                                     std::string_view columns) const override {
-    return StandardAddPrimaryKeyStatement(table, name, columns);
-  }
-  std::string AddForeignKeyStatement(const TForeignKey& key) const override {
-    return StandardAddForeignKeyStatement(key);
-  }
-  std::string DropConstraintStatement(std::string_view table,
-                                      std::string_view name) const override {
-    return StandardDropConstraintStatement(table, name);
-  }
-  std::string OrphanCountStatement(const TForeignKey& key) const override {
-    return StandardOrphanCountStatement(key);
-  }
-
   std::span<const TColumnText> ColumnTexts() const override { return kColumnTexts; }
   std::span<const std::string_view> ReadBackSettings() const override { return kReadBackSettings; }
   std::string ReadBackStatement(std::string_view table,
@@ -262,20 +247,6 @@ class TPostgreSqlFamily final : public TServerFamily {
   const TColumnTypes& ColumnTypes() const override { return kColumnTypes; }
   const TTableFrame& TableFrame() const override { return kTableFrame; }
 
-  std::string CountStatement(std::string_view table) const override {
-    return StandardCountStatement(table);
-  }
-  std::string DeleteAllStatement(std::string_view table) const override {
-    return StandardDeleteAllStatement(table);
-  }
-  std::string LastKeyStatement(std::string_view table) const override {
-    return StandardLastKeyStatement(table);
-  }
-  std::string FirstDifferingColumnStatement(
-      std::string_view table, std::int64_t key,
-      const std::vector<TStoredColumn>& columns) const override {
-    return StandardFirstDifferingColumnStatement(table, key, columns);
-  }
   // The serial column's sequence; it cannot be set to 0, and "1, false"
   // makes 1 its next value.
   std::optional<std::string> KeySequenceStatement(std::string_view table,
@@ -291,10 +262,6 @@ class TPostgreSqlFamily final : public TServerFamily {
            " and attnum > 0 and not attisdropped";
   }
 
-  std::string CreateIndexStatement(std::string_view name, std::string_view table,
-                                   std::string_view keys, bool unique) const override {
-    return StandardCreateIndexStatement(name, table, keys, unique);
-  }
   std::string UpperCaseKey(std::string_view column) const override {
     return "upper(" + std::string(column) + ")";
   }

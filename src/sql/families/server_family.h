@@ -3,10 +3,12 @@
 // one. A family names the server kinds that pick it and opens its driver; it
 // types the destination column of each field kind, plain and typed, frames
 // the destination script around them, quotes names and values, and spells
-// every statement the runs send. What only some families can do is a form of
-// its own hung off the family (bulk_load_forms.h, migration_forms.h): none
-// where the family cannot. The registry (family_registry.h) finds a family
-// by a profile's server kind name.
+// every statement the runs send: those every server takes in the standard
+// form have it by default (server_family.cpp), and a family overrides the
+// ones it spells otherwise. What only some families can do is a form of its
+// own hung off the family (bulk_load_forms.h, migration_forms.h): none where
+// the family cannot. The registry (family_registry.h) finds a family by a
+// profile's server kind name.
 //
 // Table and column names go into statements as they come: columns already
 // quoted by ColumnName (column_naming.h), the table name as the user typed it.
@@ -133,17 +135,16 @@ class TServerFamily {
   virtual const TColumnTypes& ColumnTypes() const = 0;
   virtual const TTableFrame& TableFrame() const = 0;
 
-  // --- The copy run.
-  virtual std::string CountStatement(std::string_view table) const = 0;
-  virtual std::string DeleteAllStatement(std::string_view table) const = 0;
+  // --- The copy run (count, delete, last key and resume check: standard by default).
+  virtual std::string CountStatement(std::string_view table) const;
+  virtual std::string DeleteAllStatement(std::string_view table) const;
   // The highest key in the table.
-  virtual std::string LastKeyStatement(std::string_view table) const = 0;
+  virtual std::string LastKeyStatement(std::string_view table) const;
   // The number (1..n) of the first column of the row with key `key` that
   // differs from what the run would send, 0 when none does; compared by the
   // server, which reads each literal as it reads the INSERT's.
   virtual std::string FirstDifferingColumnStatement(
-      std::string_view table, std::int64_t key,
-      const std::vector<TStoredColumn>& columns) const = 0;
+      std::string_view table, std::int64_t key, const std::vector<TStoredColumn>& columns) const;
   // The key's sequence set to go on after `last` (at 1 when it is 0); none
   // where the server numbers the key by itself.
   virtual std::optional<std::string> KeySequenceStatement(std::string_view table,
@@ -154,10 +155,10 @@ class TServerFamily {
   virtual std::optional<std::string> ColumnTypeStatement(std::string_view table,
                                                          std::string_view column) const = 0;
 
-  // --- Indexes.
+  // --- Indexes (CREATE INDEX: standard by default).
   // CREATE INDEX name ON table (keys), or CREATE UNIQUE INDEX.
   virtual std::string CreateIndexStatement(std::string_view name, std::string_view table,
-                                           std::string_view keys, bool unique) const = 0;
+                                           std::string_view keys, bool unique) const;
   // An index key on a column's upper-case text.
   virtual std::string UpperCaseKey(std::string_view column) const = 0;
   // The clause that follows CREATE INDEX ... (keys) to index only the rows

@@ -1,7 +1,7 @@
 // The dry run's statements.
 #include "transfer/migration/migration_script.h"
 
-#include "sql/families/standard_statements.h"
+#include "sql/families/column_naming.h"
 #include "transfer/migration/table_keys.h"
 #include "transfer/migration/table_verification.h"
 #include "transfer/values/transfer_error.h"

@@ -4,7 +4,6 @@
 #include "base/same_text.h"
 #include "sql/core/sql_error.h"
 #include "sql/families/column_naming.h"
-#include "sql/families/standard_statements.h"
 
 namespace varkelo {
 
