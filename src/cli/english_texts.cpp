@@ -38,9 +38,9 @@ constexpr TCatalogueEntry<TCliText> kEnglish[] = {
      "and absent values as NULL{1}"},
     {ctPlainHelp, "Plain columns: every value as text, as the window sends it{1}"},
     {ctModeHelp,
-     "exact: one committed statement per record; batch: transactions of 1000 records (one COPY "
-     "each on PostgreSQL, pipelined INSERTs elsewhere); copy: PostgreSQL COPY, each table all or "
-     "nothing (default: {1})"},
+     "exact: one committed statement per record; batch: transactions of 1000 records (one bulk "
+     "load each on {2}, pipelined INSERTs elsewhere); copy: one bulk load per table, all or "
+     "nothing ({2}) (default: {1})"},
     {ctEmptyHelp, "Delete every row of a destination table that exists already before copying"},
     {ctResumeHelp,
      "Go on after a run that ended part-way: the last row stored (by its key column {1}) must "

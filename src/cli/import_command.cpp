@@ -1,9 +1,10 @@
 // `varkelo-cli import FILE.dbf --table T ...`: the wizard's copy run without
 // the window. Prints the run summary, runs the copy with the chosen profile
 // and ends with "Import finished.", all in the user's language; a failure is
-// reported by main with the server's message. With --indexes the production index's tags that map
-// onto columns become server indexes once the rows are in. Passwords come only from the profile
-// (or, when it has none, from libpq's PGPASSWORD and ~/.pgpass) and are never printed.
+// reported by main with the server's message. With --indexes the production
+// index's tags that map onto columns become server indexes once the rows are
+// in. Passwords come only from the profile (or, when it has none, from the
+// driver's own sources, such as its password file) and are never printed.
 //
 // A run that ends part-way prints its report on stderr (where it ended, what
 // is stored) and how to go on with --resume. Ctrl-C or SIGTERM asks the run

@@ -38,9 +38,9 @@ constexpr TCatalogueEntry<TCliText> kItalian[] = {
      "e valori assenti come NULL{1}"},
     {ctPlainHelp, "Colonne semplici: ogni valore come testo, come lo invia la finestra{1}"},
     {ctModeHelp,
-     "exact: un'istruzione confermata per record; batch: transazioni di 1000 record (un COPY "
-     "ciascuna su PostgreSQL, INSERT in sequenza altrove); copy: COPY di PostgreSQL, ogni tabella "
-     "tutta o niente (predefinito: {1})"},
+     "exact: un'istruzione confermata per record; batch: transazioni di 1000 record (un "
+     "caricamento in blocco ciascuna su {2}, INSERT in sequenza altrove); copy: un caricamento "
+     "in blocco per tabella, tutto o niente ({2}) (predefinito: {1})"},
     {ctEmptyHelp,
      "Cancella ogni riga di una tabella di destinazione che esiste già prima di copiare"},
     {ctResumeHelp,

@@ -23,7 +23,7 @@
 #include "cli/migration_report_text.h"
 #include "cli/parser_language.h"
 #include "cli/run_arguments.h"
-#include "sql/server_family.h"
+#include "sql/families/family_registry.h"
 #include "transfer/import_session.h"
 #include "transfer/messages/unknown_server_kind.h"
 #include "transfer/migration/migration.h"

@@ -1,6 +1,7 @@
 #include "cli/run_arguments.h"
 
 #include "cli/parser_language.h"
+#include "sql/families/family_registry.h"
 #include "transfer/profile_store.h"
 
 namespace varkelo::cli {
@@ -42,7 +43,11 @@ void AddRunOptions(CLI::App& command, TRunOptions& options, const TLanguage& lan
   command
       .add_option_function<std::string>(
           "--mode", [&options](const std::string& name) { options.Mode = *CopyModeOfName(name); },
-          language.Text(ctModeHelp, {std::string(CopyModeName(options.Mode))}))
+          language.Text(ctModeHelp,
+                        {std::string(CopyModeName(options.Mode)),
+                         FamilyNamesWhere([](const TServerFamily& family) {
+                           return family.BulkLoad() != nullptr;
+                         })}))
       ->check(OneOf({"exact", "batch", "copy"}, language));
   AddColumnOptions(command, options.Columns, language);
   CLI::Option* empty = command.add_flag("--empty", options.Empty, language.Text(ctEmptyHelp));

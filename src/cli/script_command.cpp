@@ -10,7 +10,7 @@
 
 #include "cli/commands.h"
 #include "cli/run_arguments.h"
-#include "sql/server_family.h"
+#include "sql/families/family_registry.h"
 #include "transfer/import_session.h"
 #include "transfer/messages/unknown_server_kind.h"
 

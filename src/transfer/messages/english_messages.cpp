@@ -43,7 +43,7 @@ constexpr TCatalogueEntry<TMessageId> kEnglish[] = {
     {miSourceNotOpen, "The source table is not open: choose the .DBF file to import again."},
     {miResumeExcludesEmpty,
      "Resuming an import and emptying the table before copying exclude each other."},
-    {miCopyModePostgreSqlOnly, "The copy mode is available for PostgreSQL only."},
+    {miCopyModeNeedsBulkLoad, "The copy mode is available for {1} only."},
     {miDeletedOnlyDbf, "Only DBF tables have deleted records to copy."},
     {miColumnNamesMismatch, "There are {1} column names for the table's {2} fields."},
     {miCodePageNotConvertible, "Code page {1} of the source table cannot be converted to UTF-8."},
@@ -90,8 +90,8 @@ constexpr TCatalogueEntry<TMessageId> kEnglish[] = {
     {miUniqueIndexMadePlain, "unique index {1} not created ({2}); created a plain index"},
     {miTagSkipped, "tag {1} skipped: {2}"},
     {miMigrationNotForServer,
-     "Migration is not available for server kind {1}: only PostgreSQL verifies the data the "
-     "way the migration compares it."},
+     "Migration is not available for server kind {1}: only {2} verifies the data the way the "
+     "migration compares it."},
     {miSourceNotFound, "The source {1} is neither a file nor a folder."},
     {miInvalidTableName, "The table name \"{1}\" is not valid on the server."},
     {miFileDoesNotOpen, "The file does not open: {1}"},

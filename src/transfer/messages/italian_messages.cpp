@@ -45,7 +45,7 @@ constexpr TCatalogueEntry<TMessageId> kItalian[] = {
      "La tabella sorgente non è aperta: selezionare di nuovo il file .DBF da importare."},
     {miResumeExcludesEmpty,
      "Riprendere un import e svuotare la tabella prima di copiare si escludono."},
-    {miCopyModePostgreSqlOnly, "La modalità copy è disponibile solo per PostgreSQL."},
+    {miCopyModeNeedsBulkLoad, "La modalità copy è disponibile solo per {1}."},
     {miDeletedOnlyDbf, "Solo le tabelle DBF hanno record cancellati da copiare."},
     {miColumnNamesMismatch, "I nomi delle colonne sono {1}, i campi della tabella {2}."},
     {miCodePageNotConvertible,
@@ -97,8 +97,8 @@ constexpr TCatalogueEntry<TMessageId> kItalian[] = {
      "l'indice unico {1} non è stato creato ({2}); creato un indice semplice"},
     {miTagSkipped, "tag {1} saltato: {2}"},
     {miMigrationNotForServer,
-     "La migrazione non è disponibile per il tipo di server {1}: solo PostgreSQL verifica i dati "
-     "come la migrazione li confronta."},
+     "La migrazione non è disponibile per il tipo di server {1}: solo {2} verifica i dati come la "
+     "migrazione li confronta."},
     {miSourceNotFound, "La sorgente {1} non è un file né una cartella."},
     {miInvalidTableName, "Il nome di tabella \"{1}\" non è valido sul server."},
     {miFileDoesNotOpen, "Il file non si apre: {1}"},

@@ -44,7 +44,7 @@ enum TMessageId {
   // What refuses a run, and the values it cannot send.
   miSourceNotOpen,
   miResumeExcludesEmpty,
-  miCopyModePostgreSqlOnly,
+  miCopyModeNeedsBulkLoad,
   miDeletedOnlyDbf,
   miColumnNamesMismatch,
   miCodePageNotConvertible,

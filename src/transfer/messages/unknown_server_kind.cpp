@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "sql/server_family.h"
+#include "sql/families/family_registry.h"
 
 namespace varkelo {
 

@@ -12,8 +12,9 @@
 #include "codepage/code_page.h"
 #include "dbf/container/container_name_map.h"
 #include "dbf/dbf_table.h"
-#include "sql/migration_statements.h"
-#include "sql/server_statements.h"
+#include "sql/families/column_naming.h"
+#include "sql/families/family_registry.h"
+#include "sql/families/migration_forms.h"
 #include "transfer/migration/default_values.h"
 #include "transfer/migration/migration_source.h"
 #include "transfer/migration/migration_sources.h"
@@ -96,8 +97,11 @@ class TPlanner {
       : FOptions(options), FFamily(family), FSettings(settings) {}
 
   TMigrationPlan Plan() {
-    if (FFamily.Migration == nullptr)
-      throw ETransferError({miMigrationNotForServer, {FFamily.KindNames.front()}});
+    if (FFamily.Migration() == nullptr)
+      throw ETransferError({miMigrationNotForServer,
+                            {FFamily.KindNames().front(), FamilyNamesWhere([](const TServerFamily& family) {
+                               return family.Migration() != nullptr;
+                             })}});
     FSources = FindMigrationSources(FOptions.Sources);
     FPlan.Family = &FFamily;
     for (const TDatabaseContainer& container : FSources.Containers)
@@ -151,9 +155,9 @@ class TPlanner {
     for (const TSourceField& field : planned.Fields) planned.ColumnNames.push_back(field.Name);
     CheckColumns(planned);
     if (!planned.Problems.empty()) return;
-    planned.Script =
-        *BuildDestinationScript(FFamily.KindNames.front(), planned.QuotedName, planned.Fields,
-                                FSettings, FOptions.Columns, pkAfterLoad, FOptions.IncludeDeleted);
+    planned.Script = *BuildDestinationScript(
+        FFamily.KindNames().front(), planned.QuotedName, planned.Fields, FSettings,
+        FOptions.Columns, pkAfterLoad, FOptions.IncludeDeleted);
     PlanKeys(planned, containerTable, table);
     if (containerTable != nullptr && !containerTable->FieldCountProblem(table.FieldDefs().Count()))
       PlanDefaults(planned, *containerTable, containerCodePage);
@@ -239,7 +243,7 @@ class TPlanner {
     for (TServerIndex& index : planned.Indexes.Indexes) {
       const TTagColumns* tag = FindTag(tags, index.Tag);
       if (tag != nullptr && tag->Unique && index.UniqueStatement.empty())
-        MakeUniqueIndex(index, planned.QuotedName);
+        MakeUniqueIndex(FFamily, index, planned.QuotedName);
     }
   }
 
@@ -337,6 +341,11 @@ TMigrationPlan PlanMigration(const TRunOptions& options, const TServerFamily& fa
   return TPlanner(options, family, settings).Plan();
 }
 
+TForeignKey ForeignKeyOf(const TMigrationPlan& plan, const TPlannedRelation& relation) {
+  return {plan.Tables[relation.Child].QuotedName, relation.Name, relation.ChildColumns,
+          plan.Tables[relation.Parent].QuotedName, relation.ParentColumns};
+}
+
 std::string ObjectName(const TServerFamily& family, std::string_view table,
                        std::string_view suffix) {
   return ServerObjectName(family, std::string(table) + "_" + std::string(suffix));
@@ -348,8 +357,8 @@ std::string ServerObjectName(const TServerFamily& family, std::string_view plain
     c = AsciiLower(c);
     if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) c = '_';
   }
-  if (family.Migration != nullptr && name.size() > family.Migration->LongestName)
-    name.resize(family.Migration->LongestName);
+  if (family.Migration() != nullptr && name.size() > family.Migration()->LongestName())
+    name.resize(family.Migration()->LongestName());
   return name;
 }
 

@@ -1,7 +1,7 @@
 // The dry run's statements.
 #include "transfer/migration/migration_script.h"
 
-#include "sql/server_statements.h"
+#include "sql/families/column_naming.h"
 #include "transfer/migration/table_keys.h"
 #include "transfer/migration/table_verification.h"
 #include "transfer/values/transfer_error.h"
@@ -37,7 +37,7 @@ void AddTable(TScriptLines& lines, const TPlannedTable& table, const TRunOptions
   bool first = true;
   const auto key = [&](TMessage origin, const std::string& columns) {
     lines.Comment({first ? miScriptPrimaryKey : miScriptElse, {std::move(origin)}});
-    lines.Add(AddPrimaryKeyConstraintStatement(table.QuotedName, name, columns));
+    lines.Add(family.Migration()->AddPrimaryKeyStatement(table.QuotedName, name, columns));
     first = false;
   };
   if (table.PrimaryKey)
@@ -80,16 +80,15 @@ std::vector<std::string> MigrationScript(const TMigrationPlan& plan, const TRunO
         lines.Comment({miScriptNotForeignKey, {*relation.Problem}});
         continue;
       }
-      lines.Add(AddForeignKeyStatement(
-          plan.Tables[relation.Child].QuotedName, relation.Name, relation.ChildColumns,
-          plan.Tables[relation.Parent].QuotedName, relation.ParentColumns));
+      lines.Add(
+          plan.Family->Migration()->AddForeignKeyStatement(ForeignKeyOf(plan, relation)));
     }
   }
   for (const TPlannedTable& table : plan.Tables) {
     for (const TPlannedDefault& value : table.Defaults) {
       if (value.Value)
-        lines.Add(plan.Family->Migration->ColumnDefaultStatement(table.QuotedName,
-                                                                 value.QuotedColumn, *value.Value));
+        lines.Add(plan.Family->Migration()->ColumnDefaultStatement(
+            table.QuotedName, value.QuotedColumn, *value.Value));
       else
         lines.Comment({miScriptDefaultUnmapped, {table.Name, value.Column, value.Expression}});
     }

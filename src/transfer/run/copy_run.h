@@ -1,8 +1,9 @@
 // The copy run: the destination script and the emptying when asked for, then
 // every record of the source sent in the chosen mode (run_options.h), over
-// one record loop whose sending is the mode's strategy (record_strategy.h).
-// The window's "Importa", `varkelo-cli import` and each table of a migration
-// run it. Everything it can refuse is checked before anything is sent.
+// one record loop whose sending is the mode's strategy (record_strategy.h),
+// in the statements of the connection's server family. The window's
+// "Importa", `varkelo-cli import` and each table of a migration run it.
+// Everything it can refuse is checked before anything is sent.
 #pragma once
 
 #include <cstddef>
@@ -67,7 +68,7 @@ struct TCopyRunResult {
 };
 
 // What refuses a run before anything is sent: a closed source table, no
-// table name, an unknown server kind (or the copy mode off PostgreSQL), a
+// table name, an unknown server kind (or the copy mode without a bulk load), a
 // field name the statements cannot carry, a code page that cannot be
 // converted. Raises ETransferError; RunCopy checks the same first.
 // `sourceCodePage` is the code page of the source's character and memo text.

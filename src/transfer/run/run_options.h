@@ -8,13 +8,13 @@
 #include <string_view>
 #include <vector>
 
-#include "sql/server_family.h"
+#include "sql/families/server_family.h"
 
 namespace varkelo {
 
 // exact: one INSERT per record, each committed by itself. batch: transactions
-// of BatchSize records (one COPY each where the server has it). copy: one COPY
-// for the whole table in one transaction, all or nothing.
+// of BatchSize records (one bulk load each where the family has one). copy:
+// one bulk load for the whole table in one transaction, all or nothing.
 enum TCopyMode { cmExact, cmBatch, cmCopy };
 
 // "exact", "batch", "copy".
@@ -55,8 +55,8 @@ struct TRunOptions {
   std::vector<std::string> ColumnNames = {};
   // The table was made empty for this run a moment ago and nothing else uses
   // it: a copy that finds it empty empties it again in its own transaction,
-  // which lets its rows go in frozen (PostgreSQL), so that the key, the
-  // indexes and the first reading find nothing left to mark on them.
+  // which lets its rows go in frozen where the family can, so that the key,
+  // the indexes and the first reading find nothing left to mark on them.
   bool FreshTable = false;
 };
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "sql/families/family_registry.h"
 #include "transfer/window_text.h"
 
 namespace varkelo::test {
@@ -30,7 +31,7 @@ TRunOptions MigrationOptions(const std::vector<std::string>& sources, std::size_
 TMigrationReport Migrate(const TPgServer& server, const TRunOptions& options,
                          const TMigrationEvents& events) {
   const TMigrationPlan plan =
-      PlanMigration(options, ServerFamily(sdPostgreSql), TFormatSettings::Iso());
+      PlanMigration(options, *ServerFamilyOf("postgresql"), TFormatSettings::Iso());
   return RunMigration(plan, options, SettingsOf(server), TFormatSettings::Iso(), events);
 }
 
