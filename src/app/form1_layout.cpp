@@ -15,7 +15,7 @@
 
 #include "app/control_names.h"
 #include "app/form1.h"
-#include "sql/server_family.h"
+#include "sql/families/family_registry.h"
 
 namespace varkelo {
 

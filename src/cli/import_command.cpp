@@ -2,8 +2,9 @@
 // the window. Prints the run summary, runs the copy with the chosen profile
 // and ends with "Import terminato."; a failure is reported by main with the
 // server's message. With --indexes the production index's tags that map onto
-// columns become server indexes once the rows are in. Passwords come only from the profile (or,
-// when it has none, from libpq's PGPASSWORD and ~/.pgpass) and are never printed.
+// columns become server indexes once the rows are in. Passwords come only from
+// the profile (or, when it has none, from the driver's own sources, such as
+// its password file) and are never printed.
 //
 // A run that ends part-way prints its report on stderr (where it ended, what
 // is stored) and how to go on with --resume. Ctrl-C or SIGTERM asks the run
@@ -17,7 +18,7 @@
 #include "cli/commands.h"
 #include "cli/interrupt_handler.h"
 #include "cli/progress_bar.h"
-#include "sql/server_family.h"
+#include "sql/families/family_registry.h"
 #include "transfer/import_session.h"
 #include "transfer/run_summary.h"
 
@@ -110,6 +111,8 @@ void AddImportCommand(CLI::App& app) {
                       "The connection list (default: servers.csv beside the program)");
   command->add_option("--profile", arguments->Profile,
                       "Description of the profile to use (default: the first)");
+  const std::string bulkLoading =
+      FamilyNamesWhere([](const TServerFamily& family) { return family.BulkLoad() != nullptr; });
   command->add_flag("--create,!--no-create", arguments->Create,
                     "Create the destination table when it does not exist (default) or not");
   CLI::Option* empty = command->add_flag("--empty", arguments->Empty,
@@ -128,8 +131,11 @@ void AddImportCommand(CLI::App& app) {
   command
       ->add_option("--mode", arguments->Mode,
                    "exact: one committed statement per record; batch (default): transactions "
-                   "of 1000 records (one COPY each on PostgreSQL, pipelined INSERTs "
-                   "elsewhere); copy: PostgreSQL COPY, all or nothing")
+                   "of 1000 records (one bulk load each on " +
+                       bulkLoading +
+                       ", pipelined INSERTs elsewhere); copy: one bulk load, all or nothing "
+                       "(" +
+                       bulkLoading + ")")
       ->check(CLI::IsMember({"exact", "batch", "copy"}));
   command->add_flag("--indexes", arguments->Indexes,
                     "After the rows are in, create a server index for each index tag whose key "

@@ -22,7 +22,7 @@
 #include "cli/interrupt_handler.h"
 #include "cli/migration_progress_view.h"
 #include "cli/migration_report_text.h"
-#include "sql/server_family.h"
+#include "sql/families/family_registry.h"
 #include "transfer/import_session.h"
 #include "transfer/migration/migration.h"
 #include "transfer/migration/migration_script.h"
@@ -131,7 +131,7 @@ void AddMigrateCommand(CLI::App& app) {
       ->check(CLI::PositiveNumber);
   command
       ->add_option("--mode", arguments->Mode,
-                   "copy (default): PostgreSQL COPY, each table all or nothing; batch: "
+                   "copy (default): one bulk load per table, each all or nothing; batch: "
                    "transactions of 1000 records; exact: one committed statement per record")
       ->check(CLI::IsMember({"exact", "batch", "copy"}));
   command->add_flag("--plain", arguments->Plain,

@@ -10,7 +10,7 @@
 
 #include "base/exceptions.h"
 #include "cli/commands.h"
-#include "sql/server_family.h"
+#include "sql/families/family_registry.h"
 #include "transfer/import_session.h"
 
 namespace varkelo::cli {
@@ -64,7 +64,7 @@ void AddScriptCommand(CLI::App& app) {
   script->add_option("--table", arguments->Table, "Destination table name, as typed")->required();
   script->add_option("--dbtype", arguments->ServerKind, ServerKindHelp())->required();
   script->add_flag("--typed", arguments->Typed,
-                   "Columns of each field's own type (numbers, dates, booleans, bytea) instead "
+                   "Columns of each field's own type (numbers, dates, booleans, bytes) instead "
                    "of the wizard's text columns");
   script->add_flag("--indexes", arguments->Indexes,
                    "Also print the indexes import --indexes creates for the index tags");

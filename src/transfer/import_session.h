@@ -156,7 +156,7 @@ class TImportSession {
   // empties the statement text.
   TImportPreparation PrepareImport(const TRunOptions& options);
   // The refusals of the run itself for the prepared options (unknown server
-  // kind, the copy mode off PostgreSQL, a code page that cannot be
+  // kind, the copy mode without a bulk load, a code page that cannot be
   // converted), checked before anything is sent.
   void CheckRun() const;
   // Prepared since the last run.

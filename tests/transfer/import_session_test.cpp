@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "sql/server_family.h"
+#include "sql/families/family_registry.h"
 #include "support/dbf_builder.h"
 #include "support/pg_rows.h"
 #include "support/servers_file.h"

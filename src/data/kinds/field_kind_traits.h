@@ -3,7 +3,7 @@
 // table's code page. The field objects, the value rule, the destination
 // script and the record export read this table, so a kind lives in one row.
 // The destination column each server family gives a kind is the family
-// table's (sql/server_family.h).
+// table's (sql/families/server_family.h).
 #pragma once
 
 #include <cstdint>

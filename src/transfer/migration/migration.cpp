@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "sql/core/sql_lines.h"
-#include "sql/server_statements.h"
+#include "sql/families/migration_forms.h"
 #include "sql/sql_connection.h"
 #include "transfer/migration/table_keys.h"
 #include "transfer/values/transfer_error.h"
@@ -39,7 +39,8 @@ class TMigrationRun {
         FServer(server),
         FSettings(settings),
         FEvents(events),
-        FForms(*plan.Family->Migration),
+        FFamily(*plan.Family),
+        FForms(*plan.Family->Migration()),
         FExists(plan.Tables.size(), false) {
     FControl.SetSettings(server);
     FReport.Warnings = plan.Warnings;
@@ -84,7 +85,7 @@ class TMigrationRun {
 
   // --- The state table, the emptying, the creation.
   void Prepare() {
-    FControl.Execute(std::string(FForms.CreateStateTable));
+    FControl.Execute(std::string(FForms.CreateStateTable()));
     for (std::size_t i = 0; i < FPlan.Tables.size(); ++i) {
       const TPlannedTable& table = FPlan.Tables[i];
       TTableReport& report = FReport.Tables[i];
@@ -99,7 +100,7 @@ class TMigrationRun {
         if (!records.empty()) {
           report.Outcome = toVerifiedBefore;
           report.Records = WholeNumber(records);
-          report.Rows = WholeNumber(FControl.SelectValue(CountStatement(table.QuotedName)));
+          report.Rows = WholeNumber(FControl.SelectValue(FFamily.CountStatement(table.QuotedName)));
           continue;
         }
       }
@@ -130,7 +131,7 @@ class TMigrationRun {
       if (!queued(relation.Child) && !queued(relation.Parent)) continue;
       const std::string& child = FPlan.Tables[relation.Child].QuotedName;
       if (HasObject(FControl, child, relation.Name))
-        FControl.Execute(DropConstraintStatement(child, relation.Name));
+        FControl.Execute(FForms.DropConstraintStatement(child, relation.Name));
     }
   }
 
@@ -141,7 +142,7 @@ class TMigrationRun {
     for (const TPlannedRelation& relation : FPlan.Relations)
       if (relation.Problem.empty() && relation.Parent == table) Empty(relation.Child, emptied);
     if (!FExists[table] || std::find(FQueue.begin(), FQueue.end(), table) == FQueue.end()) return;
-    FControl.Execute(DeleteAllStatement(FPlan.Tables[table].QuotedName));
+    FControl.Execute(FFamily.DeleteAllStatement(FPlan.Tables[table].QuotedName));
   }
 
   bool Create(std::size_t i) {
@@ -264,27 +265,23 @@ class TMigrationRun {
         report.Problem = relation.Problem;
         continue;
       }
-      const TPlannedTable& child = FPlan.Tables[relation.Child];
-      const TPlannedTable& parent = FPlan.Tables[relation.Parent];
+      const TForeignKey key = ForeignKeyOf(FPlan, relation);
       for (const std::size_t i : {relation.Child, relation.Parent})
         if (report.Problem.empty() && !FReport.Tables[i].Arrived())
           report.Problem = "la tabella " + FPlan.Tables[i].Name + " non è arrivata sul server.";
       if (!report.Problem.empty()) continue;
       try {
-        if (HasObject(FControl, child.QuotedName, relation.Name)) {
+        if (HasObject(FControl, key.Child, key.Name)) {
           report.Existed = true;
           continue;
         }
-        report.Orphans = WholeNumber(FControl.SelectValue(OrphanCountStatement(
-            child.QuotedName, relation.ChildColumns, parent.QuotedName, relation.ParentColumns)));
+        report.Orphans = WholeNumber(FControl.SelectValue(FForms.OrphanCountStatement(key)));
         if (report.Orphans > 0) {
           report.Problem = std::to_string(report.Orphans) +
                            " righe senza la riga madre: la chiave esterna non è stata creata.";
           continue;
         }
-        FControl.Execute(AddForeignKeyStatement(child.QuotedName, relation.Name,
-                                                relation.ChildColumns, parent.QuotedName,
-                                                relation.ParentColumns));
+        FControl.Execute(FForms.AddForeignKeyStatement(key));
         report.Created = true;
       } catch (const ESqlError& error) {
         report.Problem = error.Message();
@@ -321,6 +318,7 @@ class TMigrationRun {
   const TSqlSettings& FServer;
   const TFormatSettings& FSettings;
   const TMigrationEvents& FEvents;
+  const TServerFamily& FFamily;
   const TMigrationForms& FForms;
   TSqlConnection FControl;
   TMigrationReport FReport;
@@ -347,7 +345,7 @@ class TMigrationRun {
 TMigrationReport RunMigration(const TMigrationPlan& plan, const TMigrationOptions& options,
                               const TSqlSettings& server, const TFormatSettings& settings,
                               const TMigrationEvents& events) {
-  if (plan.Family == nullptr || plan.Family->Migration == nullptr)
+  if (plan.Family == nullptr || plan.Family->Migration() == nullptr)
     throw ETransferError("Il piano della migrazione non ha un tipo di server che la accolga.");
   return TMigrationRun(plan, options, server, settings, events).Run();
 }

@@ -12,8 +12,9 @@
 #include "codepage/code_page.h"
 #include "dbf/container/container_name_map.h"
 #include "dbf/dbf_table.h"
-#include "sql/migration_statements.h"
-#include "sql/server_statements.h"
+#include "sql/families/column_naming.h"
+#include "sql/families/family_registry.h"
+#include "sql/families/migration_forms.h"
 #include "transfer/migration/default_values.h"
 #include "transfer/migration/migration_source.h"
 #include "transfer/migration/migration_sources.h"
@@ -97,10 +98,13 @@ class TPlanner {
       : FOptions(options), FFamily(family), FSettings(settings) {}
 
   TMigrationPlan Plan() {
-    if (FFamily.Migration == nullptr)
+    if (FFamily.Migration() == nullptr)
       throw ETransferError("La migrazione non è disponibile per il tipo di server " +
-                           std::string(FFamily.KindNames.front()) +
-                           ": solo PostgreSQL verifica i dati come la migrazione li confronta.");
+                           std::string(FFamily.KindNames().front()) + ": solo " +
+                           FamilyNamesWhere([](const TServerFamily& family) {
+                             return family.Migration() != nullptr;
+                           }) +
+                           " verifica i dati come la migrazione li confronta.");
     FSources = FindMigrationSources(FOptions.Sources);
     FPlan.Family = &FFamily;
     for (const TDatabaseContainer& container : FSources.Containers)
@@ -155,7 +159,7 @@ class TPlanner {
     CheckColumns(planned);
     if (!planned.Problems.empty()) return;
     planned.Script = *BuildDestinationScript(
-        FFamily.KindNames.front(), planned.QuotedName, planned.Fields, FSettings,
+        FFamily.KindNames().front(), planned.QuotedName, planned.Fields, FSettings,
         FOptions.Typed ? ctTyped : ctPlain, pkAfterLoad, FOptions.IncludeDeleted);
     PlanKeys(planned, containerTable, table);
     if (containerTable != nullptr && !containerTable->FieldCountProblem(table.FieldDefs().Count()))
@@ -248,7 +252,7 @@ class TPlanner {
     for (TServerIndex& index : planned.Indexes.Indexes) {
       const TTagColumns* tag = FindTag(tags, index.Tag);
       if (tag != nullptr && tag->Unique && index.UniqueStatement.empty())
-        MakeUniqueIndex(index, planned.QuotedName);
+        MakeUniqueIndex(FFamily, index, planned.QuotedName);
     }
   }
 
@@ -350,6 +354,11 @@ TMigrationPlan PlanMigration(const TMigrationOptions& options, const TServerFami
   return TPlanner(options, family, settings).Plan();
 }
 
+TForeignKey ForeignKeyOf(const TMigrationPlan& plan, const TPlannedRelation& relation) {
+  return {plan.Tables[relation.Child].QuotedName, relation.Name, relation.ChildColumns,
+          plan.Tables[relation.Parent].QuotedName, relation.ParentColumns};
+}
+
 std::string ObjectName(const TServerFamily& family, std::string_view table,
                        std::string_view suffix) {
   return ServerObjectName(family, std::string(table) + "_" + std::string(suffix));
@@ -361,8 +370,8 @@ std::string ServerObjectName(const TServerFamily& family, std::string_view plain
     c = AsciiLower(c);
     if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) c = '_';
   }
-  if (family.Migration != nullptr && name.size() > family.Migration->LongestName)
-    name.resize(family.Migration->LongestName);
+  if (family.Migration() != nullptr && name.size() > family.Migration()->LongestName())
+    name.resize(family.Migration()->LongestName());
   return name;
 }
 

@@ -20,7 +20,8 @@
 #include <vector>
 
 #include "base/format_settings.h"
-#include "sql/server_family.h"
+#include "sql/families/migration_forms.h"
+#include "sql/families/server_family.h"
 #include "transfer/migration/migration_options.h"
 #include "transfer/schema/server_indexes.h"
 #include "transfer/schema/source_fields.h"
@@ -97,6 +98,9 @@ struct TMigrationPlan {
 // that is not there, and two tables with one destination name.
 TMigrationPlan PlanMigration(const TMigrationOptions& options, const TServerFamily& family,
                              const TFormatSettings& settings);
+
+// The relation's foreign key, its tables named as statements take them.
+TForeignKey ForeignKeyOf(const TMigrationPlan& plan, const TPlannedRelation& relation);
 
 // A name for a constraint or index: the parts joined by "_", every character
 // but a letter, digit or "_" made "_", in lower case (as the server folds an

@@ -1,7 +1,7 @@
 // The dry run's statements.
 #include "transfer/migration/migration_script.h"
 
-#include "sql/server_statements.h"
+#include "sql/families/column_naming.h"
 #include "transfer/migration/table_keys.h"
 #include "transfer/migration/table_verification.h"
 #include "transfer/values/transfer_error.h"
@@ -30,7 +30,7 @@ void AddTable(std::vector<std::string>& lines, const TPlannedTable& table,
   bool first = true;
   const auto key = [&](const std::string& origin, const std::string& columns) {
     lines.push_back(Comment((first ? "primary key: " : "else: ") + origin));
-    lines.push_back(AddPrimaryKeyConstraintStatement(table.QuotedName, name, columns));
+    lines.push_back(family.Migration()->AddPrimaryKeyStatement(table.QuotedName, name, columns));
     first = false;
   };
   if (table.PrimaryKey)
@@ -75,15 +75,14 @@ std::vector<std::string> MigrationScript(const TMigrationPlan& plan,
         lines.push_back(Comment("not a foreign key: " + relation.Problem));
         continue;
       }
-      lines.push_back(AddForeignKeyStatement(
-          plan.Tables[relation.Child].QuotedName, relation.Name, relation.ChildColumns,
-          plan.Tables[relation.Parent].QuotedName, relation.ParentColumns));
+      lines.push_back(
+          plan.Family->Migration()->AddForeignKeyStatement(ForeignKeyOf(plan, relation)));
     }
   }
   for (const TPlannedTable& table : plan.Tables) {
     for (const TPlannedDefault& value : table.Defaults) {
       if (value.Value)
-        lines.push_back(plan.Family->Migration->ColumnDefaultStatement(
+        lines.push_back(plan.Family->Migration()->ColumnDefaultStatement(
             table.QuotedName, value.QuotedColumn, *value.Value));
       else
         lines.push_back(Comment("default of " + table.Name + "." + value.Column +

@@ -120,7 +120,7 @@ class TTableMigration {
     FReport.Difference = verification.Difference;
     if (verification.Matched) {
       FReport.Outcome = toMatched;
-      FConnection.Execute(FConnection.Family()->Migration->MarkVerifiedStatement(
+      FConnection.Execute(FConnection.Family()->Migration()->MarkVerifiedStatement(
           FPlanned.QuotedName, FPlanned.Source, verification.Records, verification.Checksum));
     } else if (Stopping()) {
       Stop("Interrotta durante la verifica.");

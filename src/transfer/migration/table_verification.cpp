@@ -7,6 +7,8 @@
 
 #include "base/md5.h"
 #include "sql/core/copy_text.h"
+#include "sql/families/column_naming.h"
+#include "sql/families/column_types.h"
 #include "transfer/schema/destination_script.h"
 #include "transfer/values/copy_row.h"
 #include "transfer/values/transfer_error.h"
@@ -69,7 +71,7 @@ std::string ReadBackStatement(const TServerFamily& family, const TPlannedTable& 
                               const std::vector<TVerifiedColumn>& columns) {
   std::vector<std::string> texts;
   for (const TVerifiedColumn& column : columns) texts.push_back(column.Reading.Expression);
-  return family.Migration->ReadBackStatement(planned.QuotedName, texts);
+  return family.Migration()->ReadBackStatement(planned.QuotedName, texts);
 }
 
 class TVerifier {
@@ -79,7 +81,7 @@ class TVerifier {
       : FTable(table),
         FPlanned(planned),
         FConnection(connection),
-        FForms(*connection.Family()->Migration),
+        FForms(*connection.Family()->Migration()),
         FIncludeDeleted(options.IncludeDeleted),
         FText(OpenTableText(table, table.CodePage())),
         FWriter(table, options.Typed, *FText),
@@ -92,7 +94,7 @@ class TVerifier {
     const TWalkSetting walk(FTable, FIncludeDeleted);
     FTable.First();
     bool stopped = false;
-    for (const std::string_view setting : FForms.ReadBackSettings)
+    for (const std::string_view setting : FForms.ReadBackSettings())
       FConnection.Execute(std::string(setting));
     FConnection.ReadCopy(ReadBackStatement(*FConnection.Family(), FPlanned, FColumns),
                          [&](std::string_view row) {
@@ -216,8 +218,8 @@ std::vector<std::string> ReadBackStatements(const TServerFamily& family,
                                             const TPlannedTable& planned,
                                             const TFormatSettings& settings,
                                             const TMigrationOptions& options) {
-  std::vector<std::string> statements(family.Migration->ReadBackSettings.begin(),
-                                      family.Migration->ReadBackSettings.end());
+  const std::span<const std::string_view> session = family.Migration()->ReadBackSettings();
+  std::vector<std::string> statements(session.begin(), session.end());
   statements.push_back(
       ReadBackStatement(family, planned, VerifiedColumns(family, planned, settings, options)));
   return statements;

@@ -11,10 +11,11 @@
 
 #include "data/kinds/field_kind_traits.h"
 #include "dbf/dbf_table.h"
-#include "sql/core/sql_dialect.h"
 #include "sql/core/sql_lines.h"
-#include "sql/server_family.h"
-#include "sql/server_statements.h"
+#include "sql/core/sql_literal.h"
+#include "sql/families/bulk_load_forms.h"
+#include "sql/families/column_naming.h"
+#include "sql/families/column_types.h"
 #include "transfer/run/record_strategy.h"
 #include "transfer/schema/destination_script.h"
 #include "transfer/schema/field_name_check.h"
@@ -82,9 +83,10 @@ class TCopyRunner {
   // Whether the current record is flagged deleted, as the deleted column takes it.
   std::string_view DeletedFlag() const { return FDeletionSource->IsDeleted() ? "true" : "false"; }
   [[noreturn]] void ValueRefused(TValueProblem problem, const TField& field);
-  // Fields whose values go as bytes literals (not as hex text).
-  std::vector<bool> BytesLiterals() const;
-  TRunTarget Target() { return {FConnection, FEvents, FResult, FTotal, FDialect}; }
+  // The columns a bulk load fills, with the fields whose values go as bytes
+  // (not as hex text to a text column).
+  std::vector<TLoadColumn> LoadColumns() const;
+  TRunTarget Target() { return {FConnection, *FFamily, FEvents, FResult, FTotal}; }
   // Which binary fields an existing destination keeps in columns of
   // another type than bytes.
   void ReadBinaryColumns();
@@ -106,8 +108,6 @@ class TCopyRunner {
   const TRunOptions& FOptions;
   const TCopyRunEvents& FEvents;
   const TServerFamily* FFamily = nullptr;
-  // The family's, for the quoting of every value.
-  TSqlDialect FDialect = sdPostgreSql;
   std::vector<TSourceField> FFieldList;
   std::vector<TField*> FFields;
   std::vector<std::string> FFieldNames;
@@ -123,8 +123,9 @@ class TCopyRunner {
   std::int64_t FTotal = 0;
   // Records read in this run so far, the current one included: k.
   std::int64_t FRecordsRead = 0;
-  // The created table's primary key is still to be added (copy mode).
-  bool FKeyDeferred = false;
+  // The statement that adds the created table's primary key after the load
+  // (copy mode).
+  std::optional<std::string> FDeferredKey;
   TCopyRunResult& FResult;
   // Records read in this run and not yet committed, oldest first; in the
   // copy mode only the first and the last.
@@ -168,7 +169,6 @@ void TCopyRunner::Run() {
 
 void TCopyRunner::Copy() {
   FFamily = FConnection.Family();
-  FDialect = FFamily->Dialect;
   FFieldList = RunFields(FSource, FSourceCodePage, FOptions);
   FTableText = OpenTableText(FSource, FSourceCodePage);
   FRowWriter = std::make_unique<TCopyRowWriter>(FSource, FOptions.Typed, *FTableText);
@@ -195,30 +195,33 @@ void TCopyRunner::Copy() {
     CopyRecords(*MakeExactStrategy(target, FOptions.TableName, FFieldNames));
   } else if (FConnection.SupportsCopy() && !FFieldNames.empty()) {
     // A row of no fields is no COPY row: such a table takes INSERTs.
-    CopyRecords(*MakeCopyBatchStrategy(target, FOptions.TableName, FFieldNames, BytesLiterals(),
-                                       FOptions.BatchSize));
+    CopyRecords(
+        *MakeCopyBatchStrategy(target, FOptions.TableName, LoadColumns(), FOptions.BatchSize));
   } else {
     CopyRecords(
         *MakeLiteralBatchStrategy(target, FOptions.TableName, FFieldNames, FOptions.BatchSize));
   }
 }
 
-std::vector<bool> TCopyRunner::BytesLiterals() const {
-  std::vector<bool> bytes(FFields.size());
-  for (std::size_t i = 0; i < FFields.size(); ++i)
-    bytes[i] = IsBinaryLayout(ValueLayout(FFields[i]->DataType())) && !FBytesAsText[i];
-  return bytes;
+std::vector<TLoadColumn> TCopyRunner::LoadColumns() const {
+  std::vector<TLoadColumn> columns;
+  for (std::size_t i = 0; i < FFieldNames.size(); ++i)
+    columns.push_back({FFieldNames[i], i < FFields.size() &&
+                                           IsBinaryLayout(ValueLayout(FFields[i]->DataType())) &&
+                                           !FBytesAsText[i]});
+  return columns;
 }
 
 void TCopyRunner::ReadBinaryColumns() {
   FBytesAsText.assign(FFields.size(), false);
-  if (FFamily->ColumnTypeStatement == nullptr) return;
-  const std::string_view bytesType = FFamily->Columns[ftBlob].Typed;
+  const std::string bytesType = ColumnType(*FFamily, ftBlob, ctTyped, std::nullopt);
   for (std::size_t i = 0; i < FFields.size(); ++i) {
     if (!IsBinaryLayout(ValueLayout(FFields[i]->DataType()))) continue;
+    const std::optional<std::string> statement = FFamily->ColumnTypeStatement(
+        FOptions.TableName, CatalogColumnName(*FFamily, FFieldList[i].Name));
+    if (!statement) return;
     // Nothing comes back for a table or a column that is not there.
-    const std::string type = FConnection.SelectValue(FFamily->ColumnTypeStatement(
-        FOptions.TableName, CatalogColumnName(*FFamily, FFieldList[i].Name)));
+    const std::string type = FConnection.SelectValue(*statement);
     FBytesAsText[i] = !type.empty() && type != bytesType;
   }
 }
@@ -227,8 +230,8 @@ void TCopyRunner::SkipStoredRecords() {
   // Not there yet: nothing was stored (a copy run rolls its table back too).
   if (!FConnection.TableExists(FOptions.TableName)) return;
   const std::string& table = FOptions.TableName;
-  const std::int64_t rows = NumberOf(CountStatement(table), "");
-  const std::int64_t lastKey = NumberOf(LastKeyStatement(table), kKeyColumn);
+  const std::int64_t rows = NumberOf(FFamily->CountStatement(table), "");
+  const std::int64_t lastKey = NumberOf(FFamily->LastKeyStatement(table), kKeyColumn);
   for (std::int64_t record = 1; record <= rows; ++record) {
     if (FSource.Eof())
       RefuseResume("contiene " + std::to_string(rows) + " righe, più dei " +
@@ -238,7 +241,7 @@ void TCopyRunner::SkipStoredRecords() {
   }
   FResult.Resumed = rows;
   // The keys go on after the last row's, as the sequence would have given them.
-  if (const auto sequence = KeySequenceStatement(*FFamily, table, rows > 0 ? lastKey : 0))
+  if (const auto sequence = FFamily->KeySequenceStatement(table, rows > 0 ? lastKey : 0))
     FConnection.Execute(*sequence);
 }
 
@@ -259,7 +262,7 @@ void TCopyRunner::CheckStoredRow(std::int64_t record, std::int64_t lastKey) {
         {FFieldNames[i], FAbsent[i] ? std::nullopt : std::optional<std::string_view>(FValues[i])});
   }
   const std::int64_t differing =
-      NumberOf(FirstDifferingColumnStatement(FOptions.TableName, lastKey, columns), "");
+      NumberOf(FFamily->FirstDifferingColumnStatement(FOptions.TableName, lastKey, columns), "");
   if (differing == 0) return;
   std::string why = "l'ultima riga (" + std::string(kKeyColumn) + " " + std::to_string(lastKey) +
                     ") non corrisponde al record " + std::to_string(record) + " del file";
@@ -297,14 +300,14 @@ void TCopyRunner::PrepareTable(bool bulkLoad) {
     if (FConnection.TableExists(FOptions.TableName)) {
       FResult.TableExisted = true;
     } else {
-      // A bulk load creates the table without its primary key, which is
-      // added after the load: building an index at once is far cheaper than
-      // row by row.
-      FKeyDeferred = bulkLoad;
-      const auto script =
-          BuildDestinationScript(FConnection.Protocol(), FOptions.TableName, FFieldList,
-                                 FSource.FormatSettings(), FOptions.Typed ? ctTyped : ctPlain,
-                                 bulkLoad ? pkAfterLoad : pkWithTable, FDeletionSource != nullptr);
+      // A bulk load creates the table without its primary key, where the
+      // family can add it after the load: building an index at once is far
+      // cheaper than row by row.
+      if (bulkLoad) FDeferredKey = FFamily->BulkLoad()->AddPrimaryKeyStatement(FOptions.TableName);
+      const auto script = BuildDestinationScript(
+          FConnection.Protocol(), FOptions.TableName, FFieldList, FSource.FormatSettings(),
+          FOptions.Typed ? ctTyped : ctPlain, FDeferredKey ? pkAfterLoad : pkWithTable,
+          FDeletionSource != nullptr);
       const std::string text = StatementText(*script);
       Target().Tell(skScript, text);
       FConnection.Execute(text);
@@ -312,7 +315,7 @@ void TCopyRunner::PrepareTable(bool bulkLoad) {
     }
   }
   if (FOptions.EmptyTable) {
-    const std::string text = DeleteAllStatement(FOptions.TableName);
+    const std::string text = FFamily->DeleteAllStatement(FOptions.TableName);
     Target().Tell(skDelete, text);
     FConnection.Execute(text);
     FResult.TableEmptied = true;
@@ -328,11 +331,11 @@ void TCopyRunner::RunInOneTransaction() {
       // Emptied in this transaction, a fresh table takes its rows frozen.
       const bool emptied = FOptions.FreshTable && !FResult.TableCreated && FResult.Resumed == 0 &&
                            FConnection.SupportsCopy();
-      if (emptied) FConnection.Execute(TruncateStatement(FOptions.TableName));
+      if (emptied) FConnection.Execute(FFamily->BulkLoad()->TruncateStatement(FOptions.TableName));
       const TRunTarget target = Target();
       const auto strategy =
-          MakeCopyInStrategy(target, FOptions.TableName, FFieldNames, FKeyDeferred,
-                             FKeyDeferred || emptied, FOptions.BatchSize);
+          MakeCopyInStrategy(target, FOptions.TableName, LoadColumns(), FDeferredKey.has_value(),
+                             FDeferredKey.has_value() || emptied, FOptions.BatchSize);
       CopyRecords(*strategy);
     }
     if (FResult.Stopped) {
@@ -343,15 +346,16 @@ void TCopyRunner::RunInOneTransaction() {
       NoteEnd();
       return;
     }
-    if (FKeyDeferred) {
+    if (FDeferredKey) {
       // Room to sort every key in memory, for this transaction only.
       const std::int64_t sortKiB = std::clamp<std::int64_t>(
           FResult.Records * kSortBytesPerKey / 1024, kMinSortKiB, kMaxSortKiB);
-      FConnection.Execute(SortMemoryStatement(sortKiB));
-      FConnection.Execute(AddPrimaryKeyStatement(FOptions.TableName));
+      if (const auto sortMemory = FFamily->BulkLoad()->SortMemoryStatement(sortKiB))
+        FConnection.Execute(*sortMemory);
+      FConnection.Execute(*FDeferredKey);
       // The keys went in as 1..n in record order, as the sequence would have
       // given them to a new table; the sequence goes on after them.
-      if (const auto sequence = KeySequenceStatement(*FFamily, FOptions.TableName, FResult.Records))
+      if (const auto sequence = FFamily->KeySequenceStatement(FOptions.TableName, FResult.Records))
         FConnection.Execute(*sequence);
     }
     FConnection.Commit();
@@ -448,13 +452,13 @@ void TCopyRunner::ReadValues() {
     if (value.Absent) {
       FValues[i] = "NULL";
     } else if (value.Binary) {
-      FValues[i] = FBytesAsText[i] ? QuoteLiteral(FDialect, ByteaText(FText))
-                                   : BinaryLiteral(FDialect, FText);
+      FValues[i] = FBytesAsText[i] ? FFamily->QuoteLiteral(HexBytesText(FText))
+                                   : FFamily->BinaryLiteral(FText);
     } else {
-      FValues[i] = QuoteLiteral(FDialect, FText);
+      FValues[i] = FFamily->QuoteLiteral(FText);
     }
   }
-  if (FDeletionSource != nullptr) FValues.back() = QuoteLiteral(FDialect, DeletedFlag());
+  if (FDeletionSource != nullptr) FValues.back() = FFamily->QuoteLiteral(DeletedFlag());
 }
 
 void TCopyRunner::ValueRefused(TValueProblem problem, const TField& field) {
@@ -480,7 +484,10 @@ void CheckCopyRun(const TDataSet& source, int sourceCodePage, const TSqlConnecti
     throw ETransferError(
         "Riprendere un import e svuotare la tabella prima di copiare si escludono.");
   if (options.Mode == cmCopy && !connection.SupportsCopy())
-    throw ETransferError("La modalità copy è disponibile solo per PostgreSQL.");
+    throw ETransferError(
+        "La modalità copy è disponibile solo per " +
+        FamilyNamesWhere([](const TServerFamily& family) { return family.BulkLoad() != nullptr; }) +
+        ".");
   if (options.IncludeDeleted && dynamic_cast<const TDbfTable*>(&source) == nullptr)
     throw ETransferError("Solo le tabelle DBF hanno record cancellati da copiare.");
   CheckFieldNames(RunFields(source, sourceCodePage, options));

@@ -3,28 +3,29 @@
 // server. The wizard's "Importa" and `varkelo-cli import` both run it.
 //
 // Before anything is sent the run checks that the source table is open, that
-// the connection's server kind is known (and, for the copy mode, is
-// PostgreSQL), the field names and the table's code page. After connecting it
+// the connection's server kind is known (and, for the copy mode, that its
+// family has a bulk load), the field names and the table's code page. After connecting it
 // sets the connection's date order from the source's format settings, so
 // dates in the user's short date form are read in that order. The create step
 // is skipped when the table exists already. The statements come from the
-// server family table (sql/server_family.h, sql/server_statements.h).
+// server family (sql/families/server_family.h).
 //
 // Modes:
 // - Exact: one INSERT per record, each committed by itself.
-// - Batch: transactions of up to BatchSize records. On PostgreSQL each is
-//   one COPY ... FROM STDIN of the records' values, which the server reads as
-//   it reads the INSERTs' literals; elsewhere (and for a table of no fields)
+// - Batch: transactions of up to BatchSize records. Where the family has a
+//   bulk load each is one load of the records' values, which the server reads
+//   as it reads the INSERTs' literals; elsewhere (and for a table of no fields)
 //   the INSERTs, pipelined. When a transaction fails, nothing of it stays and
 //   it is replayed as the exact mode's INSERTs, one at a time, up to the
 //   failing one, so the server ends as in the exact mode and the error is
 //   that statement's own.
-// - Copy (PostgreSQL only): the same values through one COPY ... FROM STDIN,
+// - Copy (families with a bulk load only): the same values through one load,
 //   and the whole run (creation, emptying, records) in one transaction: all
-//   or nothing. A table the run creates gets its keys 1..n in record order
-//   and its primary key after the load (the script's pkAfterLoad form), the
-//   way a bulk load is done fastest; the table and its sequence end as the
-//   other modes leave them.
+//   or nothing. Where the family can add the primary key after the load, a
+//   table the run creates gets its keys 1..n in record order and its primary
+//   key after the load (the script's pkAfterLoad form), the way a bulk load
+//   is done fastest; the table and its sequence end as the other modes leave
+//   them.
 //
 // One record loop serves every mode; what a mode does with each record is its
 // strategy (record_strategy.h). Records go to COPY as rows written straight
@@ -94,8 +95,9 @@ struct TRunOptions {
   bool IncludeDeleted = false;
   // The caller made the table empty for this run a moment ago and nothing
   // else uses it: a copy that finds it empty empties it again in its own
-  // transaction, which lets its rows go in frozen (PostgreSQL), so that the
-  // key, the indexes and the first reading find nothing left to mark on them.
+  // transaction, which lets its rows go in frozen where the family can, so
+  // that the key, the indexes and the first reading find nothing left to mark
+  // on them.
   bool FreshTable = false;
 };
 
@@ -146,7 +148,7 @@ struct TCopyRunResult {
 };
 
 // What refuses a run before anything is sent: a closed source table, no
-// table name, an unknown server kind (or the copy mode off PostgreSQL), a
+// table name, an unknown server kind (or the copy mode without a bulk load), a
 // field name the statements cannot carry, a code page that cannot be
 // converted. Raises ETransferError; RunCopy checks the same first.
 // `sourceCodePage` is the code page of the source's character and memo text.

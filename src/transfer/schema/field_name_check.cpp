@@ -9,7 +9,7 @@ namespace varkelo {
 
 namespace {
 
-// The longest identifier PostgreSQL keeps whole, in bytes.
+// The longest identifier every server family keeps whole, in bytes.
 constexpr std::size_t kLongestName = 63;
 
 std::string Printable(std::string_view text) {

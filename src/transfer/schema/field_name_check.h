@@ -1,8 +1,8 @@
 // Field names go into every statement as column names, quoted where the
-// server needs it (sql/sql_dialect.h), so only what no server takes is
-// refused: an empty name, a zero byte, text that is not UTF-8 (the names
-// are converted from the table's code page first) and a name longer than
-// PostgreSQL keeps (63 bytes; SQL Server takes 128 characters).
+// server needs it (sql/families/column_naming.h), so only what no server
+// takes is refused: an empty name, a zero byte, text that is not UTF-8 (the
+// names are converted from the table's code page first) and a name longer
+// than every server family keeps whole (63 bytes).
 #pragma once
 
 #include <optional>

@@ -101,7 +101,7 @@ TValueProblem TCopyRowWriter::AppendTypedImageField(std::string& out, const TIma
       if (!IsZeroFreeText(view)) return vpZeroByte;
       return AppendText(out, field.CodePageText, view);
     case ckBinary:
-      AppendCopyBytea(out, view);
+      AppendCopyHexBytes(out, view);
       return vpNone;
     default:
       // Digits, signs, separators, letters: nothing to escape.
@@ -116,7 +116,7 @@ TValueProblem TCopyRowWriter::AppendFieldValue(std::string& out, const TField& f
   if (value.Absent) {
     out += kCopyNull;
   } else if (value.Binary) {
-    AppendCopyBytea(out, FScratch);
+    AppendCopyHexBytes(out, FScratch);
   } else if (!AppendCopyField(out, FScratch)) {
     return vpZeroByte;
   }

@@ -1,7 +1,7 @@
 // The current record of the source as one row of COPY text
 // (sql/core/copy_text.h), each value what the run sends (value_rule.h): the
 // wizard's text forms, or, typed, the canonical forms with absent values as
-// \N; text in UTF-8, bytes as bytea's hex input. The row is written straight
+// \N; text in UTF-8, bytes as their hex text. The row is written straight
 // into the caller's buffer. A table file's values come from its record image
 // on the stored-text shortcuts the dump takes (dbf/record_image_reader.h,
 // dbf/fields/stored_text_form.h); other sources, and values no shortcut

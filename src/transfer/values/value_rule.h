@@ -1,7 +1,7 @@
 // The text the run sends for one field of the current record: the field's
 // text form, "0" for an ftInteger field without a value, character and memo
 // text converted from the table's code page to UTF-8. Backslashes are kept;
-// the literal is made safe by the dialect's quoting (sql/sql_dialect.h).
+// the literal is made safe by the server family's quoting.
 #pragma once
 
 #include <cstdint>

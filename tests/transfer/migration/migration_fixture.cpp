@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "sql/families/family_registry.h"
+
 namespace varkelo::test {
 
 TSqlSettings SettingsOf(const TPgServer& server) {
@@ -28,7 +30,7 @@ TMigrationOptions MigrationOptions(const std::vector<std::string>& sources, std:
 TMigrationReport Migrate(const TPgServer& server, const TMigrationOptions& options,
                          const TMigrationEvents& events) {
   const TMigrationPlan plan =
-      PlanMigration(options, ServerFamily(sdPostgreSql), TFormatSettings::Iso());
+      PlanMigration(options, *ServerFamilyOf("postgresql"), TFormatSettings::Iso());
   return RunMigration(plan, options, SettingsOf(server), TFormatSettings::Iso(), events);
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "sql/families/family_registry.h"
 #include "support/cdx_builder.h"
 #include "support/container_builder.h"
 #include "support/dbf_builder.h"
@@ -32,7 +33,7 @@ TMigrationPlan Plan(const std::vector<std::string>& sources, bool includeDeleted
   TMigrationOptions options;
   options.Sources = sources;
   options.IncludeDeleted = includeDeleted;
-  return PlanMigration(options, ServerFamily(sdPostgreSql), TFormatSettings::Iso());
+  return PlanMigration(options, *ServerFamilyOf("postgresql"), TFormatSettings::Iso());
 }
 
 const TPlannedTable& Table(const TMigrationPlan& plan, const std::string& name) {

@@ -12,6 +12,7 @@
 #include "base/md5.h"
 #include "migration_fixture.h"
 #include "sql/core/sql_lines.h"
+#include "sql/families/family_registry.h"
 #include "support/dbf_builder.h"
 #include "support/error_text.h"
 #include "support/pg_rows.h"
@@ -141,12 +142,12 @@ TEST(Migration, AContainerArrivesWithLongNamesKeysIndexesForeignKeysAndDefaults)
   // Each checksum is the MD5 of what the dry run's reading prints, so anyone
   // can compute it again.
   const TMigrationPlan plan =
-      PlanMigration(options, ServerFamily(sdPostgreSql), TFormatSettings::Iso());
+      PlanMigration(options, *ServerFamilyOf("postgresql"), TFormatSettings::Iso());
   TSqlConnection connection;
   connection.SetSettings(test::SettingsOf(server));
   for (const TPlannedTable& table : plan.Tables) {
     const std::vector<std::string> reading =
-        ReadBackStatements(ServerFamily(sdPostgreSql), table, TFormatSettings::Iso(), options);
+        ReadBackStatements(*ServerFamilyOf("postgresql"), table, TFormatSettings::Iso(), options);
     ASSERT_FALSE(reading.empty());
     for (std::size_t i = 0; i + 1 < reading.size(); ++i) connection.Execute(reading[i]);
     TMd5 md5;
@@ -236,7 +237,7 @@ TEST(Migration, AMigrationCutPartWayAndResumedEndsAsAnUninterruptedOne) {
     const test::TPgScratchDatabase database(testServer);
     const TPgServer& server = database.Server();
     const TMigrationPlan plan =
-        PlanMigration(options, ServerFamily(sdPostgreSql), TFormatSettings::Iso());
+        PlanMigration(options, *ServerFamilyOf("postgresql"), TFormatSettings::Iso());
     test::ExecuteOn(server, StatementText(plan.Tables[1].Script));
     test::ExecuteOn(server, "alter table cut_b add constraint stop_here check (code <> 2500)");
     options.Resume = true;

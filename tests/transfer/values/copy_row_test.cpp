@@ -12,7 +12,7 @@
 
 #include "dbf/dbf_table.h"
 #include "sql/core/copy_text.h"
-#include "sql/core/sql_dialect.h"
+#include "sql/core/sql_literal.h"
 #include "support/dbf_builder.h"
 #include "support/memo_builder.h"
 #include "support/temp_folder.h"
@@ -35,7 +35,7 @@ std::optional<TValueFailure> ReferenceRow(const TDataSet& source, bool typed, TT
     if (i > 0) row += '\t';
     if (value.Absent)
       row += kCopyNull;
-    else if (!AppendCopyField(row, value.Binary ? ByteaText(text) : text))
+    else if (!AppendCopyField(row, value.Binary ? HexBytesText(text) : text))
       return TValueFailure{vpZeroByte, static_cast<std::size_t>(i)};
   }
   row += '\n';
