@@ -3,13 +3,10 @@
 
 #include <QTimer>
 
-#include "transfer/messages/message_catalogue.h"
-#include "transfer/values/transfer_error.h"
-
 namespace varkelo {
 
 QString ExceptionMessage(const std::exception& error) {
-  return QString::fromUtf8(ItalianMessages().Render(MessageOf(error)));
+  return QString::fromUtf8(error.what());
 }
 
 void ReportLater(QObject* context, TDialogService& dialogs, const std::exception& error) {

@@ -12,7 +12,7 @@
 
 namespace varkelo {
 
-// The message of an exception as the user reads it: the engine's in Italian.
+// The message of an exception as the user reads it.
 QString ExceptionMessage(const std::exception& error);
 
 // Runs `handler`; returns false when it raised (the error has been reported).
