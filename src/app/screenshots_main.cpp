@@ -19,7 +19,7 @@
 #include "app/dialogs/dialog_service.h"
 #include "app/form1.h"
 #include "app/form2.h"
-#include "sql/server_family.h"
+#include "sql/families/family_registry.h"
 
 namespace varkelo {
 namespace {
@@ -62,12 +62,13 @@ bool Save(QWidget& widget, const QDir& folder, const QString& name) {
 bool PagePictures(const QDir& folder, const QString& table, const QString& statePath) {
   QTemporaryDir scratch;
   const std::string servers = scratch.filePath("servers.csv").toStdString();
-  // One profile of each family, with the family's first kind name.
+  // A profile of each of the first two families, with the family's first kind name.
+  const auto families = ServerFamilies();
   std::ofstream(servers) << "descr,host,port,user,pass,database,dbtype\n"
                          << "Varkelo locale,127.0.0.1,5432,varkelo,segreto,varkelo,"
-                         << ServerFamily(sdPostgreSql).KindNames.front() << "\n"
+                         << families[0]->KindNames().front() << "\n"
                          << "Gestionale,srv-dati\\SQLEXPRESS,0,sa,segreto,gestione,"
-                         << ServerFamily(sdMsSql).KindNames.front() << "\n";
+                         << families[1]->KindNames().front() << "\n";
   TScriptedDialogs dialogs(table);
   TForm1 form(dialogs, {servers, statePath});
   form.show();

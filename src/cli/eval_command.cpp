@@ -87,7 +87,7 @@ std::string ValueJson(const TDbfParser& parser, const char* value, int codePage)
   return out;
 }
 
-void Eval(const TEvalOptions& options) {
+void Eval(const TEvalOptions& options, const TLanguage& language) {
   TDbfTable table;
   WithFileNamedInErrors(options.File, [&] {
     // Any record of the file, those flagged deleted too.
@@ -96,28 +96,26 @@ void Eval(const TEvalOptions& options) {
     const std::int32_t count = table.RecordCount();
     if (options.RecNo >= 1 && options.RecNo <= count) table.SetRecNo(options.RecNo);
     if (options.RecNo < 1 || options.RecNo > count || table.RecNo() != options.RecNo)
-      throw Exception("record " + std::to_string(options.RecNo) +
-                      " does not exist (the table has " + std::to_string(count) + ")");
+      throw Exception(
+          language.Text(ctRecordMissing, {std::to_string(options.RecNo), std::to_string(count)}));
   });
   const std::unique_ptr<TDbfParser> parser = table.NewExpressionParser();
   parser->ParseExpression(options.Expression);
   const char* value = parser->ExtractFromBuffer(table.CurrentRecordImage());
-  TOutputBuffer output;
+  TOutputBuffer output(language);
   output.Text() = ValueJson(*parser, value, table.CodePage());
   output.Flush();
 }
 
 }  // namespace
 
-void AddEvalCommand(CLI::App& app) {
-  CLI::App* eval = app.add_subcommand(
-      "eval", "Evaluates a dBase expression on one record of a table and prints it as JSON");
+void AddEvalCommand(CLI::App& app, const TLanguage& language) {
+  CLI::App* eval = app.add_subcommand("eval", language.Text(ctEvalDescription));
   const auto options = std::make_shared<TEvalOptions>();
-  eval->add_option("FILE", options->File, "The .dbf table (opened read-only)")->required();
-  eval->add_option("EXPR", options->Expression, "The expression, e.g. \"UPPER(NAME)+DTOS(BORN)\"")
-      ->required();
-  eval->add_option("--recno", options->RecNo, "Physical record number, from 1 (default 1)");
-  eval->callback([options] { Eval(*options); });
+  eval->add_option("FILE", options->File, language.Text(ctReadOnlyTableHelp))->required();
+  eval->add_option("EXPR", options->Expression, language.Text(ctExpressionHelp))->required();
+  eval->add_option("--recno", options->RecNo, language.Text(ctPhysicalRecNoHelp));
+  eval->callback([options, &language] { Eval(*options, language); });
 }
 
 }  // namespace varkelo::cli

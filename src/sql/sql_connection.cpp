@@ -51,7 +51,7 @@ TSqlDriver& TSqlConnection::Driver() {
 }
 
 std::string TSqlConnection::QuoteLiteral(std::string_view value) const {
-  return varkelo::QuoteLiteral(KnownFamily().Dialect, value);
+  return KnownFamily().QuoteLiteral(value);
 }
 
 void TSqlConnection::SetDateOrder(std::optional<TDateOrder> order) {

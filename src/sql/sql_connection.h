@@ -1,9 +1,8 @@
 // The program's database connection: the six settings a profile gives it,
 // Connect and Disconnect, and what the copy engine needs beyond single
 // statements. The protocol name is a server kind name: it picks the server
-// family (server_family.h) and so the driver when connecting, libpq for the
-// PostgreSQL family and FreeTDS DB-Library for SQL Server; a name no family
-// has fails to connect with a message naming it.
+// family (families/family_registry.h), which opens its driver when
+// connecting; a name no family has fails to connect with a message naming it.
 //
 // The session is in auto-commit mode with UTF-8 as the client encoding.
 // Settings changed while connected take effect at the next Connect. Every
@@ -25,9 +24,9 @@
 // - ExecuteBatch runs many statements as one unit: all stay or, at the first
 //   failure, none (inside StartTransaction the caller's transaction is left
 //   failed and must be rolled back); ESqlBatchError gives the failing index.
-//   On PostgreSQL the statements are pipelined in one round trip.
-// - BeginCopy (PostgreSQL only) streams rows through COPY ... FROM STDIN,
-//   and ReadCopy reads them back through COPY ... TO STDOUT.
+//   A driver that can pipelines the statements in one round trip.
+// - BeginCopy streams rows through the family's bulk load (where it has
+//   one), and ReadCopy reads rows back in the same text format.
 #pragma once
 
 #include <functional>
@@ -37,10 +36,10 @@
 #include <string_view>
 #include <vector>
 
-#include "sql/core/sql_dialect.h"
+#include "sql/core/date_order.h"
 #include "sql/core/sql_error.h"
 #include "sql/drivers/sql_driver.h"
-#include "sql/server_family.h"
+#include "sql/families/family_registry.h"
 
 namespace varkelo {
 
@@ -91,10 +90,10 @@ class TSqlConnection {
   void Commit();
   void Rollback();
   // Whether BeginCopy is available for the protocol name; needs no session.
-  bool SupportsCopy() const { return Family() != nullptr && Family()->BulkCopy; }
+  bool SupportsCopy() const { return Family() != nullptr && Family()->BulkLoad() != nullptr; }
   // The copy must be finished or dropped before the next statement.
   std::unique_ptr<TSqlCopyIn> BeginCopy(const std::string& statement);
-  // A COPY ... TO STDOUT, PostgreSQL only: its rows handed to `row` (see TSqlDriver).
+  // Rows read back (the family's read-back statement), handed to `row` (see TSqlDriver).
   void ReadCopy(const std::string& statement, const std::function<bool(std::string_view)>& row);
 
  private:

@@ -67,7 +67,7 @@ TEST(CopyText, PlainTextIsPrintableAsciiWithoutBackslash) {
 
 TEST(CopyText, ByteaAsEscapedHex) {
   std::string field = "<";
-  AppendCopyBytea(field, std::string("\x00\xff\x1a\\", 4));
+  AppendCopyHexBytes(field, std::string("\x00\xff\x1a\\", 4));
   EXPECT_EQ(field, "<\\\\x00ff1a5c");
   std::vector<std::optional<std::string>> read;
   ASSERT_TRUE(SplitCopyRow(field.substr(1), read));

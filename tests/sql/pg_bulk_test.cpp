@@ -76,7 +76,7 @@ TEST_F(PgBulk, LargeBatchesDoNotStall) {
   Prepare(server, "k integer, filler text");
   // Each reply is as large as its statement, so the server's replies fill the
   // socket long before the last statement is sent.
-  const std::string filler = QuoteLiteral(sdPostgreSql, std::string(1000, 'x'));
+  const std::string filler = FConnection.QuoteLiteral(std::string(1000, 'x'));
   std::vector<std::string> statements;
   for (int k = 0; k < 10000; ++k)
     statements.push_back("insert into " + FTable + " values (" + std::to_string(k) + ", " + filler +
@@ -214,7 +214,7 @@ TEST_F(PgBulk, CopySendsManyChunks) {
   }
   EXPECT_EQ(copy->Finish(), 50000u);
   EXPECT_EQ(QueryColumn(server, "select count(*) from " + FTable +
-                                    " where v = " + QuoteLiteral(sdPostgreSql, value)),
+                                    " where v = " + FConnection.QuoteLiteral(value)),
             (TColumn{"50000"}));
 }
 
@@ -317,7 +317,7 @@ TEST_F(PgBulk, CopyTakesReadyMadeRows) {
   const std::string stored = "back\\slash " + std::string(200, 'r');
   EXPECT_EQ(test::QueryRows(server, "select count(*), count(v), max(k) from " + FTable +
                                         " where v is null or v = " +
-                                        QuoteLiteral(sdPostgreSql, stored) + " or k = 40001"),
+                                        FConnection.QuoteLiteral(stored) + " or k = 40001"),
             (std::vector<test::TRow>{{"40002", "40001", "40001"}}));
   EXPECT_EQ(QueryColumn(server, "select v from " + FTable + " where k = 40001"), (TColumn{"\\N"}));
 

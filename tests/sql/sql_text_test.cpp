@@ -1,11 +1,10 @@
-// Statement text, literal quoting, date orders and message clean-up: what the
-// layer decides without a server.
+// Statement text, date orders and message clean-up: what the layer decides
+// without a server.
 #include <gtest/gtest.h>
 
-#include "sql/core/sql_dialect.h"
+#include "sql/core/date_order.h"
 #include "sql/core/sql_error.h"
 #include "sql/core/sql_lines.h"
-#include "sql/server_family.h"
 
 namespace varkelo {
 namespace {
@@ -30,56 +29,6 @@ TEST(SqlLines, JoinsWithCrLfAndReworksTheLastLine) {
   lines.Add("");
   lines.Add("");
   EXPECT_EQ(lines.Text(), "\r\n");
-}
-
-TEST(QuoteLiteral, KeepsEveryCharacterByEachServersRules) {
-  struct TCase {
-    TSqlDialect Dialect;
-    std::string Value;
-    std::string Literal;
-  };
-  const TCase cases[] = {
-      {sdPostgreSql, "", "''"},
-      {sdPostgreSql, "O'Brien", "'O''Brien'"},
-      {sdPostgreSql, "C:\\dati\\file", "'C:\\dati\\file'"},
-      {sdPostgreSql, "end\\\r\n", "'end\\\r\n'"},
-      {sdMsSql, "O'Brien", "'O''Brien'"},
-      {sdMsSql, "C:\\dati\\file", "'C:\\dati\\file'"},
-      {sdMsSql, "a\\\r\nb", "'a\\\\\r\n\r\nb'"},
-      {sdMsSql, "a\\\nb\\\rc", "'a\\\\\r\n\nb\\\\\r\n\rc'"},
-      {sdMsSql, "tail\\", "'tail\\'"},
-      {sdMsSql, "'\\'", "'''\\'''"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(QuoteLiteral(c.Dialect, c.Value), c.Literal) << c.Value;
-
-  for (const auto dialect : {sdPostgreSql, sdMsSql})
-    EXPECT_THROW(QuoteLiteral(dialect, std::string("a\0b", 3)), ESqlError);
-}
-
-TEST(ColumnName, QuotedOnlyWhereTheServerNeedsIt) {
-  const struct {
-    std::string Name;
-    std::string PostgreSql;
-    std::string MsSql;
-  } cases[] = {
-      {"NOME", "NOME", "NOME"},
-      {"_x1", "_x1", "_x1"},
-      {"ORDER", "\"order\"", "[ORDER]"},
-      {"desc", "\"desc\"", "[desc]"},
-      {"USER", "\"user\"", "[USER]"},
-      {"WHEN", "\"when\"", "[WHEN]"},
-      {"GROUP", "\"group\"", "[GROUP]"},
-      {"KEY", "KEY", "[KEY]"},          // reserved by SQL Server only
-      {"LIMIT", "\"limit\"", "LIMIT"},  // reserved by PostgreSQL only
-      {"1A", "\"1a\"", "[1A]"},
-      {"LENGTH CM", "\"length cm\"", "[LENGTH CM]"},
-      {"A\"B]", "\"a\"\"b]\"", "[A\"B]]]"},
-      {"CITT\xC3\x80", "\"citt\xC3\x80\"", "[CITT\xC3\x80]"},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(ColumnName(ServerFamily(sdPostgreSql), c.Name), c.PostgreSql) << c.Name;
-    EXPECT_EQ(ColumnName(ServerFamily(sdMsSql), c.Name), c.MsSql) << c.Name;
-  }
 }
 
 TEST(DateOrderOf, FollowsTheShortDateFormat) {

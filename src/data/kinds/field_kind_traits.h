@@ -5,7 +5,7 @@
 // a value as a table stores it. The field objects, the readers of many
 // records, the destination script and the record export read this table,
 // so a kind lives in one row. The destination column each server family
-// gives a kind is the family table's (sql/server_family.h).
+// gives a kind is the family table's (sql/families/server_family.h).
 #pragma once
 
 #include <cstdint>

@@ -100,7 +100,7 @@ bool IsPlainCopyText(std::string_view bytes) {
   return !special(LoadWord(bytes.data() + bytes.size() - sizeof(std::uint64_t)));
 }
 
-void AppendCopyBytea(std::string& out, std::string_view bytes) {
+void AppendCopyHexBytes(std::string& out, std::string_view bytes) {
   static constexpr char kHex[] = "0123456789abcdef";
   const std::size_t start = out.size();
   out.resize(start + 3 + bytes.size() * 2);

@@ -21,8 +21,9 @@ bool AppendCopyField(std::string& out, std::string_view value);
 // Printable ASCII without a backslash: bytes a field carries as they are.
 bool IsPlainCopyText(std::string_view bytes);
 
-// Bytes as a field of bytea's hex input ("\x0aff", its backslash escaped).
-void AppendCopyBytea(std::string& out, std::string_view bytes);
+// Bytes as a field of their hex text (sql_literal.h's HexBytesText, its
+// backslash escaped: "\\x0aff").
+void AppendCopyHexBytes(std::string& out, std::string_view bytes);
 
 // A field that is not \N, unescaped into `value`; false when it is none of
 // this format. The server also writes backspace, form feed and vertical tab

@@ -4,6 +4,7 @@
 #include "sql/drivers/mssql_driver.h"
 
 #include "sql/core/sql_error.h"
+#include "sql/core/sql_literal.h"
 
 #if VARKELO_HAVE_FREETDS
 
@@ -91,7 +92,6 @@ class TMsSqlDriver final : public TSqlDriver {
  public:
   explicit TMsSqlDriver(const TSqlSettings& settings);
 
-  TSqlDialect Dialect() const override { return sdMsSql; }
   void Execute(const std::string& statement) override;
   void ExecuteBatch(const std::vector<std::string>& statements) override;
   void SetDateOrder(TDateOrder order) override;
@@ -212,7 +212,7 @@ void TMsSqlDriver::SetDateOrder(TDateOrder order) {
 // DB-Library cannot bind parameters to a batch; the name travels as a literal
 // quoted by the server's rules, which keeps it a plain value just the same.
 bool TMsSqlDriver::TableExists(const std::string& name) {
-  return Run("select case when object_id(N" + QuoteLiteral(sdMsSql, name) +
+  return Run("select case when object_id(N" + SingleQuoted(name, bbLineContinuation) +
              ") is null then 'f' else 't' end") == "t";
 }
 

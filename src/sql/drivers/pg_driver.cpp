@@ -108,7 +108,6 @@ class TPgDriver final : public TSqlDriver {
     if (FActiveCopy) FActiveCopy->Detach();
   }
 
-  TSqlDialect Dialect() const override { return sdPostgreSql; }
   void Execute(const std::string& statement) override;
   void ExecuteBatch(const std::vector<std::string>& statements) override;
   void SetDateOrder(TDateOrder order) override;

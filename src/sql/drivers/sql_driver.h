@@ -1,5 +1,5 @@
-// The one interface both server families implement. A driver is a live
-// session: made by its family's Open function, closed when destroyed.
+// The one interface every driver implements. A driver is a live session:
+// opened by its server family (families/server_family.h), closed when destroyed.
 #pragma once
 
 #include <cstddef>
@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "sql/core/sql_dialect.h"
+#include "sql/core/date_order.h"
 
 namespace varkelo {
 
@@ -48,7 +48,6 @@ class TSqlCopyIn {
 class TSqlDriver {
  public:
   virtual ~TSqlDriver() = default;
-  virtual TSqlDialect Dialect() const = 0;
   virtual void Execute(const std::string& statement) = 0;
   virtual void ExecuteBatch(const std::vector<std::string>& statements) = 0;
   virtual void SetDateOrder(TDateOrder order) = 0;

@@ -5,6 +5,7 @@
 
 #include "base/same_text.h"
 #include "codepage/code_page.h"
+#include "sql/families/migration_forms.h"
 
 namespace varkelo {
 
@@ -23,7 +24,7 @@ TDefaultClass ClassOf(TFieldType kind, TColumnTyping typing) {
     default:
       break;
   }
-  // The wizard's text columns hold the text forms of the user's settings,
+  // Plain columns hold the text forms of the user's settings,
   // which a default would have to follow.
   if (typing == ctPlain) return dcNone;
   switch (kind) {
@@ -112,8 +113,7 @@ std::optional<std::string> DateLiteral(std::string_view text, bool withTime) {
 std::optional<std::string> ServerDefault(std::string_view expression, TFieldType kind,
                                          TColumnTyping typing, const TServerFamily& family,
                                          int codePage) {
-  if (family.Migration == nullptr) return std::nullopt;
-  const TSqlDialect dialect = family.Dialect;
+  if (family.Migration() == nullptr) return std::nullopt;
   const std::string_view text = Trim(expression);
   switch (ClassOf(kind, typing)) {
     case dcText: {
@@ -127,23 +127,23 @@ std::optional<std::string> ServerDefault(std::string_view expression, TFieldType
         return std::nullopt;
       }
       if (utf8.find('\0') != std::string::npos) return std::nullopt;
-      return QuoteLiteral(dialect, utf8);
+      return family.QuoteLiteral(utf8);
     }
     case dcInteger:
     case dcNumber:
       if (!IsNumber(text, ClassOf(kind, typing) == dcInteger)) return std::nullopt;
-      return QuoteLiteral(dialect, text);
+      return family.QuoteLiteral(text);
     case dcBoolean:
-      if (SameText(text, ".T.") || SameText(text, ".Y.")) return QuoteLiteral(dialect, "true");
-      if (SameText(text, ".F.") || SameText(text, ".N.")) return QuoteLiteral(dialect, "false");
+      if (SameText(text, ".T.") || SameText(text, ".Y.")) return family.QuoteLiteral("true");
+      if (SameText(text, ".F.") || SameText(text, ".N.")) return family.QuoteLiteral("false");
       return std::nullopt;
     case dcDate:
-      if (SameText(text, "DATE()")) return std::string(family.Migration->CurrentTimestamp);
-      if (const auto day = DateLiteral(text, false)) return QuoteLiteral(dialect, *day);
+      if (SameText(text, "DATE()")) return std::string(family.Migration()->CurrentTimestamp());
+      if (const auto day = DateLiteral(text, false)) return family.QuoteLiteral(*day);
       return std::nullopt;
     case dcDateTime:
-      if (SameText(text, "DATETIME()")) return std::string(family.Migration->CurrentTimestamp);
-      if (const auto moment = DateLiteral(text, true)) return QuoteLiteral(dialect, *moment);
+      if (SameText(text, "DATETIME()")) return std::string(family.Migration()->CurrentTimestamp());
+      if (const auto moment = DateLiteral(text, true)) return family.QuoteLiteral(*moment);
       return std::nullopt;
     case dcNone:
       break;

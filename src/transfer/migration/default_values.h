@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "data/kinds/field_type.h"
-#include "sql/server_family.h"
+#include "sql/families/server_family.h"
 
 namespace varkelo {
 

@@ -3,7 +3,7 @@
 
 #include "base/same_text.h"
 #include "sql/core/sql_error.h"
-#include "sql/server_statements.h"
+#include "sql/families/column_naming.h"
 
 namespace varkelo {
 
@@ -25,23 +25,24 @@ std::string RecordOrderIndexName(const TServerFamily& family, const TPlannedTabl
 }
 
 std::string RecordOrderIndexStatement(const TServerFamily& family, const TPlannedTable& table) {
-  return CreateIndexStatement(RecordOrderIndexName(family, table), table.QuotedName,
-                              ColumnName(family, kKeyColumn), true);
+  return family.CreateIndexStatement(RecordOrderIndexName(family, table), table.QuotedName,
+                                     ColumnName(family, kKeyColumn), true);
 }
 
 bool HasObject(TSqlConnection& connection, std::string_view table, std::string_view name) {
   return connection.SelectValue(
-             connection.Family()->Migration->ObjectCountStatement(table, name)) != "0";
+             connection.Family()->Migration()->ObjectCountStatement(table, name)) != "0";
 }
 
 TKeyOutcome CreatePrimaryKey(TSqlConnection& connection, const TPlannedTable& table,
-                             std::vector<std::string>& warnings) {
+                             std::vector<TMessage>& warnings) {
   const TServerFamily& family = *connection.Family();
+  const TMigrationForms& forms = *family.Migration();
   const std::string name = ObjectName(family, table.Name, "pkey");
   if (HasObject(connection, table.QuotedName, name)) return {};
   const auto attempt = [&](const TPlannedKey& key) {
     const std::string columns = ColumnList(key.Columns);
-    connection.Execute(AddPrimaryKeyConstraintStatement(table.QuotedName, name, columns));
+    connection.Execute(forms.AddPrimaryKeyStatement(table.QuotedName, name, columns));
     IndexRecordOrder(connection, table);
     return TKeyOutcome{columns, key.Tag};
   };
@@ -49,8 +50,7 @@ TKeyOutcome CreatePrimaryKey(TSqlConnection& connection, const TPlannedTable& ta
     try {
       return attempt(*table.PrimaryKey);
     } catch (const ESqlError& error) {
-      warnings.push_back("La chiave primaria " + table.PrimaryKey->Tag +
-                         " del container non è stata creata: " + error.Message());
+      warnings.push_back({miPrimaryKeyNotCreated, {table.PrimaryKey->Tag, error.Message()}});
     }
   }
   for (const TPlannedKey& key : table.KeyCandidates) {
@@ -61,12 +61,12 @@ TKeyOutcome CreatePrimaryKey(TSqlConnection& connection, const TPlannedTable& ta
     }
   }
   const std::string key(kKeyColumn);
-  connection.Execute(AddPrimaryKeyConstraintStatement(table.QuotedName, name, key));
+  connection.Execute(forms.AddPrimaryKeyStatement(table.QuotedName, name, key));
   return {key, ""};
 }
 
 void CreateTableIndexes(TSqlConnection& connection, const TPlannedTable& table,
-                        const std::string& keyTag, std::vector<std::string>& warnings) {
+                        const std::string& keyTag, std::vector<TMessage>& warnings) {
   const TServerFamily& family = *connection.Family();
   TServerIndexPlan missing;
   for (const TServerIndex& index : table.Indexes.Indexes) {
@@ -74,8 +74,8 @@ void CreateTableIndexes(TSqlConnection& connection, const TPlannedTable& table,
     if (HasObject(connection, table.QuotedName, ServerObjectName(family, index.Name))) continue;
     missing.Indexes.push_back(index);
   }
-  for (const std::string& warning : CreateServerIndexes(connection, missing))
-    warnings.push_back(warning);
+  for (TMessage& warning : CreateServerIndexes(connection, missing))
+    warnings.push_back(std::move(warning));
 }
 
 }  // namespace varkelo

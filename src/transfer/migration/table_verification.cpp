@@ -7,6 +7,8 @@
 
 #include "base/md5.h"
 #include "sql/core/copy_text.h"
+#include "sql/families/column_naming.h"
+#include "sql/families/column_types.h"
 #include "transfer/schema/destination_script.h"
 #include "transfer/values/copy_row.h"
 #include "transfer/values/transfer_error.h"
@@ -48,16 +50,15 @@ struct TVerifiedColumn {
 std::vector<TVerifiedColumn> VerifiedColumns(const TServerFamily& family,
                                              const TPlannedTable& planned,
                                              const TFormatSettings& settings,
-                                             const TMigrationOptions& options) {
+                                             const TRunOptions& options) {
   std::vector<TVerifiedColumn> columns;
   const auto add = [&](const std::string& name, const std::string& columnType) {
     std::optional<TColumnReading> reading =
         ColumnReading(family, columnType, ColumnName(family, name));
-    if (!reading)
-      throw ETransferError("La colonna " + name + " non ha una forma da verificare sul server.");
+    if (!reading) throw ETransferError({miColumnNotVerifiable, {name}});
     columns.push_back({name, std::move(*reading)});
   };
-  const TColumnTyping typing = options.Typed ? ctTyped : ctPlain;
+  const TColumnTyping typing = options.Columns;
   for (const TSourceField& field : planned.Fields)
     add(field.Name, DestinationColumnType(family, field, settings, typing));
   if (options.IncludeDeleted)
@@ -69,20 +70,20 @@ std::string ReadBackStatement(const TServerFamily& family, const TPlannedTable& 
                               const std::vector<TVerifiedColumn>& columns) {
   std::vector<std::string> texts;
   for (const TVerifiedColumn& column : columns) texts.push_back(column.Reading.Expression);
-  return family.Migration->ReadBackStatement(planned.QuotedName, texts);
+  return family.Migration()->ReadBackStatement(planned.QuotedName, texts);
 }
 
 class TVerifier {
  public:
   TVerifier(TSourceTable& table, const TPlannedTable& planned, TSqlConnection& connection,
-            const TMigrationOptions& options)
+            const TRunOptions& options)
       : FTable(table),
         FPlanned(planned),
         FConnection(connection),
-        FForms(*connection.Family()->Migration),
+        FForms(*connection.Family()->Migration()),
         FIncludeDeleted(options.IncludeDeleted),
         FText(OpenTableText(table, table.CodePage())),
-        FWriter(table, options.Typed, *FText),
+        FWriter(table, options.Columns == ctTyped, *FText),
         FColumns(VerifiedColumns(*connection.Family(), planned, table.FormatSettings(), options)),
         FRespelt(std::any_of(FColumns.begin(), FColumns.end(), [](const TVerifiedColumn& column) {
           return !column.Reading.Spellings.empty();
@@ -92,7 +93,7 @@ class TVerifier {
     const TWalkSetting walk(FTable, FIncludeDeleted);
     FTable.First();
     bool stopped = false;
-    for (const std::string_view setting : FForms.ReadBackSettings)
+    for (const std::string_view setting : FForms.ReadBackSettings())
       FConnection.Execute(std::string(setting));
     FConnection.ReadCopy(ReadBackStatement(*FConnection.Family(), FPlanned, FColumns),
                          [&](std::string_view row) {
@@ -106,7 +107,7 @@ class TVerifier {
     if (stopped) return FResult;
     for (; !FTable.Eof(); FTable.Next()) {
       ++FResult.Records;
-      if (!FResult.Difference) RecordDifference(": manca sul server", {});
+      if (!FResult.Difference) RecordDifference(miRecordMissingOnServer, {});
     }
     FResult.Checksum = Md5Hex(FChecksum.Finish()).substr(0, 16);
     FResult.Matched = !FResult.Difference && FResult.Records == FResult.Rows;
@@ -172,24 +173,23 @@ class TVerifier {
 
   void ColumnDifference(std::size_t column) {
     const std::string& name = FColumns[column].Name;
-    RecordDifference(", colonna " + name + ": il valore sul server è diverso", name);
+    RecordDifference(miValueDiffersOnServer, name);
   }
 
   // The current record, at the position last counted, and what differs there.
-  void RecordDifference(const std::string& what, std::string column) {
+  // `what` takes the record, its number in the file and the column.
+  void RecordDifference(TMessageId what, std::string column) {
     TDifference& difference = FResult.Difference.emplace();
     difference.Record = FResult.Records;
     difference.RecNo = FTable.RecNo();
     difference.Column = std::move(column);
-    difference.Text = "record " + std::to_string(difference.Record) + " (n. " +
-                      std::to_string(difference.RecNo) + " nel file)" + what;
+    difference.Text = {what, {difference.Record, difference.RecNo, difference.Column}};
   }
 
   void RowWithoutRecord() {
     TDifference& difference = FResult.Difference.emplace();
     difference.Record = FResult.Rows;
-    difference.Text =
-        "la riga " + std::to_string(difference.Record) + " sul server non ha un record nel file";
+    difference.Text = {miRowWithoutRecord, {difference.Record}};
   }
 
   TSourceTable& FTable;
@@ -215,16 +215,16 @@ class TVerifier {
 std::vector<std::string> ReadBackStatements(const TServerFamily& family,
                                             const TPlannedTable& planned,
                                             const TFormatSettings& settings,
-                                            const TMigrationOptions& options) {
-  std::vector<std::string> statements(family.Migration->ReadBackSettings.begin(),
-                                      family.Migration->ReadBackSettings.end());
+                                            const TRunOptions& options) {
+  const std::span<const std::string_view> session = family.Migration()->ReadBackSettings();
+  std::vector<std::string> statements(session.begin(), session.end());
   statements.push_back(
       ReadBackStatement(family, planned, VerifiedColumns(family, planned, settings, options)));
   return statements;
 }
 
 TVerification VerifyTable(TSourceTable& table, const TPlannedTable& planned,
-                          TSqlConnection& connection, const TMigrationOptions& options,
+                          TSqlConnection& connection, const TRunOptions& options,
                           const std::function<bool()>& stop) {
   return TVerifier(table, planned, connection, options).Verify(stop);
 }

@@ -1,6 +1,6 @@
 // The batch mode with INSERT statements: the exact mode's INSERTs in
 // transactions of up to BatchSize records, each sent as one unit (pipelined
-// on PostgreSQL). When one fails, its transaction is rolled back and
+// where the driver can). When one fails, its transaction is rolled back and
 // replayed a statement at a time up to the failing one, so the server ends
 // as in the exact mode and the error is that statement's own.
 #include <algorithm>

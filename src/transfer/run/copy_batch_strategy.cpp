@@ -1,5 +1,5 @@
-// The batch mode on PostgreSQL: each transaction's records go as one COPY
-// ... FROM STDIN, which the server stores whole or not at all. Rows stream to
+// The batch mode over the family's bulk load: each transaction's records go
+// as one load, which the server stores whole or not at all. Rows stream to
 // the server while the next ones are read, and a transaction's copy is
 // ended without waiting: its result is read when the next transaction's
 // first rows are ready to go (the connection takes one statement at a
@@ -11,8 +11,6 @@
 #include <algorithm>
 
 #include "sql/core/copy_text.h"
-#include "sql/core/sql_dialect.h"
-#include "sql/server_statements.h"
 #include "transfer/run/insert_statement.h"
 #include "transfer/run/record_strategy.h"
 
@@ -23,6 +21,12 @@ namespace {
 // Rows gathered before they go to the server: enough for one send to be
 // worth it, little enough for the server to work while the next are read.
 constexpr std::size_t kStreamChunk = 64 * 1024;
+
+std::vector<std::string> ColumnNames(const std::vector<TLoadColumn>& columns) {
+  std::vector<std::string> names;
+  for (const TLoadColumn& column : columns) names.push_back(column.Name);
+  return names;
+}
 
 // The rows of one transaction and where each ends.
 struct TTransactionRows {
@@ -38,13 +42,13 @@ struct TTransactionRows {
 class TCopyBatchStrategy final : public TCopyRowStrategy {
  public:
   TCopyBatchStrategy(const TRunTarget& target, std::string_view table,
-                     const std::vector<std::string>& fieldNames,
-                     const std::vector<bool>& bytesLiterals, std::size_t batchSize)
+                     const std::vector<TLoadColumn>& columns, std::size_t batchSize)
       : FTarget(target),
+        FBulk(*target.Family.BulkLoad()),
         FTable(table),
-        FInsert(table, fieldNames),
-        FCopyStatement(CopyFromStdinStatement(table, fieldNames, false)),
-        FBytesLiterals(bytesLiterals),
+        FInsert(table, ColumnNames(columns)),
+        FCopyStatement(FBulk.LoadStatement(table, columns, false)),
+        FColumns(columns),
         FBatchSize(batchSize) {}
 
   std::string& RowText() override { return FRows.Text; }
@@ -142,17 +146,17 @@ class TCopyBatchStrategy final : public TCopyRowStrategy {
         FLiterals[i] = "NULL";
         continue;
       }
-      FLiterals[i] = QuoteLiteral(sdPostgreSql, *FValues[i]);
-      if (i < FBytesLiterals.size() && FBytesLiterals[i]) FLiterals[i] += "::bytea";
+      FLiterals[i] = FBulk.RowValueLiteral(*FValues[i], i < FColumns.size() && FColumns[i].Bytes);
     }
     return FInsert.Text(FLiterals);
   }
 
   const TRunTarget& FTarget;
+  const TBulkLoadForms& FBulk;
   const std::string FTable;
   const TInsertStatement FInsert;
   const std::string FCopyStatement;
-  const std::vector<bool> FBytesLiterals;
+  const std::vector<TLoadColumn> FColumns;
   const std::size_t FBatchSize;
   // The transaction being read, how much of it went to its open copy, and
   // whether the server refused that copy already.
@@ -171,10 +175,9 @@ class TCopyBatchStrategy final : public TCopyRowStrategy {
 
 std::unique_ptr<TCopyRowStrategy> MakeCopyBatchStrategy(const TRunTarget& target,
                                                         std::string_view table,
-                                                        const std::vector<std::string>& fieldNames,
-                                                        const std::vector<bool>& bytesLiterals,
+                                                        const std::vector<TLoadColumn>& columns,
                                                         std::size_t batchSize) {
-  return std::make_unique<TCopyBatchStrategy>(target, table, fieldNames, bytesLiterals,
+  return std::make_unique<TCopyBatchStrategy>(target, table, columns,
                                               std::max<std::size_t>(batchSize, 1));
 }
 

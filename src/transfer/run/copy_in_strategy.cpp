@@ -1,11 +1,10 @@
-// The copy mode's records: one COPY ... FROM STDIN streaming every record's
-// row, inside the run's single transaction. Nothing is stored before the run
+// The copy mode's records: one bulk load streaming every record's row,
+// inside the run's single transaction. Nothing is stored before the run
 // commits, so a stop anywhere leaves nothing half-sent.
 #include <algorithm>
 #include <charconv>
 #include <iterator>
 
-#include "sql/server_statements.h"
 #include "transfer/run/record_strategy.h"
 
 namespace varkelo {
@@ -19,16 +18,16 @@ constexpr std::size_t kSendChunk = 256 * 1024;
 class TCopyInStrategy final : public TCopyRowStrategy {
  public:
   TCopyInStrategy(const TRunTarget& target, std::string_view table,
-                  const std::vector<std::string>& fieldNames, bool numberRows, bool freeze,
+                  const std::vector<TLoadColumn>& fieldColumns, bool numberRows, bool freeze,
                   std::size_t reportEvery)
       : FTarget(target),
         FNumberRows(numberRows),
-        FKeyOnly(fieldNames.empty()),
+        FKeyOnly(fieldColumns.empty()),
         FReportEvery(std::max<std::size_t>(reportEvery, 1)) {
-    std::vector<std::string> columns;
-    if (numberRows) columns.emplace_back(kKeyColumn);
-    columns.insert(columns.end(), fieldNames.begin(), fieldNames.end());
-    const std::string statement = CopyFromStdinStatement(table, columns, freeze);
+    std::vector<TLoadColumn> columns;
+    if (numberRows) columns.push_back({std::string(kKeyColumn)});
+    columns.insert(columns.end(), fieldColumns.begin(), fieldColumns.end());
+    const std::string statement = FTarget.Family.BulkLoad()->LoadStatement(table, columns, freeze);
     FTarget.Tell(skCopy, statement);
     FCopy = FTarget.Connection.BeginCopy(statement);
     FRows.reserve(kSendChunk + kSendChunk / 4);
@@ -76,11 +75,10 @@ class TCopyInStrategy final : public TCopyRowStrategy {
 
 std::unique_ptr<TCopyRowStrategy> MakeCopyInStrategy(const TRunTarget& target,
                                                      std::string_view table,
-                                                     const std::vector<std::string>& fieldNames,
+                                                     const std::vector<TLoadColumn>& columns,
                                                      bool numberRows, bool freeze,
                                                      std::size_t reportEvery) {
-  return std::make_unique<TCopyInStrategy>(target, table, fieldNames, numberRows, freeze,
-                                           reportEvery);
+  return std::make_unique<TCopyInStrategy>(target, table, columns, numberRows, freeze, reportEvery);
 }
 
 }  // namespace varkelo

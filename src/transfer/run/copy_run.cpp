@@ -10,10 +10,13 @@
 #include <vector>
 
 #include "data/kinds/field_kind_traits.h"
-#include "sql/core/sql_dialect.h"
 #include "sql/core/sql_lines.h"
-#include "sql/server_family.h"
-#include "sql/server_statements.h"
+#include "sql/core/sql_literal.h"
+#include "sql/families/bulk_load_forms.h"
+#include "sql/families/column_naming.h"
+#include "sql/families/column_types.h"
+#include "sql/families/family_registry.h"
+#include "transfer/messages/unknown_server_kind.h"
 #include "transfer/run/record_strategy.h"
 #include "transfer/schema/destination_script.h"
 #include "transfer/schema/field_name_check.h"
@@ -33,16 +36,13 @@ constexpr std::int64_t kSortBytesPerKey = 100;
 constexpr std::int64_t kMinSortKiB = 64 * 1024;
 constexpr std::int64_t kMaxSortKiB = 1024 * 1024;
 
-constexpr std::string_view kResumeRefused = "Impossibile riprendere l'import nella tabella ";
-
 // The fields as the run names their columns: the options' names where given.
 std::vector<TSourceField> RunFields(const TDataSet& source, int codePage,
                                     const TRunOptions& options) {
   std::vector<TSourceField> fields = SourceFields(source, codePage);
   if (options.ColumnNames.empty()) return fields;
   if (options.ColumnNames.size() != fields.size())
-    throw ETransferError("I nomi delle colonne sono " + std::to_string(options.ColumnNames.size()) +
-                         ", i campi della tabella " + std::to_string(fields.size()) + ".");
+    throw ETransferError({miColumnNamesMismatch, {options.ColumnNames.size(), fields.size()}});
   for (std::size_t i = 0; i < fields.size(); ++i) fields[i].Name = options.ColumnNames[i];
   return fields;
 }
@@ -71,7 +71,7 @@ class TCopyRunner {
   void RunInOneTransaction();
   template <typename TStrategy>
   void CopyRecords(TStrategy& strategy);
-  // The current record in the strategy's form: literals into FValues, or a
+  // The current record in the strategy's form: literals into FLiterals, or a
   // row of COPY text into the strategy's text.
   void ReadRecord(TLiteralStrategy&) { ReadValues(); }
   void AddRecord(TLiteralStrategy& strategy) { strategy.Add(FLiterals->Values()); }
@@ -82,9 +82,10 @@ class TCopyRunner {
   // Whether the current record is flagged deleted, as the deleted column takes it.
   std::string_view DeletedFlag() const { return FDeletionSource->IsDeleted() ? "true" : "false"; }
   [[noreturn]] void ValueRefused(TValueProblem problem, const TField& field);
-  // Fields whose values go as bytes literals (not as hex text).
-  std::vector<bool> BytesLiterals() const;
-  TRunTarget Target() { return {FConnection, FEvents, FResult, FTotal, FDialect}; }
+  // The columns a bulk load fills, with the fields whose values go as bytes
+  // (not as hex text to a text column).
+  std::vector<TLoadColumn> LoadColumns() const;
+  TRunTarget Target() { return {FConnection, *FFamily, FEvents, FResult, FTotal}; }
   // Which binary fields an existing destination keeps in columns of
   // another type than bytes.
   void ReadBinaryColumns();
@@ -92,7 +93,7 @@ class TCopyRunner {
   void SkipStoredRecords();
   void CheckStoredRow(std::int64_t record, std::int64_t lastKey);
   std::int64_t NumberOf(const std::string& statement, std::string_view what);
-  [[noreturn]] void RefuseResume(const std::string& why) const;
+  [[noreturn]] void RefuseResume(TMessage why) const;
   // Drops the records read that are committed by now.
   void ForgetStored();
   // Where the run ended, into the result.
@@ -106,8 +107,6 @@ class TCopyRunner {
   const TRunOptions& FOptions;
   const TCopyRunEvents& FEvents;
   const TServerFamily* FFamily = nullptr;
-  // The family's, for the quoting of every value.
-  TSqlDialect FDialect = sdPostgreSql;
   std::vector<TSourceField> FFieldList;
   std::vector<TField*> FFields;
   std::vector<std::string> FFieldNames;
@@ -121,8 +120,9 @@ class TCopyRunner {
   std::int64_t FTotal = 0;
   // Records read in this run so far, the current one included: k.
   std::int64_t FRecordsRead = 0;
-  // The created table's primary key is still to be added (copy mode).
-  bool FKeyDeferred = false;
+  // The statement that adds the created table's primary key after the load
+  // (copy mode).
+  std::optional<std::string> FDeferredKey;
   TCopyRunResult& FResult;
   // Records read in this run and not yet committed, oldest first; in the
   // copy mode only the first and the last.
@@ -166,10 +166,9 @@ void TCopyRunner::Run() {
 
 void TCopyRunner::Copy() {
   FFamily = FConnection.Family();
-  FDialect = FFamily->Dialect;
   FFieldList = RunFields(FSource, FSourceCodePage, FOptions);
   FTableText = OpenTableText(FSource, FSourceCodePage);
-  FRowWriter = std::make_unique<TCopyRowWriter>(FSource, FOptions.Typed, *FTableText);
+  FRowWriter = std::make_unique<TCopyRowWriter>(FSource, FOptions.Columns == ctTyped, *FTableText);
   for (const auto& field : FSource.Fields()) FFields.push_back(field.get());
   // Names in UTF-8, quoted where the server needs it.
   for (const auto& field : FFieldList) FFieldNames.push_back(ColumnName(*FFamily, field.Name));
@@ -178,8 +177,9 @@ void TCopyRunner::Copy() {
 
   FConnection.SetDateOrder(DateOrderOf(FSource.FormatSettings()));
   ReadBinaryColumns();
-  FLiteralWriter = std::make_unique<TValueWriter>(FSource, FOptions.Typed ? vfTyped : vfPlain);
-  FLiterals = std::make_unique<TLiteralRow>(FSource, *FTableText, FDialect, FBytesAsText,
+  FLiteralWriter =
+      std::make_unique<TValueWriter>(FSource, FOptions.Columns == ctTyped ? vfTyped : vfPlain);
+  FLiterals = std::make_unique<TLiteralRow>(FSource, *FTableText, *FFamily, FBytesAsText,
                                             FFieldNames.size());
   FSource.First();
   if (FOptions.Resume) SkipStoredRecords();
@@ -194,30 +194,33 @@ void TCopyRunner::Copy() {
     CopyRecords(*MakeExactStrategy(target, FOptions.TableName, FFieldNames));
   } else if (FConnection.SupportsCopy() && !FFieldNames.empty()) {
     // A row of no fields is no COPY row: such a table takes INSERTs.
-    CopyRecords(*MakeCopyBatchStrategy(target, FOptions.TableName, FFieldNames, BytesLiterals(),
-                                       FOptions.BatchSize));
+    CopyRecords(
+        *MakeCopyBatchStrategy(target, FOptions.TableName, LoadColumns(), FOptions.BatchSize));
   } else {
     CopyRecords(
         *MakeLiteralBatchStrategy(target, FOptions.TableName, FFieldNames, FOptions.BatchSize));
   }
 }
 
-std::vector<bool> TCopyRunner::BytesLiterals() const {
-  std::vector<bool> bytes(FFields.size());
-  for (std::size_t i = 0; i < FFields.size(); ++i)
-    bytes[i] = IsBinaryLayout(ValueLayout(FFields[i]->DataType())) && !FBytesAsText[i];
-  return bytes;
+std::vector<TLoadColumn> TCopyRunner::LoadColumns() const {
+  std::vector<TLoadColumn> columns;
+  for (std::size_t i = 0; i < FFieldNames.size(); ++i)
+    columns.push_back({FFieldNames[i], i < FFields.size() &&
+                                           IsBinaryLayout(ValueLayout(FFields[i]->DataType())) &&
+                                           !FBytesAsText[i]});
+  return columns;
 }
 
 void TCopyRunner::ReadBinaryColumns() {
   FBytesAsText.assign(FFields.size(), false);
-  if (FFamily->ColumnTypeStatement == nullptr) return;
-  const std::string_view bytesType = FFamily->Columns[ftBlob].Typed;
+  const std::string bytesType = ColumnType(*FFamily, ftBlob, ctTyped, std::nullopt);
   for (std::size_t i = 0; i < FFields.size(); ++i) {
     if (!IsBinaryLayout(ValueLayout(FFields[i]->DataType()))) continue;
+    const std::optional<std::string> statement = FFamily->ColumnTypeStatement(
+        FOptions.TableName, CatalogColumnName(*FFamily, FFieldList[i].Name));
+    if (!statement) return;
     // Nothing comes back for a table or a column that is not there.
-    const std::string type = FConnection.SelectValue(FFamily->ColumnTypeStatement(
-        FOptions.TableName, CatalogColumnName(*FFamily, FFieldList[i].Name)));
+    const std::string type = FConnection.SelectValue(*statement);
     FBytesAsText[i] = !type.empty() && type != bytesType;
   }
 }
@@ -226,18 +229,16 @@ void TCopyRunner::SkipStoredRecords() {
   // Not there yet: nothing was stored (a copy run rolls its table back too).
   if (!FConnection.TableExists(FOptions.TableName)) return;
   const std::string& table = FOptions.TableName;
-  const std::int64_t rows = NumberOf(CountStatement(table), "");
-  const std::int64_t lastKey = NumberOf(LastKeyStatement(table), kKeyColumn);
+  const std::int64_t rows = NumberOf(FFamily->CountStatement(table), "");
+  const std::int64_t lastKey = NumberOf(FFamily->LastKeyStatement(table), kKeyColumn);
   for (std::int64_t record = 1; record <= rows; ++record) {
-    if (FSource.Eof())
-      RefuseResume("contiene " + std::to_string(rows) + " righe, più dei " +
-                   std::to_string(record - 1) + " record da copiare del file.");
+    if (FSource.Eof()) RefuseResume({miResumeMoreRows, {rows, record - 1}});
     if (record == rows) CheckStoredRow(record, lastKey);
     FSource.Next();
   }
   FResult.Resumed = rows;
   // The keys go on after the last row's, as the sequence would have given them.
-  if (const auto sequence = KeySequenceStatement(*FFamily, table, rows > 0 ? lastKey : 0))
+  if (const auto sequence = FFamily->KeySequenceStatement(table, rows > 0 ? lastKey : 0))
     FConnection.Execute(*sequence);
 }
 
@@ -248,8 +249,7 @@ void TCopyRunner::CheckStoredRow(std::int64_t record, std::int64_t lastKey) {
   try {
     ReadValues();
   } catch (const ETransferError& error) {
-    RefuseResume("il record " + std::to_string(record) +
-                 " del file non si può copiare: " + error.Message());
+    RefuseResume({miResumeRecordUnsendable, {record, error.Content()}});
   }
   std::vector<TStoredColumn> columns;
   for (std::size_t i = 0; i < FFieldNames.size(); ++i) {
@@ -259,15 +259,15 @@ void TCopyRunner::CheckStoredRow(std::int64_t record, std::int64_t lastKey) {
                                                                     FLiterals->Values()[i])});
   }
   const std::int64_t differing =
-      NumberOf(FirstDifferingColumnStatement(FOptions.TableName, lastKey, columns), "");
+      NumberOf(FFamily->FirstDifferingColumnStatement(FOptions.TableName, lastKey, columns), "");
   if (differing == 0) return;
-  std::string why = "l'ultima riga (" + std::string(kKeyColumn) + " " + std::to_string(lastKey) +
-                    ") non corrisponde al record " + std::to_string(record) + " del file";
   const std::int64_t recNo = FSource.RecNo();
-  if (recNo > 0) why += " (record n. " + std::to_string(recNo) + ")";
-  if (differing > 0 && static_cast<std::size_t>(differing) <= FFieldNames.size())
-    why += ": il campo " + FFieldNames[static_cast<std::size_t>(differing) - 1] + " è diverso";
-  RefuseResume(why + ". Il file non è quello dell'import interrotto, o la tabella è cambiata.");
+  const TMessageArg where = recNo > 0 ? TMessage(miResumeMismatchRecNo, {recNo}) : TMessageArg("");
+  const TMessageArg field =
+      differing > 0 && static_cast<std::size_t>(differing) <= FFieldNames.size()
+          ? TMessage(miResumeFieldDiffers, {FFieldNames[static_cast<std::size_t>(differing) - 1]})
+          : TMessageArg("");
+  RefuseResume({miResumeMismatch, {kKeyColumn, lastKey, record, where, field}});
 }
 
 // A whole number the server returns; `what` names the column read, for the
@@ -278,8 +278,7 @@ std::int64_t TCopyRunner::NumberOf(const std::string& statement, std::string_vie
     text = FConnection.SelectValue(statement);
   } catch (const ESqlError& error) {
     if (what.empty()) throw;
-    RefuseResume("manca la colonna " + std::string(what) + " che numera i record copiati (" +
-                 error.Message() + ").");
+    RefuseResume({miResumeNoKeyColumn, {what, error.Message()}});
   }
   std::int64_t number = -1;
   const auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), number);
@@ -287,9 +286,8 @@ std::int64_t TCopyRunner::NumberOf(const std::string& statement, std::string_vie
   return number;
 }
 
-void TCopyRunner::RefuseResume(const std::string& why) const {
-  throw ETransferError(std::string(kResumeRefused) + FOptions.TableName + ": " + why +
-                       " Nessun dato è stato inviato.");
+void TCopyRunner::RefuseResume(TMessage why) const {
+  throw ETransferError({miResumeRefused, {FOptions.TableName, std::move(why)}});
 }
 
 void TCopyRunner::PrepareTable(bool bulkLoad) {
@@ -297,22 +295,22 @@ void TCopyRunner::PrepareTable(bool bulkLoad) {
     if (FConnection.TableExists(FOptions.TableName)) {
       FResult.TableExisted = true;
     } else {
-      // A bulk load creates the table without its primary key, which is
-      // added after the load: building an index at once is far cheaper than
-      // row by row.
-      FKeyDeferred = bulkLoad;
-      const auto script =
-          BuildDestinationScript(FConnection.Protocol(), FOptions.TableName, FFieldList,
-                                 FSource.FormatSettings(), FOptions.Typed ? ctTyped : ctPlain,
-                                 bulkLoad ? pkAfterLoad : pkWithTable, FDeletionSource != nullptr);
+      // A bulk load creates the table without its primary key, where the
+      // family can add it after the load: building an index at once is far
+      // cheaper than row by row.
+      if (bulkLoad) FDeferredKey = FFamily->BulkLoad()->AddPrimaryKeyStatement(FOptions.TableName);
+      const auto script = BuildDestinationScript(
+          FConnection.Protocol(), FOptions.TableName, FFieldList, FSource.FormatSettings(),
+          FOptions.Columns, FDeferredKey ? pkAfterLoad : pkWithTable,
+          FDeletionSource != nullptr);
       const std::string text = StatementText(*script);
       Target().Tell(skScript, text);
       FConnection.Execute(text);
       FResult.TableCreated = true;
     }
   }
-  if (FOptions.EmptyTable) {
-    const std::string text = DeleteAllStatement(FOptions.TableName);
+  if (FOptions.Empty) {
+    const std::string text = FFamily->DeleteAllStatement(FOptions.TableName);
     Target().Tell(skDelete, text);
     FConnection.Execute(text);
     FResult.TableEmptied = true;
@@ -328,11 +326,11 @@ void TCopyRunner::RunInOneTransaction() {
       // Emptied in this transaction, a fresh table takes its rows frozen.
       const bool emptied = FOptions.FreshTable && !FResult.TableCreated && FResult.Resumed == 0 &&
                            FConnection.SupportsCopy();
-      if (emptied) FConnection.Execute(TruncateStatement(FOptions.TableName));
+      if (emptied) FConnection.Execute(FFamily->BulkLoad()->TruncateStatement(FOptions.TableName));
       const TRunTarget target = Target();
       const auto strategy =
-          MakeCopyInStrategy(target, FOptions.TableName, FFieldNames, FKeyDeferred,
-                             FKeyDeferred || emptied, FOptions.BatchSize);
+          MakeCopyInStrategy(target, FOptions.TableName, LoadColumns(), FDeferredKey.has_value(),
+                             FDeferredKey.has_value() || emptied, FOptions.BatchSize);
       CopyRecords(*strategy);
     }
     if (FResult.Stopped) {
@@ -343,15 +341,16 @@ void TCopyRunner::RunInOneTransaction() {
       NoteEnd();
       return;
     }
-    if (FKeyDeferred) {
+    if (FDeferredKey) {
       // Room to sort every key in memory, for this transaction only.
       const std::int64_t sortKiB = std::clamp<std::int64_t>(
           FResult.Records * kSortBytesPerKey / 1024, kMinSortKiB, kMaxSortKiB);
-      FConnection.Execute(SortMemoryStatement(sortKiB));
-      FConnection.Execute(AddPrimaryKeyStatement(FOptions.TableName));
+      if (const auto sortMemory = FFamily->BulkLoad()->SortMemoryStatement(sortKiB))
+        FConnection.Execute(*sortMemory);
+      FConnection.Execute(*FDeferredKey);
       // The keys went in as 1..n in record order, as the sequence would have
       // given them to a new table; the sequence goes on after them.
-      if (const auto sequence = KeySequenceStatement(*FFamily, FOptions.TableName, FResult.Records))
+      if (const auto sequence = FFamily->KeySequenceStatement(FOptions.TableName, FResult.Records))
         FConnection.Execute(*sequence);
     }
     FConnection.Commit();
@@ -443,8 +442,7 @@ void TCopyRunner::ReadRecord(TCopyRowStrategy& strategy) {
 void TCopyRunner::ReadValues() {
   if (const std::optional<TValueFailure> failure = FLiteralWriter->Write(*FLiterals))
     ValueRefused(failure->Problem, *FFields[failure->Field]);
-  if (FDeletionSource != nullptr)
-    FLiterals->Values().back() = QuoteLiteral(FDialect, DeletedFlag());
+  if (FDeletionSource != nullptr) FLiterals->Values().back() = FFamily->QuoteLiteral(DeletedFlag());
 }
 
 void TCopyRunner::ValueRefused(TValueProblem problem, const TField& field) {
@@ -459,30 +457,20 @@ void TCopyRunner::ValueRefused(TValueProblem problem, const TField& field) {
 
 void CheckCopyRun(const TSourceTable& source, int sourceCodePage, const TSqlConnection& connection,
                   const TRunOptions& options) {
-  if (!source.Active())
-    throw ETransferError(
-        "La tabella sorgente non è aperta: selezionare di nuovo il file .DBF da importare.");
-  if (options.TableName.empty())
-    throw ETransferError("Non hai specificato il nome della tabella di destinazione.");
+  if (!source.Active()) throw ETransferError(miSourceNotOpen);
+  if (options.TableName.empty()) throw ETransferError(miNoTableName);
   if (connection.Family() == nullptr)
-    throw ETransferError(UnknownServerKindMessage(connection.Protocol()));
-  if (options.Resume && options.EmptyTable)
-    throw ETransferError(
-        "Riprendere un import e svuotare la tabella prima di copiare si escludono.");
+    throw ETransferError(UnknownServerKind(connection.Protocol()));
+  if (options.Resume && options.Empty) throw ETransferError(miResumeExcludesEmpty);
   if (options.Mode == cmCopy && !connection.SupportsCopy())
-    throw ETransferError("La modalità copy è disponibile solo per PostgreSQL.");
+    throw ETransferError({miCopyModeNeedsBulkLoad, {FamilyNamesWhere([](const TServerFamily& family) {
+                            return family.BulkLoad() != nullptr;
+                          })}});
   if (options.IncludeDeleted && !source.KeepsDeletedRecords())
-    throw ETransferError("Solo le tabelle DBF hanno record cancellati da copiare.");
+    throw ETransferError(miDeletedOnlyDbf);
   CheckFieldNames(RunFields(source, sourceCodePage, options));
   // Opening the conversion is the test of the code page.
   [[maybe_unused]] const auto conversion = OpenTableText(source, sourceCodePage);
-}
-
-std::optional<TCopyMode> CopyModeOfName(std::string_view name) {
-  if (name == "exact") return cmExact;
-  if (name == "batch") return cmBatch;
-  if (name == "copy") return cmCopy;
-  return std::nullopt;
 }
 
 TCopyRunResult RunCopy(TSourceTable& source, int sourceCodePage, TSqlConnection& connection,
@@ -497,8 +485,8 @@ void RunCopy(TSourceTable& source, int sourceCodePage, TSqlConnection& connectio
   TCopyRunner(source, sourceCodePage, connection, options, events, result).Run();
 }
 
-std::string ProgressText(std::int64_t done, std::int64_t total) {
-  return "Importati " + std::to_string(done) + " su " + std::to_string(total);
+TMessage ProgressText(std::int64_t done, std::int64_t total) {
+  return {miProgress, {done, total}};
 }
 
 }  // namespace varkelo

@@ -1,7 +1,7 @@
 // What each copy mode does with the records that the run's one record loop
 // reads: the exact mode sends each record's INSERT by itself, the batch mode
-// gathers them into transactions (one COPY each on PostgreSQL, INSERTs
-// elsewhere), the copy mode streams them through one COPY. The loop reads a
+// gathers them into transactions (one bulk load each where the server family
+// has one, INSERTs elsewhere), the copy mode streams them through one bulk load. The loop reads a
 // record in the form its strategy takes (literals, or a row of COPY text),
 // hands it over and moves on; between records it may stop the run, and the
 // strategy then drops what it gathered and has not sent.
@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "sql/families/bulk_load_forms.h"
 #include "sql/sql_connection.h"
 #include "transfer/run/copy_run.h"
 
@@ -22,11 +23,12 @@ namespace varkelo {
 // What the strategies share: where statements go, who is told, what counts.
 struct TRunTarget {
   TSqlConnection& Connection;
+  // The connection's.
+  const TServerFamily& Family;
   const TCopyRunEvents& Events;
   TCopyRunResult& Result;
   // N of the progress: the source's record count when the run started.
   std::int64_t Total;
-  TSqlDialect Dialect;
 
   void Tell(TStatementKind kind, const std::string& statement) const {
     if (Events.OnStatement) Events.OnStatement(kind, statement);
@@ -66,7 +68,8 @@ class TLiteralStrategy : public TRecordStrategy {
   virtual void Add(std::vector<std::string>& literals) = 0;
 };
 
-// Strategies that stream records as rows of COPY text (sql/core/copy_text.h).
+// Strategies that stream records as rows of COPY text (sql/core/copy_text.h)
+// through the family's bulk load.
 class TCopyRowStrategy : public TRecordStrategy {
  public:
   // Where the current record's row is to be appended; RowAdded follows
@@ -79,19 +82,18 @@ std::unique_ptr<TLiteralStrategy> MakeExactStrategy(const TRunTarget& target,
                                                     std::string_view table,
                                                     const std::vector<std::string>& fieldNames);
 
-// INSERTs sent as one unit per transaction: the batch mode where COPY is not
-// available (SQL Server) or cannot carry the rows (a table of no fields).
+// INSERTs sent as one unit per transaction: the batch mode where the family
+// has no bulk load or it cannot carry the rows (a table of no fields).
 std::unique_ptr<TLiteralStrategy> MakeLiteralBatchStrategy(
     const TRunTarget& target, std::string_view table, const std::vector<std::string>& fieldNames,
     std::size_t batchSize);
 
-// The batch mode over COPY: one COPY per transaction. The rows are read back
-// into the exact mode's INSERTs, where `bytesLiterals` marks the fields whose
-// values go as bytes literals, to be told and to replay a failed transaction.
+// The batch mode over the bulk load: one load per transaction. The rows are
+// read back into the exact mode's INSERTs, to be told and to replay a failed
+// transaction.
 std::unique_ptr<TCopyRowStrategy> MakeCopyBatchStrategy(const TRunTarget& target,
                                                         std::string_view table,
-                                                        const std::vector<std::string>& fieldNames,
-                                                        const std::vector<bool>& bytesLiterals,
+                                                        const std::vector<TLoadColumn>& columns,
                                                         std::size_t batchSize);
 
 // `numberRows`: each row goes in with its number 1..n in the key column.
@@ -102,7 +104,7 @@ std::unique_ptr<TCopyRowStrategy> MakeCopyBatchStrategy(const TRunTarget& target
 // Progress is told every `reportEvery` rows; Finish sets the stored count.
 std::unique_ptr<TCopyRowStrategy> MakeCopyInStrategy(const TRunTarget& target,
                                                      std::string_view table,
-                                                     const std::vector<std::string>& fieldNames,
+                                                     const std::vector<TLoadColumn>& columns,
                                                      bool numberRows, bool freeze,
                                                      std::size_t reportEvery);
 

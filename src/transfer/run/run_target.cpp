@@ -3,7 +3,6 @@
 // giving back of the keys a failed transaction drew.
 #include <charconv>
 
-#include "sql/server_statements.h"
 #include "transfer/run/record_strategy.h"
 
 namespace varkelo {
@@ -15,13 +14,13 @@ void TRunTarget::ExecuteOne(const std::string& statement) const {
 }
 
 void TRunTarget::GiveBackKeys(std::string_view table) const {
-  const TServerFamily* family = Connection.Family();
-  if (family == nullptr || family->KeySequenceStatement == nullptr) return;
+  // Only a family that keeps a sequence has keys to give back.
+  if (!Family.KeySequenceStatement(table, 0)) return;
   try {
-    const std::string text = Connection.SelectValue(LastKeyStatement(table));
+    const std::string text = Connection.SelectValue(Family.LastKeyStatement(table));
     std::int64_t last = 0;
     std::from_chars(text.data(), text.data() + text.size(), last);
-    Connection.Execute(*KeySequenceStatement(*family, table, last));
+    Connection.Execute(*Family.KeySequenceStatement(table, last));
   } catch (const ESqlError&) {
   }
 }

@@ -5,6 +5,10 @@
 #include <algorithm>
 
 #include "data/kinds/field_kind_traits.h"
+#include "sql/families/column_naming.h"
+#include "sql/families/column_types.h"
+#include "sql/families/family_registry.h"
+#include "sql/families/table_script.h"
 
 namespace varkelo {
 
@@ -41,7 +45,7 @@ std::optional<std::int32_t> TextFormWidth(const TSourceField& field,
 // The width the family declares for the field, where it knows one.
 std::optional<std::int32_t> DeclaredWidth(const TServerFamily& family, const TSourceField& field,
                                           const TFormatSettings& settings) {
-  if (family.DeclaredWidth == dwTextForm) return TextFormWidth(field, settings);
+  if (family.ColumnTypes().DeclaredWidth == dwTextForm) return TextFormWidth(field, settings);
   return field.Size > 0 ? std::optional(field.Size) : std::nullopt;
 }
 

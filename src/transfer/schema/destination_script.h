@@ -1,6 +1,6 @@
 // The CREATE TABLE statement that the run executes first when the user asked
 // for the destination table to be created, in the form of the server kind's
-// family (sql/server_family.h): the family's heading line, "CREATE TABLE T (",
+// family (sql/families/server_family.h): the family's heading line, "CREATE TABLE T (",
 // the key column, one line per field, the family's primary key line, ")".
 //
 // Plain columns (the wizard's) take every text form the run sends for the
@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "base/format_settings.h"
-#include "sql/server_family.h"
+#include "sql/families/server_family.h"
 #include "transfer/schema/source_fields.h"
 
 namespace varkelo {

@@ -9,7 +9,7 @@ namespace varkelo {
 
 namespace {
 
-// The longest identifier PostgreSQL keeps whole, in bytes.
+// The longest identifier every server family keeps whole, in bytes.
 constexpr std::size_t kLongestName = 63;
 
 std::string Printable(std::string_view text) {
@@ -41,9 +41,8 @@ std::optional<std::string> FindInvalidFieldName(const std::vector<TSourceField>&
   return std::nullopt;
 }
 
-std::string InvalidFieldNameMessage(std::string_view name) {
-  return "Il nome del campo \"" + Printable(name) +
-         "\" non è valido: deve essere testo non vuoto, senza byte zero, di al massimo 63 byte.";
+TMessage InvalidFieldNameMessage(std::string_view name) {
+  return {miInvalidFieldName, {Printable(name)}};
 }
 
 void CheckFieldNames(const std::vector<TSourceField>& fields) {

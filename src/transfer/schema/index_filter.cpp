@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "base/same_text.h"
+#include "sql/families/column_naming.h"
+#include "sql/families/column_types.h"
 #include "transfer/schema/key_field_lookup.h"
 
 namespace varkelo {

@@ -1,5 +1,5 @@
-// The FOR clause of an index tag as the condition of a partial (PostgreSQL)
-// or filtered (SQL Server) server index. Only what means the same on the
+// The FOR clause of an index tag as the condition of a partial (or filtered)
+// server index. Only what means the same on the
 // server maps: terms joined by AND (or .AND.), each either a negated
 // DELETED(), which holds for every copied row (deleted records are not
 // copied) and so adds nothing, or a field whose column holds numbers compared
@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "data/source_table.h"
-#include "sql/server_family.h"
+#include "sql/families/server_family.h"
 
 namespace varkelo {
 

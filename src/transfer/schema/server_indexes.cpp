@@ -5,7 +5,7 @@
 
 #include "base/same_text.h"
 #include "sql/core/sql_error.h"
-#include "sql/server_statements.h"
+#include "sql/families/column_naming.h"
 #include "transfer/schema/index_filter.h"
 #include "transfer/schema/key_field_lookup.h"
 
@@ -73,8 +73,9 @@ std::string OneLine(std::string_view text) {
   return line;
 }
 
-std::string IndexStatement(const TServerIndex& index, std::string_view table, bool unique) {
-  const std::string statement = CreateIndexStatement(index.Name, table, index.Keys, unique);
+std::string IndexStatement(const TServerFamily& family, const TServerIndex& index,
+                           std::string_view table, bool unique) {
+  const std::string statement = family.CreateIndexStatement(index.Name, table, index.Keys, unique);
   return index.Filter.empty() ? statement : statement + " " + index.Filter;
 }
 
@@ -106,7 +107,10 @@ TServerIndexPlan PlanServerIndexes(const TServerFamily& family, std::string_view
         tag.ForExpression.empty()
             ? std::optional<std::string>(std::string())
             : IndexFilterCondition(family, typing, tag.ForExpression, source, columnNames);
-    if (!terms || !filter) {
+    // A condition the family has no index for leaves the tag out too.
+    const std::optional<std::string> clause =
+        filter && !filter->empty() ? family.IndexFilterClause(*filter) : filter;
+    if (!terms || !clause) {
       const std::string expression = tag.ForExpression.empty()
                                          ? tag.KeyExpression
                                          : tag.KeyExpression + " FOR " + tag.ForExpression;
@@ -116,34 +120,33 @@ TServerIndexPlan PlanServerIndexes(const TServerFamily& family, std::string_view
     TServerIndex index;
     for (const TKeyTerm& term : *terms) {
       if (!index.Keys.empty()) index.Keys += ", ";
-      index.Keys += term.UpperCase ? UpperCaseKey(family, term.Column) : term.Column;
+      index.Keys += term.UpperCase ? family.UpperCaseKey(term.Column) : term.Column;
       if (tag.Descending) index.Keys += " DESC";
     }
     index.Tag = tag.Name;
     index.Name = SafeName(std::string(table) + "_" + tag.Name);
-    if (!filter->empty()) index.Filter = IndexFilterClause(family, *filter);
-    index.Statement = IndexStatement(index, table, false);
-    if (tag.Unique) MakeUniqueIndex(index, table);
+    index.Filter = *clause;
+    index.Statement = IndexStatement(family, index, table, false);
+    if (tag.Unique) MakeUniqueIndex(family, index, table);
     plan.Indexes.push_back(std::move(index));
   }
   return plan;
 }
 
-void MakeUniqueIndex(TServerIndex& index, std::string_view table) {
-  index.UniqueStatement = IndexStatement(index, table, true);
+void MakeUniqueIndex(const TServerFamily& family, TServerIndex& index, std::string_view table) {
+  index.UniqueStatement = IndexStatement(family, index, table, true);
 }
 
-std::vector<std::string> CreateServerIndexes(TSqlConnection& connection,
-                                             const TServerIndexPlan& plan) {
-  std::vector<std::string> warnings;
+std::vector<TMessage> CreateServerIndexes(TSqlConnection& connection,
+                                          const TServerIndexPlan& plan) {
+  std::vector<TMessage> warnings;
   for (const TServerIndex& index : plan.Indexes) {
     if (!index.UniqueStatement.empty()) {
       try {
         connection.Execute(index.UniqueStatement);
         continue;
       } catch (const ESqlError& e) {
-        warnings.push_back("unique index " + index.Name + " not created (" + e.what() +
-                           "); created a plain index");
+        warnings.push_back({miUniqueIndexMadePlain, {index.Name, e.Message()}});
       }
     }
     connection.Execute(index.Statement);

@@ -1,14 +1,12 @@
 // Server indexes for the source table's index tags: a tag whose key
 // expression maps onto destination columns (a field, fields joined with "+",
-// Server indexes for the source table's index tags: a tag whose key
-// expression maps onto destination columns (a field, fields joined with "+",
 // UPPER(field), DTOS(field), STR(field, ...), BINTOC(field)) becomes a CREATE
-// INDEX statement on those columns, UNIQUE for a unique tag, partial or
-// filtered when its FOR clause maps onto them too (index_filter.h); any other
-// tag is skipped with its expression. Index names are the table name and the
-// tag name joined by "_", with every character other than a letter, digit or
-// "_" made "_", so a name read from an index file cannot change what the
-// statement does.
+// INDEX statement on those columns, UNIQUE for a unique tag, partial when its
+// FOR clause maps onto them too (index_filter.h) and the server family has
+// partial indexes; any other tag is skipped with its expression. Index names
+// are the table name and the tag name joined by "_", with every character
+// other than a letter, digit or "_" made "_", so a name read from an index
+// file cannot change what the statement does.
 //
 // Keys and FOR clauses name fields by their own names or, in the tables of a
 // database container, by the long names the columns take (`columnNames`, one
@@ -21,8 +19,9 @@
 #include <vector>
 
 #include "data/source_table.h"
-#include "sql/server_family.h"
+#include "sql/families/server_family.h"
 #include "sql/sql_connection.h"
+#include "transfer/messages/message.h"
 
 namespace varkelo {
 
@@ -72,13 +71,12 @@ TServerIndexPlan PlanServerIndexes(const TServerFamily& family, std::string_view
 
 // Gives the index its UNIQUE statement: for a tag that another source (a
 // database container) makes a key.
-void MakeUniqueIndex(TServerIndex& index, std::string_view table);
+void MakeUniqueIndex(const TServerFamily& family, TServerIndex& index, std::string_view table);
 
 // Runs the plan's statements, each committed by itself. A unique index the
 // data does not allow (duplicate keys) is created as a plain index instead;
 // the returned warnings say which, with the server's message. Any other
 // failure raises.
-std::vector<std::string> CreateServerIndexes(TSqlConnection& connection,
-                                             const TServerIndexPlan& plan);
+std::vector<TMessage> CreateServerIndexes(TSqlConnection& connection, const TServerIndexPlan& plan);
 
 }  // namespace varkelo

@@ -30,7 +30,7 @@ TValueProblem TCopyRowWriter::Put(std::size_t index, TValueText value) {
     case ckText:
       return AppendCopyField(out, value.Text) ? vpNone : vpZeroByte;
     case ckBinary:
-      AppendCopyBytea(out, value.Text);
+      AppendCopyHexBytes(out, value.Text);
       return vpNone;
     default:
       // Digits, signs, separators and letters: nothing to escape.

@@ -1,8 +1,8 @@
 // The current record of the source as one row of COPY text
 // (sql/core/copy_text.h), each value what the run sends (value_rule.h): the
 // wizard's text forms, or, typed, the typed forms with absent values as \N;
-// text in UTF-8, bytes as bytea's hex input. The row is written straight
-// into the caller's buffer.
+// text in UTF-8, bytes as their hex text. The row is written straight into
+// the caller's buffer.
 #pragma once
 
 #include <optional>

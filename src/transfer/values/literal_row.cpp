@@ -1,12 +1,15 @@
 // Quoting a record's values as SQL literals.
 #include "transfer/values/literal_row.h"
 
+#include "sql/core/sql_literal.h"
+
 namespace varkelo {
 
-TLiteralRow::TLiteralRow(const TDataSet& source, TTableText& tableText, TSqlDialect dialect,
-                         std::vector<bool> bytesAsText, std::size_t columns)
+TLiteralRow::TLiteralRow(const TDataSet& source, TTableText& tableText,
+                         const TServerFamily& family, std::vector<bool> bytesAsText,
+                         std::size_t columns)
     : FRule(source, tableText),
-      FDialect(dialect),
+      FFamily(family),
       FBytesAsText(std::move(bytesAsText)),
       FValues(columns),
       FAbsent(columns, false) {}
@@ -19,11 +22,11 @@ TValueProblem TLiteralRow::Put(std::size_t index, TValueText value) {
       FValues[index] = "NULL";
       break;
     case ckBinary:
-      FValues[index] = FBytesAsText[index] ? QuoteLiteral(FDialect, ByteaText(value.Text))
-                                           : BinaryLiteral(FDialect, value.Text);
+      FValues[index] = FBytesAsText[index] ? FFamily.QuoteLiteral(HexBytesText(value.Text))
+                                           : FFamily.BinaryLiteral(value.Text);
       break;
     default:
-      FValues[index] = QuoteLiteral(FDialect, value.Text);
+      FValues[index] = FFamily.QuoteLiteral(value.Text);
       break;
   }
   return vpNone;

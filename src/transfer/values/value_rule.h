@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "data/dataset.h"
+#include "transfer/messages/message.h"
 #include "transfer/values/table_text.h"
 #include "transfer/values/value_writer.h"
 
@@ -51,8 +52,8 @@ class TRunValueRule {
   std::string FUtf8;
 };
 
-// The error text for a problem, naming the record and the field.
-std::string ValueProblemMessage(TValueProblem problem, const TField& field, std::int64_t record,
-                                int codePage);
+// The message for a problem, naming the record and the field.
+TMessage ValueProblemMessage(TValueProblem problem, const TField& field, std::int64_t record,
+                             int codePage);
 
 }  // namespace varkelo

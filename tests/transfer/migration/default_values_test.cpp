@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "sql/families/family_registry.h"
+
 namespace varkelo {
 namespace {
 
@@ -45,13 +47,13 @@ TEST(DefaultValues, LiteralsOfTheColumnsKindAndTheMomentOfTheInsertMap) {
       {"\"a\" + \"b\"", ftString, ctTyped, std::nullopt},
       {"", ftString, ctTyped, std::nullopt},
   };
-  const TServerFamily& family = ServerFamily(sdPostgreSql);
+  const TServerFamily& family = *ServerFamilyOf("postgresql");
   for (const TDefaultCase& c : cases)
     EXPECT_EQ(ServerDefault(c.Expression, c.Kind, c.Typing, family, 1252), c.Value) << c.Expression;
 }
 
 TEST(DefaultValues, AFamilyWithoutMigrationsMapsNothing) {
-  EXPECT_EQ(ServerDefault("1", ftInteger, ctTyped, ServerFamily(sdMsSql), 1252), std::nullopt);
+  EXPECT_EQ(ServerDefault("1", ftInteger, ctTyped, *ServerFamilyOf("mssql"), 1252), std::nullopt);
 }
 
 }  // namespace

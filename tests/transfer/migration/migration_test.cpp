@@ -12,6 +12,7 @@
 #include "base/md5.h"
 #include "migration_fixture.h"
 #include "sql/core/sql_lines.h"
+#include "sql/families/family_registry.h"
 #include "support/dbf_builder.h"
 #include "support/error_text.h"
 #include "support/pg_rows.h"
@@ -19,6 +20,7 @@
 #include "support/sample_database.h"
 #include "support/temp_folder.h"
 #include "transfer/migration/table_verification.h"
+#include "transfer/window_text.h"
 
 namespace varkelo {
 namespace {
@@ -62,7 +64,7 @@ TEST(Migration, AContainerArrivesWithLongNamesKeysIndexesForeignKeysAndDefaults)
   const test::TPgScratchDatabase database(testServer);
   const TPgServer& server = database.Server();
   TTempFolder folder;
-  const TMigrationOptions options = MigrationOptions({test::WriteSampleDatabase(folder.Path())});
+  const TRunOptions options = MigrationOptions({test::WriteSampleDatabase(folder.Path())});
   const TMigrationReport report = Migrate(server, options);
 
   EXPECT_TRUE(report.AllMatched()) << Outcomes(report);
@@ -119,7 +121,7 @@ TEST(Migration, AContainerArrivesWithLongNamesKeysIndexesForeignKeysAndDefaults)
   EXPECT_EQ(report.Relations[0].Orphans, 0);
   EXPECT_FALSE(report.Relations[1].Created);
   EXPECT_EQ(report.Relations[1].Orphans, 1);
-  EXPECT_EQ(report.Relations[1].Problem,
+  EXPECT_EQ(test::Italian(report.Relations[1].Problem),
             "1 righe senza la riga madre: la chiave esterna non è stata creata.");
   EXPECT_EQ(Constraints(server, "order_items"),
             (std::vector<TRow>{{"order_items_pkey", "p", "PRIMARY KEY (item_id)"}}));
@@ -141,12 +143,12 @@ TEST(Migration, AContainerArrivesWithLongNamesKeysIndexesForeignKeysAndDefaults)
   // Each checksum is the MD5 of what the dry run's reading prints, so anyone
   // can compute it again.
   const TMigrationPlan plan =
-      PlanMigration(options, ServerFamily(sdPostgreSql), TFormatSettings::Iso());
+      PlanMigration(options, *ServerFamilyOf("postgresql"), TFormatSettings::Iso());
   TSqlConnection connection;
   connection.SetSettings(test::SettingsOf(server));
   for (const TPlannedTable& table : plan.Tables) {
     const std::vector<std::string> reading =
-        ReadBackStatements(ServerFamily(sdPostgreSql), table, TFormatSettings::Iso(), options);
+        ReadBackStatements(*ServerFamilyOf("postgresql"), table, TFormatSettings::Iso(), options);
     ASSERT_FALSE(reading.empty());
     for (std::size_t i = 0; i + 1 < reading.size(); ++i) connection.Execute(reading[i]);
     TMd5 md5;
@@ -194,7 +196,7 @@ TEST(Migration, ARowChangedBeforeTheVerificationIsNamedWithItsRecordAndColumn) {
     EXPECT_EQ(orders.Difference->Record, c.Record) << c.Change;
     EXPECT_EQ(orders.Difference->RecNo, c.RecNo) << c.Change;
     EXPECT_EQ(orders.Difference->Column, c.Column) << c.Change;
-    EXPECT_EQ(orders.Errors, std::vector<std::string>{c.Text}) << c.Change;
+    EXPECT_EQ(test::Italian(orders.Errors), std::vector<std::string>{c.Text}) << c.Change;
     EXPECT_EQ(TableReport(report, "customers").Outcome, toMatched) << c.Change;
     EXPECT_EQ(
         QueryRows(server, "select count(*) from varkelo_migration where table_name = 'orders'"),
@@ -219,7 +221,7 @@ TEST(Migration, AMigrationCutPartWayAndResumedEndsAsAnUninterruptedOne) {
     SCOPED_TRACE(mode == cmCopy ? "copy" : "batch");
     TTempFolder folder;
     WriteCutTables(folder);
-    TMigrationOptions options = MigrationOptions({folder.Path().string()}, 1);
+    TRunOptions options = MigrationOptions({folder.Path().string()}, 1);
     options.Mode = mode;
     std::string expectedA;
     std::string expectedB;
@@ -236,7 +238,7 @@ TEST(Migration, AMigrationCutPartWayAndResumedEndsAsAnUninterruptedOne) {
     const test::TPgScratchDatabase database(testServer);
     const TPgServer& server = database.Server();
     const TMigrationPlan plan =
-        PlanMigration(options, ServerFamily(sdPostgreSql), TFormatSettings::Iso());
+        PlanMigration(options, *ServerFamilyOf("postgresql"), TFormatSettings::Iso());
     test::ExecuteOn(server, StatementText(plan.Tables[1].Script));
     test::ExecuteOn(server, "alter table cut_b add constraint stop_here check (code <> 2500)");
     options.Resume = true;
@@ -245,10 +247,10 @@ TEST(Migration, AMigrationCutPartWayAndResumedEndsAsAnUninterruptedOne) {
     const TTableReport& broken = TableReport(first, "cut_b");
     EXPECT_EQ(broken.Outcome, toFailed);
     ASSERT_FALSE(broken.Errors.empty());
-    EXPECT_NE(broken.Errors[0].find("stop_here"), std::string::npos) << broken.Errors[0];
+    const std::string error = test::Italian(broken.Errors[0]);
+    EXPECT_NE(error.find("stop_here"), std::string::npos) << error;
     if (mode == cmBatch) {
-      EXPECT_NE(broken.Errors[0].find("al record 2500 di 3000"), std::string::npos)
-          << broken.Errors[0];
+      EXPECT_NE(error.find("al record 2500 di 3000"), std::string::npos) << error;
       EXPECT_EQ(QueryRows(server, "select count(*) from cut_b"), (std::vector<TRow>{{"2499"}}));
     }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dbf/dbf_table.h"
+#include "sql/families/family_registry.h"
 #include "support/cdx_builder.h"
 #include "support/dbf_builder.h"
 #include "support/mdx_builder.h"
@@ -51,7 +52,7 @@ TEST(ServerIndexes, TagsThatMapOntoColumnsBecomeIndexesAndTheOthersAreSkipped) {
   table.SetReadOnly(true);
   table.Open();
 
-  const TServerIndexPlan pg = PlanServerIndexes(ServerFamily(sdPostgreSql), "clienti", table);
+  const TServerIndexPlan pg = PlanServerIndexes(*ServerFamilyOf("postgresql"), "clienti", table);
   ASSERT_EQ(pg.Indexes.size(), 3u);
   EXPECT_EQ(pg.Indexes[0].Statement, "CREATE INDEX clienti_NAME ON clienti (NAME)");
   EXPECT_EQ(pg.Indexes[0].UniqueStatement, "");
@@ -64,7 +65,7 @@ TEST(ServerIndexes, TagsThatMapOntoColumnsBecomeIndexesAndTheOthersAreSkipped) {
   EXPECT_EQ(pg.Skipped[0].Expression, "SUBSTR(NAME,1,3)");
   EXPECT_EQ(pg.Skipped[1].Expression, "STR(QTY+1,5)");
 
-  const TServerIndexPlan ms = PlanServerIndexes(ServerFamily(sdMsSql), "dbo.clienti", table);
+  const TServerIndexPlan ms = PlanServerIndexes(*ServerFamilyOf("mssql"), "dbo.clienti", table);
   EXPECT_EQ(ms.Indexes[1].Statement,
             "CREATE INDEX dbo_clienti_KEY ON dbo.clienti (NAME DESC, QTY DESC, BORN DESC)");
 }
@@ -119,13 +120,13 @@ TEST(ServerIndexes, ForClausesThatMapOntoColumnsMakePartialIndexes) {
   table.Open();
 
   const struct {
-    TSqlDialect Dialect;
+    std::string_view Kind;
     TColumnTyping Typing;
   } plans[] = {
-      {sdPostgreSql, ctPlain}, {sdPostgreSql, ctTyped}, {sdMsSql, ctPlain}, {sdMsSql, ctTyped}};
+      {"postgresql", ctPlain}, {"postgresql", ctTyped}, {"mssql", ctPlain}, {"mssql", ctTyped}};
   for (std::size_t p = 0; p < std::size(plans); ++p) {
     const TServerIndexPlan plan =
-        PlanServerIndexes(ServerFamily(plans[p].Dialect), "t", table, plans[p].Typing);
+        PlanServerIndexes(*ServerFamilyOf(plans[p].Kind), "t", table, plans[p].Typing);
     for (std::size_t i = 0; i < std::size(cases); ++i) {
       SCOPED_TRACE(std::to_string(p) + ": " + cases[i].For);
       const std::string tag = "T" + std::to_string(i);
@@ -167,7 +168,7 @@ TEST(ServerIndexes, KeysAndForClausesMayNameTheLongNamesTheColumnsTake) {
   table.SetReadOnly(true);
   table.Open();
   const std::vector<std::string> columns = {"customer_name", "quantity", "born on"};
-  const TServerFamily& family = ServerFamily(sdPostgreSql);
+  const TServerFamily& family = *ServerFamilyOf("postgresql");
 
   const TServerIndexPlan plan = PlanServerIndexes(family, "c", table, ctTyped, columns);
   ASSERT_EQ(plan.Indexes.size(), 3u);
@@ -177,7 +178,7 @@ TEST(ServerIndexes, KeysAndForClausesMayNameTheLongNamesTheColumnsTake) {
   EXPECT_EQ(plan.Indexes[2].UniqueStatement,
             "CREATE UNIQUE INDEX c_SHORT ON c (quantity) WHERE quantity <> 1");
   TServerIndex byName = plan.Indexes[0];
-  MakeUniqueIndex(byName, "c");
+  MakeUniqueIndex(family, byName, "c");
   EXPECT_EQ(byName.UniqueStatement,
             "CREATE UNIQUE INDEX c_BYNAME ON c (upper(customer_name), \"born on\")");
 
