@@ -2,24 +2,11 @@
 
 #include <memory>
 
-#include "data/data_source.h"
 #include "data/kinds/messages.h"
 
 namespace varkelo {
 
 TDataSet::TDataSet() : FFormatSettings(TFormatSettings::FromLocale()) {}
-
-TDataSet::~TDataSet() {
-  const std::vector<TDataSource*> sources = FDataSources;
-  FDataSources.clear();
-  for (TDataSource* source : sources) {
-    source->DetachDataSet();
-    try {
-      source->DataEvent(deUpdateState, nullptr, 0);
-    } catch (...) {
-    }
-  }
-}
 
 void TDataSet::Error(std::string_view message) const {
   DatabaseError(std::string(message), FName);

@@ -1,5 +1,6 @@
 // Telling the data sources, and through them the controls, what a dataset
-// did; switched off between DisableControls and EnableControls.
+// did (switched off between DisableControls and EnableControls), and that it
+// is gone.
 #include <algorithm>
 #include <vector>
 
@@ -7,6 +8,18 @@
 #include "data/dataset.h"
 
 namespace varkelo {
+
+TDataSet::~TDataSet() {
+  const std::vector<TDataSource*> sources = FDataSources;
+  FDataSources.clear();
+  for (TDataSource* source : sources) {
+    source->DetachDataSet();
+    try {
+      source->DataEvent(deUpdateState, nullptr, 0);
+    } catch (...) {
+    }
+  }
+}
 
 void TDataSet::DisableControls() {
   if (FDisableCount++ == 0) FDisableState = FState;

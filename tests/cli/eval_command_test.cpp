@@ -29,61 +29,51 @@ std::string WriteTable(const TTempFolder& folder) {
       .WriteTo(folder.Path() / "t.dbf");
 }
 
+// Times of day and numbers take the dump's forms (canonical_value.h): a time
+// down to the millisecond, and a division that gives no number as the dump
+// writes it.
+std::string WriteStampTable(const TTempFolder& folder) {
+  return TDbfBuilder(0x30)
+      .Field("STAMP", 'T', 8)
+      .Field("AMT", 'N', 8, 2)
+      .Record({test::FoxDateTime(2024, 2, 29, 13, 5, 9, 250), "   -1.50"})
+      .Record({test::FoxDateTime(1, 1, 1, 23, 59, 59), "    0.00"})
+      .WriteTo(folder.Path() / "v.dbf");
+}
+
 TEST(EvalCommand, PrintsTheTypeAndTheValueOfTheExpression) {
   TTempFolder folder;
   const std::string table = WriteTable(folder);
+  const std::string stamps = WriteStampTable(folder);
   const struct {
+    const std::string& Table;
     std::vector<std::string> Arguments;
     const char* Out;
   } cases[] = {
-      {{"UPPER(NAME)"}, "{\"type\":\"etString\",\"value\":\"CAFF\xC3\x88   \"}\n"},
-      {{"NAME"}, "{\"type\":\"etString\",\"value\":\"Caff\xC3\xA8   \"}\n"},
-      {{"QTY*2"}, "{\"type\":\"etInteger\",\"value\":84}\n"},
-      {{"BIG+1"}, "{\"type\":\"etLargeInt\",\"value\":12345678902}\n"},
-      {{"AMT/2"}, "{\"type\":\"etFloat\",\"value\":-0.75}\n"},
-      {{"OK AND QTY > 40"}, "{\"type\":\"etBoolean\",\"value\":true}\n"},
-      {{"BORN"}, "{\"type\":\"etDateTime\",\"value\":\"2024-02-29\"}\n"},
-      {{"BORN", "--recno", "2"}, "{\"type\":\"etDateTime\",\"value\":\"1899-12-30\"}\n"},
-      {{"STR(QTY,4)", "--recno", "2"}, "{\"type\":\"etString\",\"value\":\"  -7\"}\n"},
+      {table, {"UPPER(NAME)"}, "{\"type\":\"etString\",\"value\":\"CAFF\xC3\x88   \"}\n"},
+      {table, {"NAME"}, "{\"type\":\"etString\",\"value\":\"Caff\xC3\xA8   \"}\n"},
+      {table, {"QTY*2"}, "{\"type\":\"etInteger\",\"value\":84}\n"},
+      {table, {"BIG+1"}, "{\"type\":\"etLargeInt\",\"value\":12345678902}\n"},
+      {table, {"AMT/2"}, "{\"type\":\"etFloat\",\"value\":-0.75}\n"},
+      {table, {"OK AND QTY > 40"}, "{\"type\":\"etBoolean\",\"value\":true}\n"},
+      {table, {"BORN"}, "{\"type\":\"etDateTime\",\"value\":\"2024-02-29\"}\n"},
+      {table, {"BORN", "--recno", "2"}, "{\"type\":\"etDateTime\",\"value\":\"1899-12-30\"}\n"},
+      {table, {"STR(QTY,4)", "--recno", "2"}, "{\"type\":\"etString\",\"value\":\"  -7\"}\n"},
+      {stamps, {"STAMP"}, "{\"type\":\"etDateTime\",\"value\":\"2024-02-29T13:05:09.250\"}\n"},
+      {stamps,
+       {"STAMP", "--recno", "2"},
+       "{\"type\":\"etDateTime\",\"value\":\"0001-01-01T23:59:59\"}\n"},
+      {stamps, {"AMT/2"}, "{\"type\":\"etFloat\",\"value\":-0.75}\n"},
+      {stamps, {"AMT/0"}, "{\"type\":\"etFloat\",\"value\":\"-Infinity\"}\n"},
+      {stamps, {"AMT/0", "--recno", "2"}, "{\"type\":\"etFloat\",\"value\":\"NaN\"}\n"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.Arguments.front());
-    std::vector<std::string> arguments = {"eval", table};
+    SCOPED_TRACE(c.Table + " " + c.Arguments.front());
+    std::vector<std::string> arguments = {"eval", c.Table};
     arguments.insert(arguments.end(), c.Arguments.begin(), c.Arguments.end());
     const test::TCliRun run = test::RunVarkeloCli(folder, arguments);
     EXPECT_EQ(run.ExitCode, 0) << run.Err;
     EXPECT_EQ(run.Out, c.Out);
-  }
-}
-
-// The forms are the dump's (canonical_value.h): a time of day down to the
-// millisecond, and a division that gives no number as the dump writes it.
-TEST(EvalCommand, DateTimesAndNoNumbersTakeTheDumpsForms) {
-  TTempFolder folder;
-  const std::string table = TDbfBuilder(0x30)
-                                .Field("STAMP", 'T', 8)
-                                .Field("AMT", 'N', 8, 2)
-                                .Record({test::FoxDateTime(2024, 2, 29, 13, 5, 9, 250), "   -1.50"})
-                                .Record({test::FoxDateTime(1, 1, 1, 23, 59, 59), "    0.00"})
-                                .WriteTo(folder.Path() / "v.dbf");
-  const struct {
-    std::vector<std::string> Arguments;
-    const char* Value;
-  } cases[] = {
-      {{"STAMP"}, "\"2024-02-29T13:05:09.250\""},
-      {{"STAMP", "--recno", "2"}, "\"0001-01-01T23:59:59\""},
-      {{"AMT/2"}, "-0.75"},
-      {{"AMT/0"}, "\"-Infinity\""},
-      {{"AMT/0", "--recno", "2"}, "\"NaN\""},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.Arguments.front());
-    std::vector<std::string> arguments = {"eval", table};
-    arguments.insert(arguments.end(), c.Arguments.begin(), c.Arguments.end());
-    const test::TCliRun run = test::RunVarkeloCli(folder, arguments);
-    EXPECT_EQ(run.ExitCode, 0) << run.Err;
-    const std::string type = c.Arguments.front() == "STAMP" ? "etDateTime" : "etFloat";
-    EXPECT_EQ(run.Out, "{\"type\":\"" + type + "\",\"value\":" + c.Value + "}\n");
   }
 }
 

@@ -8,6 +8,8 @@
 #include <cctype>
 #include <fstream>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "run_cli.h"
 #include "support/dbf_builder.h"
@@ -54,6 +56,10 @@ constexpr const char* kOleHex =
     "00ff1a1a5c270d0a800102"
     "4f4c45";
 
+// The OLE field arrives as its bytes whatever the destination: in a column
+// the import makes (bytea, also for plain columns), and as their hex text in a
+// text column made beforehand, where typed columns send an absent value as
+// NULL.
 TEST_F(FidelityImport, OleFieldBytesArriveWhole) {
   VARKELO_REQUIRE_PG(server);
   UseServer(server);
@@ -69,18 +75,44 @@ TEST_F(FidelityImport, OleFieldBytesArriveWhole) {
   EXPECT_NE(dump.Out.find(R"({"NAME":"a","PIC":"b64:AP8aGlwnDQqAAQJPTEU="})"), std::string::npos)
       << dump.Out;
 
-  for (const char* mode : kModes) {
-    test::ExecuteOn(server, "drop table if exists fid_ole");
-    const TCliRun run = Import(table, "fid_ole", mode);
-    ASSERT_EQ(run.ExitCode, 0) << run.Err;
-    EXPECT_EQ(QueryRows(server,
-                        "select format_type(atttypid, atttypmod) from pg_attribute "
-                        "where attrelid = 'fid_ole'::regclass and attname = 'pic'"),
-              (std::vector<TRow>{{"bytea"}}));
-    EXPECT_EQ(QueryRows(server, std::string("select md5(pic) = md5(decode('") + kOleHex +
-                                    "', 'hex')), length(pic) from fid_ole order by idkey"),
-              (std::vector<TRow>{{"t", "14"}, {"f", "0"}}))
-        << mode;
+  const std::string textColumn =
+      "create table fid_ole (idkey serial primary key, name varchar(4), pic text)";
+  const std::string hexText = std::string("\\x") + kOleHex;
+  const struct {
+    const char* Destination;
+    bool Typed;
+    // The statement that makes the destination; empty when the import makes it.
+    std::string Create;
+    std::vector<std::pair<std::string, std::vector<TRow>>> Reads;
+  } cases[] = {
+      {"made by the import",
+       false,
+       "",
+       {{"select format_type(atttypid, atttypmod) from pg_attribute "
+         "where attrelid = 'fid_ole'::regclass and attname = 'pic'",
+         {{"bytea"}}},
+        {std::string("select md5(pic) = md5(decode('") + kOleHex +
+             "', 'hex')), length(pic) from fid_ole order by idkey",
+         {{"t", "14"}, {"f", "0"}}}}},
+      {"text, plain",
+       false,
+       textColumn,
+       {{"select name, pic from fid_ole order by idkey", {{"a", hexText}, {"b", "\\x"}}}}},
+      {"text, typed",
+       true,
+       textColumn,
+       {{"select name, pic from fid_ole order by idkey",
+         {{"a", hexText}, {"b", std::optional<std::string>()}}}}},
+  };
+  for (const auto& c : cases) {
+    for (const char* mode : kModes) {
+      SCOPED_TRACE(std::string(c.Destination) + ", " + mode);
+      test::ExecuteOn(server, "drop table if exists fid_ole");
+      if (!c.Create.empty()) test::ExecuteOn(server, c.Create);
+      const TCliRun run = Import(table, "fid_ole", mode, c.Typed);
+      ASSERT_EQ(run.ExitCode, 0) << run.Err;
+      for (const auto& [query, rows] : c.Reads) EXPECT_EQ(QueryRows(server, query), rows);
+    }
   }
 }
 
@@ -295,33 +327,6 @@ TEST_F(FidelityImport, BinaryMemosArriveAsTheirBytes) {
                 (std::vector<TRow>{{"00c328ff1a8074657874"
                                     "00",
                                     "00c328ff1a807465787400", "café"}}));
-    }
-  }
-}
-
-// A destination made beforehand with a text column for a binary field
-// receives the bytes as their hex text in every mode.
-TEST_F(FidelityImport, ATextColumnReceivesBinaryAsHexText) {
-  VARKELO_REQUIRE_PG(server);
-  UseServer(server);
-  TDbfBuilder builder(0x8B);
-  builder.LanguageId(0x57).Field("NAME", 'C', 4).Field("PIC", 'G', 10);
-  builder.Record({"a", "         1"}).Record({"b", "          "});
-  const std::string table = builder.WriteTo(FFolder.File("oletext.dbf"));
-  std::ofstream(FFolder.File("oletext.dbt"), std::ios::binary)
-      << TMemoBuilder::Dbase(2, 512).DbaseIv(1, kOle).Bytes();
-
-  for (const char* mode : kModes) {
-    for (const bool typed : {false, true}) {
-      SCOPED_TRACE(std::string(mode) + (typed ? " typed" : " plain"));
-      test::ExecuteOn(server,
-                      "drop table if exists fid_oletext; create table fid_oletext "
-                      "(idkey serial primary key, name varchar(4), pic text)");
-      const TCliRun run = Import(table, "fid_oletext", mode, typed);
-      ASSERT_EQ(run.ExitCode, 0) << run.Err;
-      EXPECT_EQ(QueryRows(server, "select name, pic from fid_oletext order by idkey"),
-                (std::vector<TRow>{{"a", std::string("\\x") + kOleHex},
-                                   {"b", typed ? std::optional<std::string>() : "\\x"}}));
     }
   }
 }

@@ -5,6 +5,10 @@
 // partial index.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "run_cli.h"
 #include "support/cdx_builder.h"
 #include "support/dbf_builder.h"
@@ -43,46 +47,6 @@ std::string WriteIndexedTable(const TTempFolder& folder) {
       .WriteTo(folder.Path() / "clienti.dbf");
 }
 
-TEST(ImportIndexes, ScriptPrintsTheIndexesAndTheSkippedTags) {
-  TTempFolder folder;
-  const std::string table = WriteIndexedTable(folder);
-  const TCliRun run = RunVarkeloCli(
-      folder, {"script", table, "--table", "cli_ix", "--dbtype", "postgresql", "--indexes"});
-  ASSERT_EQ(run.ExitCode, 0) << run.Err;
-  EXPECT_NE(run.Out.find(")\n"
-                         "CREATE UNIQUE INDEX cli_ix_CODICE ON cli_ix (CODICE)\n"
-                         "CREATE UNIQUE INDEX cli_ix_NOME ON cli_ix (upper(NOME))\n"
-                         "-- tag PARTE skipped: SUBSTR(NOME,1,2)\n"),
-            std::string::npos)
-      << run.Out;
-}
-
-TEST(ImportIndexes, ImportCreatesTheIndexesOnceTheRowsAreIn) {
-  VARKELO_REQUIRE_PG(server);
-  TTempFolder folder;
-  const std::string table = WriteIndexedTable(folder);
-  const std::string servers = folder.Write(
-      "servers.csv", test::ServersFile({test::ProfileLine("Prova", server, server.Password)}));
-  test::ExecuteOn(server, "drop table if exists cli_ix");
-  const TCliRun run = RunVarkeloCli(
-      folder, {"import", table, "--servers", servers, "--table", "cli_ix", "--indexes"});
-  ASSERT_EQ(run.ExitCode, 0) << run.Err;
-  EXPECT_NE(run.Out.find("tag PARTE skipped: SUBSTR(NOME,1,2)\n"
-                         "index cli_ix_CODICE created\n"
-                         "index cli_ix_NOME created\n"
-                         "Import terminato.\n"),
-            std::string::npos)
-      << run.Out;
-  EXPECT_NE(run.Err.find("warning: unique index cli_ix_NOME not created ("), std::string::npos)
-      << run.Err;
-  EXPECT_EQ(test::QueryRows(server,
-                            "select indexname, indexdef like '%UNIQUE%' from pg_indexes "
-                            "where tablename = 'cli_ix' and indexname <> 'cli_ix_pkey' "
-                            "order by indexname"),
-            (std::vector<TRow>{{"cli_ix_codice", "t"}, {"cli_ix_nome", "f"}}));
-  EXPECT_EQ(test::QueryRows(server, "select count(*) from cli_ix"), (std::vector<TRow>{{"2"}}));
-}
-
 // A Visual FoxPro table whose second record is flagged deleted, with the
 // tags of its .cdx: a candidate key, keys over every copied row, a FOR clause
 // that maps and one that does not, a key over a long field name.
@@ -109,59 +73,122 @@ std::string WriteFoxProTable(const TTempFolder& folder) {
       .WriteTo(folder.Path() / "contatti.dbf");
 }
 
-TEST(ImportIndexes, ScriptPrintsTheIndexesOfAStructuralCdx) {
-  TTempFolder folder;
-  const std::string table = WriteFoxProTable(folder);
-  for (const char* kind : {"postgresql", "mssql"}) {
-    const TCliRun run = RunVarkeloCli(
-        folder, {"script", table, "--table", "fox_ix", "--dbtype", kind, "--indexes", "--typed"});
-    ASSERT_EQ(run.ExitCode, 0) << run.Err;
-    const std::string upper = std::string(kind) == "mssql" ? "NAME" : "upper(NAME)";
-    EXPECT_NE(run.Out.find(")\n"
-                           "CREATE UNIQUE INDEX fox_ix_ID ON fox_ix (ID)\n"
-                           "CREATE INDEX fox_ix_NAME ON fox_ix (" +
-                           upper +
-                           ")\n"
-                           "CREATE INDEX fox_ix_POSITIVE ON fox_ix (QTY) WHERE QTY > 0\n"
-                           "-- tag CONTACT skipped: UPPER(contact_type_id)\n"
-                           "-- tag SOME skipped: NAME FOR NAME = 'R'\n"),
-              std::string::npos)
-        << run.Out;
+// Each indexed table: the index file it comes with, what `script` prints for
+// each server kind, and what `import` prints, warns and leaves on the server.
+struct TIndexedTableCase {
+  const char* Name;
+  std::string (*Write)(const TTempFolder&);
+  const char* IndexFile;
+  const char* Table;
+  std::vector<std::string> ScriptOptions;
+  // Server kind and the script's text from the closing bracket of the table on.
+  std::vector<std::pair<const char*, std::string>> Scripts;
+  std::string ImportOut;
+  // A part of what stderr says; empty when it must say nothing.
+  std::string ImportErr;
+  // Name, uniqueness and WHERE clause of each server index but the key's.
+  std::vector<TRow> Indexes;
+  const char* RowsQuery;
+  std::vector<TRow> Rows;
+};
+
+const TIndexedTableCase kCases[] = {
+    {"mdx",
+     WriteIndexedTable,
+     "clienti.mdx",
+     "cli_ix",
+     {},
+     {{"postgresql",
+       ")\n"
+       "CREATE UNIQUE INDEX cli_ix_CODICE ON cli_ix (CODICE)\n"
+       "CREATE UNIQUE INDEX cli_ix_NOME ON cli_ix (upper(NOME))\n"
+       "-- tag PARTE skipped: SUBSTR(NOME,1,2)\n"}},
+     "tag PARTE skipped: SUBSTR(NOME,1,2)\n"
+     "index cli_ix_CODICE created\n"
+     "index cli_ix_NOME created\n"
+     "Import finished.\n",
+     "warning: unique index cli_ix_NOME not created (",
+     {{"cli_ix_codice", "t", ""}, {"cli_ix_nome", "f", ""}},
+     "select count(*) from cli_ix",
+     {{"2"}}},
+    {"cdx",
+     WriteFoxProTable,
+     "contatti.cdx",
+     "fox_ix",
+     {"--typed"},
+     {{"postgresql",
+       ")\n"
+       "CREATE UNIQUE INDEX fox_ix_ID ON fox_ix (ID)\n"
+       "CREATE INDEX fox_ix_NAME ON fox_ix (upper(NAME))\n"
+       "CREATE INDEX fox_ix_POSITIVE ON fox_ix (QTY) WHERE QTY > 0\n"
+       "-- tag CONTACT skipped: UPPER(contact_type_id)\n"
+       "-- tag SOME skipped: NAME FOR NAME = 'R'\n"},
+      {"mssql",
+       ")\n"
+       "CREATE UNIQUE INDEX fox_ix_ID ON fox_ix (ID)\n"
+       "CREATE INDEX fox_ix_NAME ON fox_ix (NAME)\n"
+       "CREATE INDEX fox_ix_POSITIVE ON fox_ix (QTY) WHERE QTY > 0\n"
+       "-- tag CONTACT skipped: UPPER(contact_type_id)\n"
+       "-- tag SOME skipped: NAME FOR NAME = 'R'\n"}},
+     "tag CONTACT skipped: UPPER(contact_type_id)\n"
+     "tag SOME skipped: NAME FOR NAME = 'R'\n"
+     "index fox_ix_ID created\n"
+     "index fox_ix_NAME created\n"
+     "index fox_ix_POSITIVE created\n"
+     "Import finished.\n",
+     // The deleted record shared ID 1: among the copied rows the key is unique.
+     "",
+     {{"fox_ix_id", "t", ""},
+      {"fox_ix_name", "f", ""},
+      {"fox_ix_positive", "f", "WHERE (qty > 0)"}},
+     "select id, name, qty from fox_ix order by idkey",
+     {{"1", "Rossi", "5"}, {"2", "Bianchi", "0"}}},
+};
+
+TEST(ImportIndexes, ScriptPrintsTheIndexesAndTheSkippedTags) {
+  for (const TIndexedTableCase& c : kCases) {
+    SCOPED_TRACE(c.Name);
+    TTempFolder folder;
+    const std::string table = c.Write(folder);
+    for (const auto& [kind, script] : c.Scripts) {
+      std::vector<std::string> arguments = {"script",   table, "--table",  c.Table,
+                                            "--dbtype", kind,  "--indexes"};
+      arguments.insert(arguments.end(), c.ScriptOptions.begin(), c.ScriptOptions.end());
+      const TCliRun run = RunVarkeloCli(folder, arguments);
+      ASSERT_EQ(run.ExitCode, 0) << run.Err;
+      EXPECT_NE(run.Out.find(script), std::string::npos) << kind << "\n" << run.Out;
+    }
   }
 }
 
-TEST(ImportIndexes, ImportCreatesTheIndexesOfAStructuralCdxWithAPartialOne) {
+TEST(ImportIndexes, ImportCreatesTheIndexesOnceTheRowsAreIn) {
   VARKELO_REQUIRE_PG(server);
-  TTempFolder folder;
-  const std::string table = WriteFoxProTable(folder);
-  const std::string cdx = TTempFolder::Read(folder.File("contatti.cdx"));
-  const std::string servers = folder.Write(
-      "servers.csv", test::ServersFile({test::ProfileLine("Prova", server, server.Password)}));
-  test::ExecuteOn(server, "drop table if exists fox_ix");
-  const TCliRun run = RunVarkeloCli(
-      folder, {"import", table, "--servers", servers, "--table", "fox_ix", "--indexes"});
-  ASSERT_EQ(run.ExitCode, 0) << run.Err;
-  EXPECT_NE(run.Out.find("tag CONTACT skipped: UPPER(contact_type_id)\n"
-                         "tag SOME skipped: NAME FOR NAME = 'R'\n"
-                         "index fox_ix_ID created\n"
-                         "index fox_ix_NAME created\n"
-                         "index fox_ix_POSITIVE created\n"
-                         "Import terminato.\n"),
-            std::string::npos)
-      << run.Out;
-  // The deleted record shared ID 1: among the copied rows the key is unique.
-  EXPECT_EQ(run.Err, "");
-  EXPECT_EQ(test::QueryRows(server,
-                            "select indexname, indexdef like '%UNIQUE%', "
-                            "coalesce(substring(indexdef from 'WHERE .*$'), '') from pg_indexes "
-                            "where tablename = 'fox_ix' and indexname <> 'fox_ix_pkey' "
-                            "order by indexname"),
-            (std::vector<TRow>{{"fox_ix_id", "t", ""},
-                               {"fox_ix_name", "f", ""},
-                               {"fox_ix_positive", "f", "WHERE (qty > 0)"}}));
-  EXPECT_EQ(test::QueryRows(server, "select id, name, qty from fox_ix order by idkey"),
-            (std::vector<TRow>{{"1", "Rossi", "5"}, {"2", "Bianchi", "0"}}));
-  EXPECT_EQ(TTempFolder::Read(folder.File("contatti.cdx")), cdx);
+  for (const TIndexedTableCase& c : kCases) {
+    SCOPED_TRACE(c.Name);
+    TTempFolder folder;
+    const std::string table = c.Write(folder);
+    const std::string index = TTempFolder::Read(folder.File(c.IndexFile));
+    const std::string servers = folder.Write(
+        "servers.csv", test::ServersFile({test::ProfileLine("Prova", server, server.Password)}));
+    test::ExecuteOn(server, std::string("drop table if exists ") + c.Table);
+    const TCliRun run = RunVarkeloCli(
+        folder, {"import", table, "--servers", servers, "--table", c.Table, "--indexes"});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_NE(run.Out.find(c.ImportOut), std::string::npos) << run.Out;
+    if (c.ImportErr.empty())
+      EXPECT_EQ(run.Err, "");
+    else
+      EXPECT_NE(run.Err.find(c.ImportErr), std::string::npos) << run.Err;
+    EXPECT_EQ(
+        test::QueryRows(server, std::string("select indexname, indexdef like '%UNIQUE%', "
+                                            "coalesce(substring(indexdef from 'WHERE .*$'), '') "
+                                            "from pg_indexes where tablename = '") +
+                                    c.Table + "' and indexname <> '" + c.Table +
+                                    "_pkey' order by indexname"),
+        c.Indexes);
+    EXPECT_EQ(test::QueryRows(server, c.RowsQuery), c.Rows);
+    EXPECT_EQ(TTempFolder::Read(folder.File(c.IndexFile)), index);
+  }
 }
 
 }  // namespace

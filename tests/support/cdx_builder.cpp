@@ -1,8 +1,9 @@
 #include "support/cdx_builder.h"
 
 #include <algorithm>
-#include <fstream>
 #include <stdexcept>
+
+#include "support/index_file_bytes.h"
 
 namespace varkelo::test {
 
@@ -13,24 +14,9 @@ constexpr std::uint32_t kHeader = 1024;
 constexpr std::uint32_t kNone = 0xFFFFFFFF;
 constexpr int kDirectoryKeyLength = 10;
 
-void Put16(std::string& bytes, std::size_t at, std::uint16_t value) {
-  bytes[at] = static_cast<char>(value & 0xFF);
-  bytes[at + 1] = static_cast<char>(value >> 8);
-}
-
-void Put32(std::string& bytes, std::size_t at, std::uint32_t value) {
-  for (int i = 0; i < 4; ++i)
-    bytes[at + static_cast<std::size_t>(i)] = static_cast<char>(value >> (8 * i));
-}
-
 void Put32BigEndian(std::string& bytes, std::size_t at, std::uint32_t value) {
   for (int i = 0; i < 4; ++i)
     bytes[at + static_cast<std::size_t>(i)] = static_cast<char>(value >> (24 - 8 * i));
-}
-
-void PutAt(std::string& file, std::size_t at, const std::string& bytes) {
-  if (file.size() < at + bytes.size()) file.resize(at + bytes.size(), '\0');
-  file.replace(at, bytes.size(), bytes);
 }
 
 int BitsFor(std::uint64_t value) {
@@ -242,10 +228,7 @@ std::string TCdxBuilder::Build() const {
 }
 
 std::string TCdxBuilder::WriteTo(const std::string& path) const {
-  const std::string bytes = Build();
-  std::ofstream(path, std::ios::binary | std::ios::trunc)
-      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  return path;
+  return WriteIndexFile(path, Build());
 }
 
 }  // namespace varkelo::test

@@ -1,7 +1,8 @@
 #include "support/mdx_builder.h"
 
 #include <algorithm>
-#include <fstream>
+
+#include "support/index_file_bytes.h"
 
 namespace varkelo::test {
 
@@ -9,21 +10,6 @@ namespace {
 
 constexpr std::size_t kBlock = 512;
 constexpr std::size_t kPage = 1024;
-
-void Put16(std::string& bytes, std::size_t at, std::uint16_t value) {
-  bytes[at] = static_cast<char>(value & 0xFF);
-  bytes[at + 1] = static_cast<char>(value >> 8);
-}
-
-void Put32(std::string& bytes, std::size_t at, std::uint32_t value) {
-  for (int i = 0; i < 4; ++i)
-    bytes[at + static_cast<std::size_t>(i)] = static_cast<char>(value >> (8 * i));
-}
-
-void PutAt(std::string& file, std::size_t at, const std::string& bytes) {
-  if (file.size() < at + bytes.size()) file.resize(at + bytes.size(), '\0');
-  file.replace(at, bytes.size(), bytes);
-}
 
 std::uint16_t EntryLengthOf(std::uint16_t keyLength) {
   return static_cast<std::uint16_t>((keyLength + 4 + 3) / 4 * 4);
@@ -98,10 +84,7 @@ std::string TMdxBuilder::Build() const {
 }
 
 std::string TMdxBuilder::WriteTo(const std::string& path) const {
-  const std::string bytes = Build();
-  std::ofstream(path, std::ios::binary | std::ios::trunc)
-      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  return path;
+  return WriteIndexFile(path, Build());
 }
 
 std::string NdxFile(const std::string& expression, std::uint16_t keyLength) {

@@ -80,6 +80,27 @@ bool AtOperandPlace(const std::vector<const TExprWord*>& words, std::size_t firs
   return before->IsOperator() || IsBracket(before, etLeftBracket) || IsBracket(before, etComma);
 }
 
+// Narrows [first, last) to what lies inside its enclosing brackets: as many
+// pairs as open at the start, close at the end and stay open all the way
+// between.
+void StripEnclosingBrackets(const std::vector<const TExprWord*>& words, std::size_t& first,
+                            std::size_t& last) {
+  std::size_t opening = 0;
+  while (first + opening < last && IsBracket(words[first + opening], etLeftBracket)) ++opening;
+  std::size_t closing = 0;
+  while (closing < last - first && IsBracket(words[last - 1 - closing], etRightBracket)) ++closing;
+  std::size_t strip = std::min(opening, closing);
+  if (strip == 0) return;
+  std::ptrdiff_t depth = static_cast<std::ptrdiff_t>(strip);
+  for (std::size_t j = first + strip; j + strip < last; ++j) {
+    if (IsBracket(words[j], etLeftBracket)) ++depth;
+    if (IsBracket(words[j], etRightBracket)) --depth;
+    strip = std::min(strip, static_cast<std::size_t>(std::max<std::ptrdiff_t>(depth, 0)));
+  }
+  first += strip;
+  last -= strip;
+}
+
 bool SubtreeHasVariable(const TExpressionRec& rec) {
   if (rec.ExprWord->IsVariable() || rec.ExprWord->ReadsRecord()) return true;
   for (const auto& arg : rec.ArgList)
@@ -286,104 +307,106 @@ void TCustomExpressionParser::CompileExpression(std::string_view text) {
 TCustomExpressionParser::TWordRun TCustomExpressionParser::ParseString(std::string_view text) {
   text = Trim(text);
   TWordRun words;
-  const std::size_t n = text.size();
   std::size_t i = 0;
-  while (i < n) {
-    while (i < n && text[i] == ' ') ++i;
-    if (i >= n) break;
+  while (i < text.size()) {
+    if (text[i] == ' ') {
+      ++i;
+      continue;
+    }
     const std::size_t start = i;
-    const char c = text[i];
-    enum { kName, kNumber, kHex, kString, kSymbol } kind = kSymbol;
-    const auto skipDigits = [&] {
-      while (i < n && IsDigit(text[i])) ++i;
-    };
-    if (c == FHexChar) {
-      ++i;
-      const std::size_t digits = i;
-      while (i < n && IsHexDigit(text[i])) ++i;
-      if (i > digits) {
-        kind = kHex;
-      } else {
-        while (i < n && IsNameChar(text[i])) ++i;
-        kind = kName;
-      }
-    } else if (c == FDecimalSeparator || IsDigit(c)) {
-      skipDigits();
-      if (i < n && text[i] == FDecimalSeparator) {
-        ++i;
-        skipDigits();
-      }
-      if (i < n && text[i] == 'e') {
-        ++i;
-        if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
-        skipDigits();
-      }
-      kind = kNumber;
-    } else if (c == '\'' || c == '"') {
-      const std::size_t close = text.find(c, i + 1);
-      i = close == std::string_view::npos ? n : close + 1;
-      kind = kString;
-    } else if (IsLetter(c) || c == '_') {
-      while (i < n && IsNameChar(text[i])) ++i;
-      kind = kName;
-    } else {
-      ++i;
-      if (i < n) {
-        const char next = text[i];
-        if ((c == '<' || c == '>' || c == '=') && (next == '<' || next == '=' || next == '>'))
-          ++i;
-        else if ((c == '!' || c == ':') && next == '=')
-          ++i;
-        else if ((c == '&' || c == '|') && next == c)
-          ++i;
-      }
-    }
-    const std::string_view word = Trim(text.substr(start, i - start));
-    if (word.empty()) continue;
-    const std::string name(word);
-    switch (kind) {
-      case kHex: {
-        std::uint32_t value = 0;
-        const auto digits = word.substr(1);
-        const auto [end, error] =
-            std::from_chars(digits.data(), digits.data() + digits.size(), value, 16);
-        if (error != std::errc() || end != digits.data() + digits.size())
-          ConversionError(word, "integer value");
-        auto& constant = FConstantsList.emplace_back(
-            std::make_unique<TIntegerConstant>(name, static_cast<std::int32_t>(value)));
-        words.push_back(constant.get());
-        break;
-      }
-      case kNumber:
-        if (word.find(FDecimalSeparator) != std::string_view::npos) {
-          double value = 0;
-          const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
-          if (error != std::errc() || end != word.data() + word.size())
-            ConversionError(word, "floating point value");
-          words.push_back(
-              FConstantsList.emplace_back(std::make_unique<TFloatConstant>(name, value)).get());
-        } else {
-          std::int32_t value = 0;
-          const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
-          if (error != std::errc() || end != word.data() + word.size())
-            ConversionError(word, "integer value");
-          words.push_back(
-              FConstantsList.emplace_back(std::make_unique<TIntegerConstant>(name, value)).get());
-        }
-        break;
-      case kString: {
-        const bool quoted = word.size() >= 2 && word.front() == word.back();
-        const std::string_view value = quoted ? word.substr(1, word.size() - 2) : word;
-        words.push_back(
-            FConstantsList.emplace_back(std::make_unique<TStringConstant>(name, value)).get());
-        break;
-      }
-      default:
-        words.push_back(WordFor(name));
-        break;
-    }
+    const TTokenKind kind = ScanToken(text, i);
+    const std::string_view token = Trim(text.substr(start, i - start));
+    if (!token.empty()) words.push_back(WordOfToken(token, kind));
   }
   return words;
+}
+
+TCustomExpressionParser::TTokenKind TCustomExpressionParser::ScanToken(std::string_view text,
+                                                                       std::size_t& i) const {
+  const std::size_t n = text.size();
+  const char c = text[i];
+  const auto skipDigits = [&] {
+    while (i < n && IsDigit(text[i])) ++i;
+  };
+  if (c == FHexChar) {
+    ++i;
+    const std::size_t digits = i;
+    while (i < n && IsHexDigit(text[i])) ++i;
+    if (i > digits) return tkHex;
+    while (i < n && IsNameChar(text[i])) ++i;
+    return tkName;
+  }
+  if (c == FDecimalSeparator || IsDigit(c)) {
+    skipDigits();
+    if (i < n && text[i] == FDecimalSeparator) {
+      ++i;
+      skipDigits();
+    }
+    if (i < n && text[i] == 'e') {
+      ++i;
+      if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
+      skipDigits();
+    }
+    return tkNumber;
+  }
+  if (c == '\'' || c == '"') {
+    const std::size_t close = text.find(c, i + 1);
+    i = close == std::string_view::npos ? n : close + 1;
+    return tkString;
+  }
+  if (IsLetter(c) || c == '_') {
+    while (i < n && IsNameChar(text[i])) ++i;
+    return tkName;
+  }
+  ++i;
+  if (i < n) {
+    const char next = text[i];
+    if ((c == '<' || c == '>' || c == '=') && (next == '<' || next == '=' || next == '>'))
+      ++i;
+    else if ((c == '!' || c == ':') && next == '=')
+      ++i;
+    else if ((c == '&' || c == '|') && next == c)
+      ++i;
+  }
+  return tkSymbol;
+}
+
+const TExprWord* TCustomExpressionParser::WordOfToken(std::string_view token, TTokenKind kind) {
+  const std::string name(token);
+  switch (kind) {
+    case tkHex: {
+      std::uint32_t value = 0;
+      const auto digits = token.substr(1);
+      const auto [end, error] =
+          std::from_chars(digits.data(), digits.data() + digits.size(), value, 16);
+      if (error != std::errc() || end != digits.data() + digits.size())
+        ConversionError(token, "integer value");
+      return FConstantsList
+          .emplace_back(std::make_unique<TIntegerConstant>(name, static_cast<std::int32_t>(value)))
+          .get();
+    }
+    case tkNumber: {
+      if (token.find(FDecimalSeparator) != std::string_view::npos) {
+        double value = 0;
+        const auto [end, error] = std::from_chars(token.data(), token.data() + token.size(), value);
+        if (error != std::errc() || end != token.data() + token.size())
+          ConversionError(token, "floating point value");
+        return FConstantsList.emplace_back(std::make_unique<TFloatConstant>(name, value)).get();
+      }
+      std::int32_t value = 0;
+      const auto [end, error] = std::from_chars(token.data(), token.data() + token.size(), value);
+      if (error != std::errc() || end != token.data() + token.size())
+        ConversionError(token, "integer value");
+      return FConstantsList.emplace_back(std::make_unique<TIntegerConstant>(name, value)).get();
+    }
+    case tkString: {
+      const bool quoted = token.size() >= 2 && token.front() == token.back();
+      const std::string_view value = quoted ? token.substr(1, token.size() - 2) : token;
+      return FConstantsList.emplace_back(std::make_unique<TStringConstant>(name, value)).get();
+    }
+    default:
+      return WordFor(name);
+  }
 }
 
 const TExprWord* TCustomExpressionParser::WordFor(const std::string& word) {
@@ -425,31 +448,31 @@ const TFunction* TCustomExpressionParser::PrefixForm(const TExprWord* word) cons
 std::unique_ptr<TExpressionRec> TCustomExpressionParser::MakeTree(const TWordRun& words,
                                                                   std::size_t first,
                                                                   std::size_t last) const {
-  // Enclosing brackets: as many pairs as open at the start, close at the end
-  // and stay open all the way between.
-  std::size_t opening = 0;
-  while (first + opening < last && IsBracket(words[first + opening], etLeftBracket)) ++opening;
-  std::size_t closing = 0;
-  while (closing < last - first && IsBracket(words[last - 1 - closing], etRightBracket)) ++closing;
-  std::size_t strip = std::min(opening, closing);
-  if (strip > 0) {
-    std::ptrdiff_t depth = static_cast<std::ptrdiff_t>(strip);
-    for (std::size_t j = first + strip; j + strip < last; ++j) {
-      if (IsBracket(words[j], etLeftBracket)) ++depth;
-      if (IsBracket(words[j], etRightBracket)) --depth;
-      strip = std::min(strip, static_cast<std::size_t>(std::max<std::ptrdiff_t>(depth, 0)));
-    }
-    first += strip;
-    last -= strip;
-  }
+  StripEnclosingBrackets(words, first, last);
   if (first >= last) return nullptr;
   auto rec = std::make_unique<TExpressionRec>();
   rec->ExprWord = words[first];
   if (last - first == 1) return rec;
 
-  // The root is the loosest-binding operator at depth 0. Of equal binary
-  // operators the rightmost, so that they group from the left; of equal
-  // prefixes the leftmost, which takes the rest as its operand.
+  if (const std::size_t root = RootOperator(words, first, last); root != last) {
+    rec->ExprWord = words[root];
+    std::size_t slot = 0;
+    if (auto left = MakeTree(words, first, root)) rec->ArgList[slot++] = std::move(left);
+    if (auto right = MakeTree(words, root + 1, last)) rec->ArgList[slot] = std::move(right);
+    return rec;
+  }
+  if (!words[first]->IsFunction()) throw EParserException(kOperatorFunctionMissing);
+  rec->WantsFunction = true;
+  if (first + 1 < last && IsBracket(words[first + 1], etLeftBracket))
+    AddFunctionArguments(*rec, words, first + 2, last);
+  return rec;
+}
+
+std::size_t TCustomExpressionParser::RootOperator(const TWordRun& words, std::size_t first,
+                                                  std::size_t last) const {
+  // The loosest-binding operator at depth 0. Of equal binary operators the
+  // rightmost, so that they group from the left; of equal prefixes the
+  // leftmost, which takes the rest as its operand.
   std::ptrdiff_t depth = 0;
   std::size_t root = last;
   int best = -1;
@@ -466,32 +489,24 @@ std::unique_ptr<TExpressionRec> TCustomExpressionParser::MakeTree(const TWordRun
       root = j;
     }
   }
-  if (root != last) {
-    rec->ExprWord = words[root];
-    std::size_t slot = 0;
-    if (auto left = MakeTree(words, first, root)) rec->ArgList[slot++] = std::move(left);
-    if (auto right = MakeTree(words, root + 1, last)) rec->ArgList[slot] = std::move(right);
-    return rec;
-  }
+  return root;
+}
 
-  if (!words[first]->IsFunction()) throw EParserException(kOperatorFunctionMissing);
-  rec->WantsFunction = true;
-  if (first + 1 < last && IsBracket(words[first + 1], etLeftBracket)) {
-    std::size_t argStart = first + 2;
-    std::size_t slot = 0;
-    depth = 1;
-    for (std::size_t j = first + 2; j < last && depth > 0; ++j) {
-      const TExprWord* word = words[j];
-      if (IsBracket(word, etLeftBracket)) ++depth;
-      if (IsBracket(word, etRightBracket)) --depth;
-      const bool endsArgument = (depth == 1 && IsBracket(word, etComma)) || depth == 0;
-      if (!endsArgument) continue;
-      if (slot == kMaxArgs) throw EParserException(kTooManyArguments);
-      rec->ArgList[slot++] = MakeTree(words, argStart, j);
-      argStart = j + 1;
-    }
+void TCustomExpressionParser::AddFunctionArguments(TExpressionRec& rec, const TWordRun& words,
+                                                   std::size_t first, std::size_t last) const {
+  std::size_t argStart = first;
+  std::size_t slot = 0;
+  std::ptrdiff_t depth = 1;
+  for (std::size_t j = first; j < last && depth > 0; ++j) {
+    const TExprWord* word = words[j];
+    if (IsBracket(word, etLeftBracket)) ++depth;
+    if (IsBracket(word, etRightBracket)) --depth;
+    const bool endsArgument = (depth == 1 && IsBracket(word, etComma)) || depth == 0;
+    if (!endsArgument) continue;
+    if (slot == kMaxArgs) throw EParserException(kTooManyArguments);
+    rec.ArgList[slot++] = MakeTree(words, argStart, j);
+    argStart = j + 1;
   }
-  return rec;
 }
 
 void TCustomExpressionParser::CheckArguments(TExpressionRec& rec) {

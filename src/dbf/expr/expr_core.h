@@ -263,12 +263,22 @@ class TCustomExpressionParser {
 
  private:
   using TWordRun = std::vector<const TExprWord*>;
+  enum TTokenKind : std::uint8_t { tkName, tkNumber, tkHex, tkString, tkSymbol };
 
   TWordRun ParseString(std::string_view text);
+  // Moves i from the start of a token (not a blank) to behind its end.
+  TTokenKind ScanToken(std::string_view text, std::size_t& i) const;
+  // The constant a number or string token is, or the word a name or symbol names.
+  const TExprWord* WordOfToken(std::string_view token, TTokenKind kind);
   const TExprWord* WordFor(const std::string& word);
   void Check(const TWordRun& words) const;
   std::unique_ptr<TExpressionRec> MakeTree(const TWordRun& words, std::size_t first,
                                            std::size_t last) const;
+  // Where the operator at the root of [first, last) stands; last when none.
+  std::size_t RootOperator(const TWordRun& words, std::size_t first, std::size_t last) const;
+  // The arguments of a function call, from behind its opening bracket.
+  void AddFunctionArguments(TExpressionRec& rec, const TWordRun& words, std::size_t first,
+                            std::size_t last) const;
   // The one-argument form of an operator (NOT, a sign); nullptr when it has none.
   const TFunction* PrefixForm(const TExprWord* word) const;
   void CheckArguments(TExpressionRec& rec);

@@ -16,6 +16,7 @@
 #include "dbf/core/dbf_globals.h"
 #include "dbf/fields/field_decode.h"
 #include "dbf/file/dbf_header_layout.h"
+#include "dbf/file/field_descriptor.h"
 #include "dbf/memo/memo_file_variants.h"
 
 namespace varkelo {
@@ -26,7 +27,6 @@ constexpr std::uint8_t kClipperVersionByte = 0x03;
 constexpr int kMaxFieldCount = 4095;
 constexpr std::int32_t kLockInfoSize = 8;
 
-constexpr char kNullFlagsName[] = "_NULLFLAGS";
 constexpr char kLockFieldName[] = "_DBASELOCK";
 
 bool IsMemoryModeOf(TPagedFileMode mode) {
@@ -139,10 +139,8 @@ std::int64_t TDbfFile::ReadFieldDefs(std::int32_t headerLength, std::int32_t rec
   FLockUserLen = 0;
   FAutoIncPresent = false;
   const bool dbase7 = FDbfVersion == xBaseVII;
-  const bool visualFoxPro = FDbfVersion == xVisualFoxPro;
   const std::int32_t headerPart = dbase7 ? kDBase7HeaderSize : kMainHeaderSize;
   const std::int32_t descriptorSize = dbase7 ? kDBase7DescriptorSize : kDescriptorSize;
-  const TDescriptorLayout& layout = dbase7 ? kDBase7DescriptorLayout : kDescriptorLayout;
   const std::int32_t maxCount = (headerLength - headerPart) / descriptorSize;
 
   // A table of no fields (the attribute table of a shapefile that has only
@@ -166,67 +164,9 @@ std::int64_t TDbfFile::ReadFieldDefs(std::int32_t headerLength, std::int32_t rec
   for (std::int32_t index = 1;;) {
     ReadBytes(headerPart + std::int64_t{index - 1} * descriptorSize, descriptor);
     position = headerPart + std::int64_t{index} * descriptorSize;
-
-    const auto* nameBytes = reinterpret_cast<const char*>(d.data());
-    const std::string name = AsciiUpperCase(std::string_view(
-        nameBytes, std::find(nameBytes, nameBytes + layout.NameWidth, '\0') - nameBytes));
-    const std::uint8_t type = d[layout.TypeAt];
-    const std::uint8_t letter = NormaliseFieldLetter(type);
-    std::int32_t length = d[layout.LengthAt];
-    std::int32_t decimals = d[layout.DecimalsAt];
-    std::uint32_t autoInc = 0;
-    bool nullable = false;
-    bool system = false;
-    bool binary = false;
-    bool lengthBit = false;
-    if (dbase7) {
-      autoInc = LoadU32LE(&d[kDBase7AutoIncAt]);
-      if (letter == '+') FAutoIncPresent = true;
-    } else if (visualFoxPro) {
-      const std::uint8_t flags = d[kFoxProFlagsAt];
-      if ((flags & 0x0C) != 0) {
-        autoInc = d[kFoxProAutoIncAt];
-        FAutoIncPresent = true;
-      }
-      nullable = (flags & 0x02) != 0 && name != kNullFlagsName;
-      system = (flags & 0x01) != 0;
-      binary = (flags & 0x04) != 0;
-      lengthBit = (letter == 'Q' || letter == 'V') && name != kNullFlagsName;
-    }
-    if (letter == 'C' && (IsFoxKind(FDbfVersion) || clipperLengths)) {
-      length += decimals * 256;
-      decimals = 0;
-    }
-
-    TDbfFieldDef& def = FFieldDefs.AddFieldDef();
-    def.SetFieldName(name);
-    def.SetOffset(offset);
-    def.SetSize(length);
-    def.SetPrecision(decimals);
-    def.SetAutoInc(autoInc);
-    def.SetIsBinary(binary);
-    def.SetNativeFieldType(type);
-    def.SetIsSystemField(system);
-    // Clipper's lengths go beyond the 255 characters of a dBase character field.
-    if (clipperLengths && letter == 'C') def.SetClipperCharacterSize(length);
-    def.SetStoredLength(length);
-    if (lengthBit) def.SetVarLengthPosition(bit++);
-    if (nullable) def.SetNullPosition(bit++);
-    if (name.empty() || def.FieldType() == ftUnknown) throw EDbfError(kInvalidFieldDefinition);
-    // Whatever decoding reads of the field must lie inside the record.
-    if (offset + std::max({length, def.Size(), def.ReadWidth()}) > recordLength)
-      throw EDbfError(kInvalidFieldDefinition);
-
-    if (name == kLockFieldName) {
-      // Shorter than the lock stamp it must hold, it is an ordinary field.
-      if (length >= kLockInfoSize) {
-        FLockField = &def;
-        FLockUserLen = std::min(length - kLockInfoSize, DbfGlobals().UserNameLen());
-      }
-    } else if (visualFoxPro && name == kNullFlagsName) {
-      FNullField = &def;
-    }
-    offset += length;
+    const TFieldDescriptor field = DecodeFieldDescriptor(descriptor, FDbfVersion, clipperLengths);
+    AddFieldDef(field, offset, bit, recordLength);
+    offset += field.Length;
 
     ++index;
     if (index > maxCount) break;
@@ -249,6 +189,38 @@ std::int64_t TDbfFile::ReadFieldDefs(std::int32_t headerLength, std::int32_t rec
   if (dbase7 && position + kPropertiesHeaderSize < headerLength)
     ReadFieldProperties(position, headerLength);
   return position;
+}
+
+void TDbfFile::AddFieldDef(const TFieldDescriptor& field, std::int32_t offset, std::int32_t& bit,
+                           std::int32_t recordLength) {
+  TDbfFieldDef& def = FFieldDefs.AddFieldDef();
+  def.SetFieldName(field.Name);
+  def.SetOffset(offset);
+  def.SetSize(field.Length);
+  def.SetPrecision(field.Decimals);
+  def.SetAutoInc(field.AutoInc);
+  def.SetIsBinary(field.Binary);
+  def.SetNativeFieldType(field.Type);
+  def.SetIsSystemField(field.System);
+  if (field.ClipperCharacter) def.SetClipperCharacterSize(field.Length);
+  def.SetStoredLength(field.Length);
+  if (field.HasLengthBit) def.SetVarLengthPosition(bit++);
+  if (field.Nullable) def.SetNullPosition(bit++);
+  if (field.Name.empty() || def.FieldType() == ftUnknown) throw EDbfError(kInvalidFieldDefinition);
+  // Whatever decoding reads of the field must lie inside the record.
+  if (offset + std::max({field.Length, def.Size(), def.ReadWidth()}) > recordLength)
+    throw EDbfError(kInvalidFieldDefinition);
+
+  if (field.AutoIncrements) FAutoIncPresent = true;
+  if (field.Name == kLockFieldName) {
+    // Shorter than the lock stamp it must hold, it is an ordinary field.
+    if (field.Length >= kLockInfoSize) {
+      FLockField = &def;
+      FLockUserLen = std::min(field.Length - kLockInfoSize, DbfGlobals().UserNameLen());
+    }
+  } else if (FDbfVersion == xVisualFoxPro && field.Name == kNullFlagsName) {
+    FNullField = &def;
+  }
 }
 
 bool TDbfFile::HasClipperLengths(std::int32_t maxCount, std::int32_t recordLength) {

@@ -49,6 +49,8 @@ using TDbfIndexDamagedEvent = std::function<void(const std::string& message)>;
 
 inline constexpr char kIndexFileDamaged[] = "Index file \"%s\" is damaged and is not used: %s.";
 
+struct TFieldDescriptor;
+
 class TDbfFile : public TPagedFile, public TTableFieldAccess {
  public:
   TDbfFile();
@@ -163,6 +165,11 @@ class TDbfFile : public TPagedFile, public TTableFieldAccess {
  private:
   // Returns the position behind the descriptors' terminator.
   std::int64_t ReadFieldDefs(std::int32_t headerLength, std::int32_t recordLength);
+  // The definition a descriptor gives for the field at that offset of the
+  // record, checked against the record length; takes the next null and
+  // length bits it needs.
+  void AddFieldDef(const TFieldDescriptor& field, std::int32_t offset, std::int32_t& bit,
+                   std::int32_t recordLength);
   bool HasClipperLengths(std::int32_t maxCount, std::int32_t recordLength);
   void ReadFieldProperties(std::int64_t position, std::int32_t headerLength);
   void ReadBacklink(std::int64_t position, std::int32_t headerLength);

@@ -16,6 +16,7 @@
 #include "support/pg_rows.h"
 #include "support/temp_folder.h"
 #include "transfer/values/transfer_error.h"
+#include "transfer/window_text.h"
 
 namespace varkelo {
 namespace {
@@ -61,7 +62,7 @@ class CopyRun : public ::testing::Test {
       FSent.push_back({kind, text});
     };
     events.OnProgress = [this](std::int64_t done, std::int64_t total) {
-      FProgress.push_back(ProgressText(done, total));
+      FProgress.push_back(test::Italian(ProgressText(done, total)));
     };
     RunCopy(FSource, codePage, connection, options, events, result);
   }
@@ -257,7 +258,7 @@ TEST_F(CopyRun, BatchFailureNumbersTheKeptRowsAsTheExactMode) {
                     "create table run_keys (idkey serial primary key, n int, t text)");
     TRunOptions options{"run_keys", false, false, c.Mode};
     options.BatchSize = c.BatchSize;
-    options.Typed = c.Typed;
+    options.Columns = c.Typed ? ctTyped : ctPlain;
     FailedRun(server, options);
     std::vector<TRow> keys = QueryRows(server, "select idkey, n from run_keys order by idkey");
     keys.push_back(QueryRows(server, "select nextval('run_keys_idkey_seq')")[0]);
