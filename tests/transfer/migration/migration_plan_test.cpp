@@ -128,7 +128,7 @@ TEST(MigrationPlan, TwoTablesWithOneNameOnTheServerAreRefused) {
 // The refusal names the server families that can verify what they hold.
 TEST(MigrationPlan, AFamilyWithoutMigrationFormsIsRefused) {
   EXPECT_EQ(test::ErrorOf([] {
-              PlanMigration(TMigrationOptions{}, *ServerFamilyOf("mssql"), TFormatSettings::Iso());
+              PlanMigration(MigrateDefaults(), *ServerFamilyOf("mssql"), TFormatSettings::Iso());
             }),
             "La migrazione non è disponibile per il tipo di server mssql: solo PostgreSQL "
             "verifica i dati come la migrazione li confronta.");
