@@ -125,6 +125,15 @@ TEST(MigrationPlan, TwoTablesWithOneNameOnTheServerAreRefused) {
   EXPECT_NE(test::ErrorOf([&] { Plan({other.Path().string()}); }), "");
 }
 
+// The refusal names the server families that can verify what they hold.
+TEST(MigrationPlan, AFamilyWithoutMigrationFormsIsRefused) {
+  EXPECT_EQ(test::ErrorOf([] {
+              PlanMigration(MigrateDefaults(), *ServerFamilyOf("mssql"), TFormatSettings::Iso());
+            }),
+            "La migrazione non è disponibile per il tipo di server mssql: solo PostgreSQL "
+            "verifica i dati come la migrazione li confronta.");
+}
+
 TEST(MigrationPlan, ColumnsTheMigrationAddsCannotComeFromTheTable) {
   TTempFolder folder;
   const std::string file = TDbfBuilder(0x03)

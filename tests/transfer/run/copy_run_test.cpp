@@ -12,6 +12,7 @@
 #include "codepage/code_page.h"
 #include "delimited/delimited_table.h"
 #include "sql/core/sql_error.h"
+#include "support/error_text.h"
 #include "support/pg_rows.h"
 #include "support/temp_folder.h"
 #include "transfer/values/transfer_error.h"
@@ -437,6 +438,21 @@ TEST_F(CopyRun, RefusedRunsSendNothing) {
   FSource.Close();
   refused("postgresql", {"run_refused", true, true, cmExact});
   EXPECT_EQ(QueryRows(server, "select nome from run_refused"), (std::vector<TRow>{{"resta"}}));
+}
+
+// The refusal of the copy mode names the server families that have a bulk load.
+TEST_F(CopyRun, CopyModeNeedsAFamilyWithABulkLoad) {
+  OpenSource("NOME\nuno\n");
+  TSqlConnection connection;
+  connection.SetProtocol("mssql");
+  EXPECT_EQ(test::ErrorOf([&] {
+              CheckCopyRun(FSource, kUtf8CodePage, connection, {"t", true, true, cmCopy});
+            }),
+            "La modalità copy è disponibile solo per PostgreSQL.");
+  EXPECT_EQ(test::ErrorOf([&] {
+              CheckCopyRun(FSource, kUtf8CodePage, connection, {"t", true, true, cmBatch});
+            }),
+            "");
 }
 
 // No SQL Server runs here: the run goes through the SQL Server driver, whose
