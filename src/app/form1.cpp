@@ -121,7 +121,7 @@ void TForm1::PageShown(int index) {
 }
 
 void TForm1::TabSheet2Show() {
-  if (FSession.Profiles().Count() == 0) FDialogs.ShowMessage(Text(kNoConnectionMessage));
+  if (FSession.Profiles().Count() == 0) FDialogs.ShowMessage(Text(miNoConnection));
 }
 
 bool TForm1::TabSheet3Show() {
@@ -131,7 +131,7 @@ bool TForm1::TabSheet3Show() {
     return false;
   }
   ShowPage(TabSheet2);
-  FDialogs.ErrorDialog("Errore", Text(kNoSourceMessage));
+  FDialogs.ErrorDialog("Errore", Text(miNoSource));
   return true;
 }
 
@@ -144,7 +144,7 @@ void TForm1::BitBtn1Click() {
   if (FSession.Profiles().Count() > 0) {
     ShowPage(TabSheet2);
   } else {
-    FDialogs.ShowMessage(Text(kNoConnectionMessage));
+    FDialogs.ShowMessage(Text(miNoConnection));
   }
 }
 
@@ -154,12 +154,11 @@ void TForm1::BitBtn5Click() {
   BitBtn9->setEnabled(false);
   TImportPreparation preparation;
   try {
-    // Batches: the records before a failing one stay, as one statement at a
-    // time would leave them, and the statements told are the same.
-    preparation = FSession.PrepareImport({.TableName = Bytes(Edit1->text()),
-                                          .CreateTable = CheckBox2->isChecked(),
-                                          .EmptyTable = CheckBox1->isChecked(),
-                                          .Mode = cmBatch});
+    TRunOptions options = WindowDefaults();
+    options.TableName = Bytes(Edit1->text());
+    options.CreateTable = CheckBox2->isChecked();
+    options.Empty = CheckBox1->isChecked();
+    preparation = FSession.PrepareImport(options);
   } catch (const EPreparationError& refusal) {
     Memo2->clear();
     FDialogs.ErrorDialog("Errore", ExceptionMessage(refusal));
@@ -169,7 +168,7 @@ void TForm1::BitBtn5Click() {
   Memo2->setPlainText(preparation.Script ? Lines(*preparation.Script) : QString());
   BitBtn7->setEnabled(true);
   Memo3->clear();
-  for (const std::string& line : preparation.Summary) Memo3->appendPlainText(Text(line));
+  for (const TMessage& line : preparation.Summary) Memo3->appendPlainText(Text(line));
   ShowPage(TabSheet4);
 }
 
@@ -208,7 +207,7 @@ void TForm1::OpenSourceFile(const QString& path) {
   ProgressBar1->setRange(0, static_cast<int>(std::clamp<std::int64_t>(records, 1, INT32_MAX)));
   ProgressBar1->setValue(0);
   BitBtn3->setEnabled(FSession.SourceChosen());
-  if (records == 0) FDialogs.ShowMessage(Text(kEmptySourceMessage));
+  if (records == 0) FDialogs.ShowMessage(Text(miEmptySource));
   SetCaption(Label12, path);
 }
 

@@ -201,11 +201,12 @@ QWidget* TForm1::CreateDestinationPage() {
   layout->addWidget(Edit2);
   CheckBox2 = Named(new QCheckBox("&Creare la tabella di destinazione", page), "CheckBox2",
                     "&Creare la tabella di destinazione");
-  CheckBox2->setChecked(true);
+  CheckBox2->setChecked(WindowDefaults().CreateTable);
   layout->addWidget(CheckBox2);
   const QString emptyCaption =
       "Se esiste già e contiene records, s&vuota la tabella prima di copiare i records";
   CheckBox1 = Named(new QCheckBox(emptyCaption, page), "CheckBox1", emptyCaption);
+  CheckBox1->setChecked(WindowDefaults().Empty);
   layout->addWidget(CheckBox1);
   Button2 = Named(new QPushButton("Crea tabella dest", page), "Button2", "Crea tabella dest");
   Button2->hide();

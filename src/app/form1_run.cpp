@@ -75,7 +75,7 @@ void TForm1::RunImport() {
     end();
     const TRunOutcome& outcome = FSession.Outcome();
     if (outcome.State != rsStopped) {
-      SetStatus(Text(kRunCompleted));
+      SetStatus(Text(miRunCompleted));
     } else if (!FQuitRequested) {
       // Leaving was what that stop was for; any other stop is reported.
       ShowRunReport(*outcome.Report);
@@ -114,8 +114,8 @@ void TForm1::Button3Click() {
   if (outcome.State == rsStopped) return;
   Memo3->appendPlainText(Text(RunEndLine(outcome.Result.Records, outcome.Result.Resumed,
                                          outcome.Total, SecondsSince(FRunView.Start))));
-  Memo3->appendPlainText(Text(kImportFinished));
-  FDialogs.InformationDialog("Import", Text(kImportFinished));
+  Memo3->appendPlainText(Text(miImportFinished));
+  FDialogs.InformationDialog("Import", Text(miImportFinished));
 }
 
 void TForm1::Pace() {
@@ -146,9 +146,9 @@ void TForm1::ShowRunProgress(bool running) {
   SetStatus(Text(ProgressPaceText(pace)));
   // The time left goes on the bar, where there is room for it beside the
   // percentage; the caption keeps the progress and the pace.
-  const std::string left = TimeLeftText(pace);
-  ProgressBar1->setFormat(left.empty() ? QString(kPercentFormat)
-                                       : QString(kPercentFormat) + " — " + Text(left));
+  const std::optional<TMessage> left = TimeLeftText(pace);
+  ProgressBar1->setFormat(left ? QString(kPercentFormat) + " — " + Text(*left)
+                               : QString(kPercentFormat));
 }
 
 void TForm1::AfterRunState() {
@@ -161,7 +161,7 @@ void TForm1::AfterRunState() {
 }
 
 void TForm1::ShowRunReport(const TRunReport& report) {
-  std::string text = RunReportInWords(report);
+  std::string text = ItalianMessages().Render(RunReportInWords(report));
   text += "\nCon «Riprendi» l'import continua dal record " + std::to_string(report.Stored + 1);
   text += report.Stopped ? "." : ", una volta corretta la causa.";
   std::istringstream lines(text);

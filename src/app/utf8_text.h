@@ -1,5 +1,6 @@
 // The session's text is UTF-8 bytes; Qt's is QString. The window converts at
-// its edge, in both directions, with these.
+// its edge, in both directions, with these, and shows the engine's messages
+// in their built-in Italian texts whatever the locale.
 #pragma once
 
 #include <QString>
@@ -8,10 +9,16 @@
 #include <string_view>
 #include <vector>
 
+#include "transfer/messages/message_catalogue.h"
+
 namespace varkelo {
 
 inline QString Text(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+inline QString Text(const TMessage& message) {
+  return Text(ItalianMessages().Render(message));
 }
 
 inline std::string Bytes(const QString& text) {

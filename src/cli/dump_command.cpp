@@ -8,6 +8,7 @@
 #include "cli/commands.h"
 #include "cli/file_errors.h"
 #include "cli/output_buffer.h"
+#include "cli/parser_language.h"
 #include "transfer/export/record_export.h"
 #include "transfer/source_table.h"
 
@@ -27,7 +28,7 @@ struct TDumpOptions {
 // The dump reads the table once from start to end: records come in blocks of this size.
 constexpr std::size_t kReadAhead = 1 << 20;
 
-void Dump(const TDumpOptions& options) {
+void Dump(const TDumpOptions& options, const TLanguage& language) {
   TDbfTable table;
   table.SetShowDeleted(options.ShowDeleted);
   table.SetReadAhead(kReadAhead);
@@ -40,7 +41,7 @@ void Dump(const TDumpOptions& options) {
   TRecordExport records(table,
                         options.Format == "csv" ? TExportFormat::efCsv : TExportFormat::efJsonl,
                         options.TextForms, codePage);
-  TOutputBuffer output;
+  TOutputBuffer output(language);
   try {
     records.AppendHeader(output.Text());
     for (table.First(); !table.Eof(); table.Next()) {
@@ -48,31 +49,26 @@ void Dump(const TDumpOptions& options) {
       output.Commit();
     }
   } catch (const EConvertError&) {
-    throw Exception("code page " + std::to_string(codePage) +
-                    " cannot be converted here; choose another with --codepage");
+    throw Exception(language.Text(ctCodePageUnavailable, {std::to_string(codePage)}));
   }
   output.Flush();
 }
 
 }  // namespace
 
-void AddDumpCommand(CLI::App& app) {
-  CLI::App* dump = app.add_subcommand(
-      "dump", "Prints the records of a DBF table as JSON lines (after a field list) or CSV");
+void AddDumpCommand(CLI::App& app, const TLanguage& language) {
+  CLI::App* dump = app.add_subcommand("dump", language.Text(ctDumpDescription));
   const auto options = std::make_shared<TDumpOptions>();
-  dump->add_option("FILE", options->File, "The .dbf table (opened read-only)")->required();
-  dump->add_option("--format", options->Format, "jsonl (default) or csv")
-      ->check(CLI::IsMember({"jsonl", "csv"}));
-  dump->add_flag("--text-forms", options->TextForms,
-                 "Values in the wizard's text forms instead of typed values");
-  dump->add_flag("--show-deleted", options->ShowDeleted, "Include records flagged deleted");
-  dump->add_option("--codepage", options->CodePage,
-                   "Code page to read text in instead of the table's (e.g. 1252, 850)");
-  dump->add_option("--filter", options->Filter,
-                   "Only records for which this dBase expression holds, e.g. \"QTY > 5 AND "
-                   "CITY = 'Roma'\" (texts compared without trailing blanks, '*' as a wildcard "
-                   "at either end)");
-  dump->callback([options] { WithFileNamedInErrors(options->File, [&] { Dump(*options); }); });
+  dump->add_option("FILE", options->File, language.Text(ctReadOnlyTableHelp))->required();
+  dump->add_option("--format", options->Format, language.Text(ctFormatHelp))
+      ->check(OneOf({"jsonl", "csv"}, language));
+  dump->add_flag("--text-forms", options->TextForms, language.Text(ctTextFormsHelp));
+  dump->add_flag("--show-deleted", options->ShowDeleted, language.Text(ctShowDeletedHelp));
+  dump->add_option("--codepage", options->CodePage, language.Text(ctCodePageHelp));
+  dump->add_option("--filter", options->Filter, language.Text(ctFilterHelp));
+  dump->callback([options, &language] {
+    WithFileNamedInErrors(options->File, [&] { Dump(*options, language); });
+  });
 }
 
 }  // namespace varkelo::cli

@@ -38,21 +38,21 @@ void OpenForEditing(TDbfTable& table, const std::string& path) {
 
 // Runs a change; the dataset's refusal of a table whose index file is there
 // gains a line naming that file.
-void Modify(TDbfTable& table, const std::function<void()>& change) {
+void Modify(TDbfTable& table, const std::function<void()>& change, const TLanguage& language) {
   try {
     change();
   } catch (const EDatabaseError& e) {
     const TDbfFile* file = table.DbfFile();
     if (table.CanModify() || file == nullptr || !file->ProductionIndexPresent()) throw;
-    throw Exception(std::string(e.what()) + "\n" + file->ProductionIndexName() +
-                    " would not be kept up to date");
+    throw Exception(std::string(e.what()) + "\n" +
+                    language.Text(ctIndexWouldGoStale, {file->ProductionIndexName()}));
   }
 }
 
-void Assign(TDbfTable& table, const std::string& assignment) {
+void Assign(TDbfTable& table, const std::string& assignment, const TLanguage& language) {
   const std::size_t equals = assignment.find('=');
   if (equals == std::string::npos || equals == 0)
-    throw Exception("\"" + assignment + "\" is not of the form FIELD=VALUE");
+    throw Exception(language.Text(ctNotFieldValue, {assignment}));
   TField& field = table.FieldByName(assignment.substr(0, equals));
   const std::string value = assignment.substr(equals + 1);
   if (value.empty())
@@ -62,9 +62,10 @@ void Assign(TDbfTable& table, const std::string& assignment) {
 }
 
 // Assigns the values and posts; a failure leaves the record unchanged.
-void AssignAndPost(TDbfTable& table, const std::vector<std::string>& assignments) {
+void AssignAndPost(TDbfTable& table, const std::vector<std::string>& assignments,
+                   const TLanguage& language) {
   try {
-    for (const std::string& assignment : assignments) Assign(table, assignment);
+    for (const std::string& assignment : assignments) Assign(table, assignment, language);
     table.Post();
   } catch (...) {
     table.Cancel();
@@ -73,61 +74,71 @@ void AssignAndPost(TDbfTable& table, const std::vector<std::string>& assignments
 }
 
 // Puts the table on record n, which must be there and not flagged deleted.
-void MoveToRecord(TDbfTable& table, std::int32_t recNo) {
+void MoveToRecord(TDbfTable& table, std::int32_t recNo, const TLanguage& language) {
   if (recNo >= 1 && recNo <= table.RecordCount()) table.SetRecNo(recNo);
   if (recNo < 1 || table.IsEmpty() || table.RecNo() != recNo)
-    throw Exception("record " + std::to_string(recNo) +
-                    " is not in the table or is flagged deleted");
+    throw Exception(language.Text(ctNoSuchRecord, {std::to_string(recNo)}));
 }
 
-void Append(const TEditOptions& options) {
+void Append(const TEditOptions& options, const TLanguage& language) {
   TDbfTable table;
   OpenForEditing(table, options.File);
-  Modify(table, [&] {
-    table.Append();
-    AssignAndPost(table, options.Assignments);
-  });
-  std::cout << "Record " << table.RecNo() << " appended.\n";
+  Modify(
+      table,
+      [&] {
+        table.Append();
+        AssignAndPost(table, options.Assignments, language);
+      },
+      language);
+  std::cout << language.Text(ctAppended, {std::to_string(table.RecNo())}) << '\n';
 }
 
-void Update(const TEditOptions& options) {
+void Update(const TEditOptions& options, const TLanguage& language) {
   TDbfTable table;
   OpenForEditing(table, options.File);
-  MoveToRecord(table, options.RecNo);
-  Modify(table, [&] {
-    table.Edit();
-    AssignAndPost(table, options.Assignments);
-  });
-  std::cout << "Record " << options.RecNo << " updated.\n";
+  MoveToRecord(table, options.RecNo, language);
+  Modify(
+      table,
+      [&] {
+        table.Edit();
+        AssignAndPost(table, options.Assignments, language);
+      },
+      language);
+  std::cout << language.Text(ctUpdated, {std::to_string(options.RecNo)}) << '\n';
 }
 
-void Delete(const TEditOptions& options) {
+void Delete(const TEditOptions& options, const TLanguage& language) {
   TDbfTable table;
   OpenForEditing(table, options.File);
-  MoveToRecord(table, options.RecNo);
-  Modify(table, [&] { table.Delete(); });
-  std::cout << "Record " << options.RecNo << " deleted.\n";
+  MoveToRecord(table, options.RecNo, language);
+  Modify(
+      table, [&] { table.Delete(); }, language);
+  std::cout << language.Text(ctDeleted, {std::to_string(options.RecNo)}) << '\n';
 }
 
-CLI::App* AddEditCommand(CLI::App& app, const std::string& name, const std::string& description,
-                         bool withRecNo, bool withValues, void (*run)(const TEditOptions&)) {
-  CLI::App* command = app.add_subcommand(name, description);
+CLI::App* AddEditCommand(CLI::App& app, const std::string& name, TCliText description,
+                         bool withRecNo, bool withValues,
+                         void (*run)(const TEditOptions&, const TLanguage&),
+                         const TLanguage& language) {
+  CLI::App* command = app.add_subcommand(name, language.Text(description));
   const auto options = std::make_shared<TEditOptions>();
-  command->add_option("FILE", options->File, "The .dbf table")->required();
-  if (withRecNo) command->add_option("RECNO", options->RecNo, "Record number, from 1")->required();
+  command->add_option("FILE", options->File, language.Text(ctTableFileHelp))->required();
+  if (withRecNo)
+    command->add_option("RECNO", options->RecNo, language.Text(ctRecNoHelp))->required();
   if (withValues)
-    command->add_option("VALUES", options->Assignments, "FIELD=VALUE, one per field to set");
-  command->callback(
-      [options, run] { WithFileNamedInErrors(options->File, [&] { run(*options); }); });
+    command->add_option("VALUES", options->Assignments, language.Text(ctFieldValuesHelp));
+  command->callback([options, run, &language] {
+    WithFileNamedInErrors(options->File, [&] { run(*options, language); });
+  });
   return command;
 }
 
 }  // namespace
 
-void AddEditCommands(CLI::App& app) {
-  AddEditCommand(app, "append", "Appends a record to a DBF table", false, true, Append);
-  AddEditCommand(app, "update", "Changes fields of a record of a DBF table", true, true, Update);
-  AddEditCommand(app, "delete", "Flags a record of a DBF table deleted", true, false, Delete);
+void AddEditCommands(CLI::App& app, const TLanguage& language) {
+  AddEditCommand(app, "append", ctAppendDescription, false, true, Append, language);
+  AddEditCommand(app, "update", ctUpdateDescription, true, true, Update, language);
+  AddEditCommand(app, "delete", ctDeleteDescription, true, false, Delete, language);
 }
 
 }  // namespace varkelo::cli

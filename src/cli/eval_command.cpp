@@ -77,7 +77,7 @@ std::string ValueJson(TDbfParser& parser, const char* value, int codePage) {
   return out;
 }
 
-void Eval(const TEvalOptions& options) {
+void Eval(const TEvalOptions& options, const TLanguage& language) {
   TDbfFile file;
   std::vector<std::uint8_t> record;
   WithFileNamedInErrors(options.File, [&] {
@@ -88,28 +88,26 @@ void Eval(const TEvalOptions& options) {
     const std::int32_t count = file.RecordCount();
     if (options.RecNo < 1 || options.RecNo > count ||
         !file.ReadWholeRecord(options.RecNo, record.data()))
-      throw Exception("record " + std::to_string(options.RecNo) +
-                      " does not exist (the table has " + std::to_string(count) + ")");
+      throw Exception(
+          language.Text(ctRecordMissing, {std::to_string(options.RecNo), std::to_string(count)}));
   });
   TDbfParser parser(file);
   parser.ParseExpression(options.Expression);
   const char* value = parser.ExtractFromBuffer(record);
-  TOutputBuffer output;
+  TOutputBuffer output(language);
   output.Text() = ValueJson(parser, value, file.UseCodePage());
   output.Flush();
 }
 
 }  // namespace
 
-void AddEvalCommand(CLI::App& app) {
-  CLI::App* eval = app.add_subcommand(
-      "eval", "Evaluates a dBase expression on one record of a table and prints it as JSON");
+void AddEvalCommand(CLI::App& app, const TLanguage& language) {
+  CLI::App* eval = app.add_subcommand("eval", language.Text(ctEvalDescription));
   const auto options = std::make_shared<TEvalOptions>();
-  eval->add_option("FILE", options->File, "The .dbf table (opened read-only)")->required();
-  eval->add_option("EXPR", options->Expression, "The expression, e.g. \"UPPER(NAME)+DTOS(BORN)\"")
-      ->required();
-  eval->add_option("--recno", options->RecNo, "Physical record number, from 1 (default 1)");
-  eval->callback([options] { Eval(*options); });
+  eval->add_option("FILE", options->File, language.Text(ctReadOnlyTableHelp))->required();
+  eval->add_option("EXPR", options->Expression, language.Text(ctExpressionHelp))->required();
+  eval->add_option("--recno", options->RecNo, language.Text(ctPhysicalRecNoHelp));
+  eval->callback([options, &language] { Eval(*options, language); });
 }
 
 }  // namespace varkelo::cli

@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "base/exceptions.h"
+#include "transfer/values/transfer_error.h"
 
 namespace varkelo::cli {
 
@@ -10,7 +10,7 @@ void WithFileNamedInErrors(const std::string& path, const std::function<void()>&
   try {
     work();
   } catch (const std::exception& e) {
-    throw Exception(path + ": " + e.what());
+    throw ETransferError({miInFile, {path, MessageOf(e)}});
   }
 }
 

@@ -7,8 +7,8 @@
 
 namespace varkelo::cli {
 
-// Runs the work; a failure is raised again as an Exception whose message
-// starts with the file name.
+// Runs the work; a failure is raised again with the file name before its
+// message, which keeps its language.
 void WithFileNamedInErrors(const std::string& path, const std::function<void()>& work);
 
 }  // namespace varkelo::cli

@@ -117,20 +117,19 @@ std::string TableInfo(TDbfTable& table) {
 
 }  // namespace
 
-void AddInfoCommand(CLI::App& app) {
-  CLI::App* info = app.add_subcommand(
-      "info", "Prints what a DBF table file says about itself as one JSON object");
+void AddInfoCommand(CLI::App& app, const TLanguage& language) {
+  CLI::App* info = app.add_subcommand("info", language.Text(ctInfoDescription));
   const auto file = std::make_shared<std::string>();
-  info->add_option("FILE", *file, "The .dbf table (opened read-only)")->required();
-  info->callback([file] {
-    WithFileNamedInErrors(*file, [&file] {
+  info->add_option("FILE", *file, language.Text(ctReadOnlyTableHelp))->required();
+  info->callback([file, &language] {
+    WithFileNamedInErrors(*file, [&file, &language] {
       TDbfTable table;
       // The table opens without a damaged index; the user learns why it lists none.
-      table.OnIndexDamaged = [](const std::string& message) {
-        std::cerr << "varkelo-cli: warning: " << message << '\n';
+      table.OnIndexDamaged = [&language](const std::string& message) {
+        std::cerr << "varkelo-cli: " << language.Text(ctWarning, {message}) << '\n';
       };
       OpenSourceTable(table, *file, saReadOnly);
-      TOutputBuffer output;
+      TOutputBuffer output(language);
       output.Text() = TableInfo(table);
       output.Flush();
     });

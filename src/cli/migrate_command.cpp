@@ -14,7 +14,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "base/exceptions.h"
@@ -22,8 +21,11 @@
 #include "cli/interrupt_handler.h"
 #include "cli/migration_progress_view.h"
 #include "cli/migration_report_text.h"
+#include "cli/parser_language.h"
+#include "cli/run_arguments.h"
 #include "sql/families/family_registry.h"
 #include "transfer/import_session.h"
+#include "transfer/messages/unknown_server_kind.h"
 #include "transfer/migration/migration.h"
 #include "transfer/migration/migration_script.h"
 
@@ -32,63 +34,39 @@ namespace varkelo::cli {
 namespace {
 
 struct TMigrateArguments {
-  std::vector<std::string> Sources;
-  std::string Servers = DefaultServersPath();
-  std::optional<std::string> Profile;
-  std::size_t Jobs = std::max(1u, std::thread::hardware_concurrency());
-  std::string Mode = "copy";
-  bool Plain = false;
-  bool Empty = false;
-  bool Indexes = true;
-  bool ForeignKeys = true;
-  bool IncludeDeleted = false;
+  TServerChoice Server;
+  TRunOptions Options = MigrateDefaults();
   std::optional<std::string> Report;
   bool DryRun = false;
-  bool Resume = false;
-  bool FailFast = false;
 };
-
-TMigrationOptions OptionsOf(const TMigrateArguments& arguments) {
-  TMigrationOptions options;
-  options.Sources = arguments.Sources;
-  options.Jobs = arguments.Jobs;
-  options.Mode = CopyModeOfName(arguments.Mode).value_or(cmCopy);
-  options.Typed = !arguments.Plain;
-  options.Empty = arguments.Empty;
-  options.Indexes = arguments.Indexes;
-  options.ForeignKeys = arguments.ForeignKeys;
-  options.IncludeDeleted = arguments.IncludeDeleted;
-  options.Resume = arguments.Resume;
-  options.FailFast = arguments.FailFast;
-  return options;
-}
 
 // The chosen profile's server.
 TSqlSettings ServerOf(const TMigrateArguments& arguments) {
   TImportSession session;
-  session.Profiles().Open(arguments.Servers);
-  session.ChooseProfile(arguments.Profile);
+  session.Profiles().Open(arguments.Server.Servers);
+  session.ChooseProfile(arguments.Server.Profile);
   TSqlSettings server = session.Connection().Settings();
   session.Close();
   return server;
 }
 
-void WriteReport(const std::string& path, const TMigrationReport& report) {
+void WriteReport(const std::string& path, const TMigrationReport& report,
+                 const TLanguage& language) {
   std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file << MigrationReportJson(report);
+  file << MigrationReportJson(report, language.Messages());
   file.close();
-  if (!file) throw Exception(path + ": il report non si può scrivere.");
+  if (!file) throw Exception(language.Text(ctReportNotWritten, {path}));
 }
 
-void Migrate(const TMigrateArguments& arguments) {
+void Migrate(const TMigrateArguments& arguments, const TLanguage& language) {
   const TSqlSettings server = ServerOf(arguments);
   const TServerFamily* family = ServerFamilyOf(server.Protocol);
-  if (family == nullptr) throw Exception(UnknownServerKindMessage(server.Protocol));
-  const TMigrationOptions options = OptionsOf(arguments);
+  if (family == nullptr) throw ETransferError(UnknownServerKind(server.Protocol));
+  const TRunOptions& options = arguments.Options;
   const TFormatSettings settings = TFormatSettings::FromLocale();
   const TMigrationPlan plan = PlanMigration(options, *family, settings);
   if (arguments.DryRun) {
-    for (const std::string& line : MigrationScript(plan, options, settings))
+    for (const std::string& line : MigrationScript(plan, options, settings, language.Messages()))
       std::cout << line << '\n';
     std::cout << std::flush;
     return;
@@ -97,14 +75,14 @@ void Migrate(const TMigrateArguments& arguments) {
   const TInterruptHandler interrupt;
   TMigrationReport report;
   {
-    TMigrationProgressView view;
+    TMigrationProgressView view(language);
     TMigrationEvents events;
     events.OnProgress = [&view](const TMigrationProgress& progress) { view.Show(progress); };
     events.ShouldStop = [] { return TInterruptHandler::Requested(); };
     report = RunMigration(plan, options, server, settings, events);
   }
-  PrintMigrationReport(report, std::cout);
-  if (arguments.Report) WriteReport(*arguments.Report, report);
+  PrintMigrationReport(report, language, std::cout);
+  if (arguments.Report) WriteReport(*arguments.Report, report, language);
   if (report.Stopped && TInterruptHandler::Requested())
     throw CLI::RuntimeError(kInterruptedExitCode);
   if (!report.AllMatched()) throw CLI::RuntimeError(1);
@@ -112,49 +90,21 @@ void Migrate(const TMigrateArguments& arguments) {
 
 }  // namespace
 
-void AddMigrateCommand(CLI::App& app) {
+void AddMigrateCommand(CLI::App& app, const TLanguage& language) {
   const auto arguments = std::make_shared<TMigrateArguments>();
-  CLI::App* command = app.add_subcommand(
-      "migrate",
-      "Moves whole databases: the tables of a .dbc container, of folders or given files, each "
-      "into a server table of its own, several at once, verified against their files");
-  command->add_option("SOURCE", arguments->Sources, "A .dbc container, a folder or a table file")
-      ->required();
-  command->add_option("--servers", arguments->Servers,
-                      "The connection list (default: servers.csv beside the program)");
-  command->add_option("--profile", arguments->Profile,
-                      "Description of the profile to use (default: the first)");
-  command
-      ->add_option("--jobs", arguments->Jobs,
-                   "Tables loaded at once, each over its own connection (default: the "
-                   "number of cores)")
-      ->check(CLI::PositiveNumber);
-  command
-      ->add_option("--mode", arguments->Mode,
-                   "copy (default): one bulk load per table, each all or nothing; batch: "
-                   "transactions of 1000 records; exact: one committed statement per record")
-      ->check(CLI::IsMember({"exact", "batch", "copy"}));
-  command->add_flag("--plain", arguments->Plain,
-                    "The wizard's text columns instead of columns of each field's own type");
-  CLI::Option* empty = command->add_flag("--empty", arguments->Empty,
-                                         "Empty the destination tables that exist already first");
-  command->add_flag("--indexes,!--no-indexes", arguments->Indexes,
-                    "Server indexes for the index tags whose keys map onto columns (default)");
-  command->add_flag("!--no-foreign-keys", arguments->ForeignKeys,
-                    "Leave out the foreign keys from the container's relations");
-  command->add_flag("--include-deleted", arguments->IncludeDeleted,
-                    "Move the records flagged deleted too, with a boolean column deleted");
-  command->add_option("--report", arguments->Report, "Write the report as JSON to this file");
-  command->add_flag("--dry-run", arguments->DryRun,
-                    "Print the plan and every statement it would send; send nothing");
-  command
-      ->add_flag("--resume", arguments->Resume,
-                 "Go on with a migration that ended part-way: verified tables are skipped, a "
-                 "partly loaded table goes on from its rows, nothing is created twice")
-      ->excludes(empty);
-  command->add_flag("--fail-fast", arguments->FailFast,
-                    "Stop every table at the first table that fails");
-  command->callback([arguments] { Migrate(*arguments); });
+  TRunOptions& options = arguments->Options;
+  CLI::App* command = app.add_subcommand("migrate", language.Text(ctMigrateDescription));
+  command->add_option("SOURCE", options.Sources, language.Text(ctSourceHelp))->required();
+  AddServerOptions(*command, arguments->Server, language);
+  command->add_option("--jobs", options.Jobs, language.Text(ctJobsHelp))->check(Positive(language));
+  AddRunOptions(*command, options, language);
+  command->add_flag("!--no-foreign-keys", options.ForeignKeys, language.Text(ctNoForeignKeysHelp));
+  command->add_flag("--include-deleted", options.IncludeDeleted,
+                    language.Text(ctIncludeDeletedHelp));
+  command->add_option("--report", arguments->Report, language.Text(ctReportHelp));
+  command->add_flag("--dry-run", arguments->DryRun, language.Text(ctDryRunHelp));
+  command->add_flag("--fail-fast", options.FailFast, language.Text(ctFailFastHelp));
+  command->callback([arguments, &language] { Migrate(*arguments, language); });
 }
 
 }  // namespace varkelo::cli

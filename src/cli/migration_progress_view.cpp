@@ -13,19 +13,8 @@ namespace {
 
 constexpr std::size_t kNameWidth = 24;
 
-std::string_view StepText(TTableStep step) {
-  switch (step) {
-    case tsLoad:
-      return "carico";
-    case tsKeys:
-      return "chiavi";
-    case tsIndexes:
-      return "indici";
-    case tsVerify:
-      return "verifica";
-  }
-  return {};
-}
+// The steps' words, in the order of TTableStep.
+constexpr TCliText kStepTexts[] = {ctStepLoad, ctStepKeys, ctStepIndexes, ctStepVerify};
 
 std::string Clock(std::int64_t seconds) {
   const std::int64_t minutes = seconds / 60;
@@ -43,8 +32,10 @@ std::string Padded(std::string text, std::size_t width) {
 
 }  // namespace
 
-TMigrationProgressView::TMigrationProgressView()
-    : FTerminal(isatty(STDERR_FILENO) == 1), FStart(std::chrono::steady_clock::now()) {}
+TMigrationProgressView::TMigrationProgressView(const TLanguage& language)
+    : FLanguage(language),
+      FTerminal(isatty(STDERR_FILENO) == 1),
+      FStart(std::chrono::steady_clock::now()) {}
 
 TMigrationProgressView::~TMigrationProgressView() {
   Clear();
@@ -71,16 +62,18 @@ void TMigrationProgressView::Show(const TMigrationProgress& progress) {
     const std::int64_t total = std::max<std::int64_t>(table.Total, 1);
     const auto percent = std::clamp<std::int64_t>(table.Done * 100 / total, 0, 100);
     text += "  " + Padded(table.Table, kNameWidth) + " " +
-            Padded(std::string(StepText(table.Step)), 9) + std::to_string(table.Done) + "/" +
+            Padded(FLanguage.Text(kStepTexts[table.Step]), 9) + std::to_string(table.Done) + "/" +
             std::to_string(table.Total) + " (" + std::to_string(percent) + "%)\x1b[K\n";
   }
   const double rate = seconds > 0 ? static_cast<double>(progress.RecordsDone) / seconds : 0;
-  text += "tabelle " + std::to_string(progress.TablesDone) + "/" + std::to_string(progress.Tables) +
-          ", " + std::to_string(static_cast<std::int64_t>(rate)) + " record/s";
+  text += FLanguage.Text(ctMigrationProgress,
+                         {std::to_string(progress.TablesDone), std::to_string(progress.Tables),
+                          std::to_string(static_cast<std::int64_t>(rate))});
   if (rate > 0 && progress.RecordsTotal > progress.RecordsDone)
-    text += ", mancano " +
-            Clock(static_cast<std::int64_t>(
-                static_cast<double>(progress.RecordsTotal - progress.RecordsDone) / rate));
+    text += FLanguage.Text(
+        ctMigrationTimeLeft,
+        {Clock(static_cast<std::int64_t>(
+            static_cast<double>(progress.RecordsTotal - progress.RecordsDone) / rate))});
   text += "\x1b[K\x1b[J";
   std::cerr << text << std::flush;
   FLines = progress.InFlight.size() + 1;

@@ -8,13 +8,14 @@
 #include <cstddef>
 #include <string>
 
+#include "cli/language.h"
 #include "transfer/migration/migration.h"
 
 namespace varkelo::cli {
 
 class TMigrationProgressView {
  public:
-  TMigrationProgressView();
+  explicit TMigrationProgressView(const TLanguage& language);
   // Clears what it drew, so the report starts on a clean screen.
   ~TMigrationProgressView();
   TMigrationProgressView(const TMigrationProgressView&) = delete;
@@ -27,6 +28,7 @@ class TMigrationProgressView {
   // The cursor back at the start of the first line drawn.
   std::string BackToFirstLine() const;
 
+  const TLanguage& FLanguage;
   const bool FTerminal;
   const std::chrono::steady_clock::time_point FStart;
   // The lines drawn last time.

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,10 @@ std::string Seconds(double value) {
       std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, 1).ptr;
   return std::string(digits, end) + "s";
 }
+
+// The outcomes' words, in the order of TTableOutcome.
+constexpr TCliText kOutcomeTexts[] = {ctOutcomeMatched, ctOutcomeDiffers, ctOutcomeFailed,
+                                      ctOutcomeStopped, ctOutcomeRefused, ctOutcomeVerifiedBefore};
 
 std::string FirstLine(const std::string& text) {
   return text.substr(0, text.find('\n'));
@@ -52,39 +57,47 @@ void PrintRows(const std::vector<TRow>& rows, std::ostream& out) {
 
 }  // namespace
 
-void PrintMigrationReport(const TMigrationReport& report, std::ostream& out) {
-  std::vector<TRow> rows = {{"table", "records", "rows", "checksum matched", "time", "errors"}};
+void PrintMigrationReport(const TMigrationReport& report, const TLanguage& language,
+                          std::ostream& out) {
+  const auto text = [&language](const std::optional<TMessage>& message) {
+    return message ? language.Text(*message) : std::string();
+  };
+  std::vector<TRow> rows = {{language.Text(ctHeadingTable), language.Text(ctHeadingRecords),
+                             language.Text(ctHeadingRows), language.Text(ctHeadingOutcome),
+                             language.Text(ctHeadingTime), language.Text(ctHeadingErrors)}};
   for (const TTableReport& table : report.Tables)
     rows.push_back({table.Table, Count(table.Records), Count(table.Rows),
-                    std::string(OutcomeText(table.Outcome)), Seconds(table.Seconds),
-                    table.Errors.empty() ? "" : FirstLine(table.Errors.front())});
+                    language.Text(kOutcomeTexts[table.Outcome]), Seconds(table.Seconds),
+                    table.Errors.empty() ? "" : FirstLine(language.Text(table.Errors.front()))});
   PrintRows(rows, out);
   for (const TTableReport& table : report.Tables) {
-    for (const std::string& error : table.Errors) out << table.Table << ": " << error << '\n';
-    for (const std::string& warning : table.Warnings)
-      out << table.Table << ": warning: " << warning << '\n';
+    for (const TMessage& error : table.Errors)
+      out << table.Table << ": " << language.Text(error) << '\n';
+    for (const TMessage& warning : table.Warnings)
+      out << table.Table << ": " << language.Text(ctWarning, {language.Text(warning)}) << '\n';
   }
   for (const TRelationReport& relation : report.Relations) {
-    out << "relation " << relation.Description << ": ";
     if (relation.Created)
-      out << "foreign key created";
+      out << language.Text(ctRelationCreated, {relation.Description});
     else if (relation.Existed)
-      out << "foreign key already there";
+      out << language.Text(ctRelationExisted, {relation.Description});
     else
-      out << "not created: " << relation.Problem;
+      out << language.Text(ctRelationNotCreated, {relation.Description, text(relation.Problem)});
     out << '\n';
   }
   for (const TDefaultReport& value : report.Defaults) {
-    out << "default " << value.Table << "." << value.Column << " = " << value.Expression << ": "
-        << (value.Applied ? "set" : "not set: " + value.Problem) << '\n';
+    const std::vector<std::string> args = {value.Table, value.Column, value.Expression,
+                                           text(value.Problem)};
+    out << language.Text(value.Applied ? ctDefaultSet : ctDefaultNotSet, args) << '\n';
   }
-  for (const std::string& warning : report.Warnings) out << "warning: " << warning << '\n';
+  for (const TMessage& warning : report.Warnings)
+    out << language.Text(ctWarning, {language.Text(warning)}) << '\n';
   if (report.Stopped)
-    out << "Migrazione interrotta: per riprendere, lo stesso comando con --resume.\n";
+    out << language.Text(ctMigrationStopped) << '\n';
   else if (report.AllMatched())
-    out << "Migrazione terminata: ogni tabella corrisponde.\n";
+    out << language.Text(ctMigrationMatched) << '\n';
   else
-    out << "Migrazione terminata: non tutte le tabelle corrispondono.\n";
+    out << language.Text(ctMigrationDiffers) << '\n';
   out << std::flush;
 }
 

@@ -5,10 +5,12 @@
 
 #include <ostream>
 
+#include "cli/language.h"
 #include "transfer/migration/migration_report.h"
 
 namespace varkelo::cli {
 
-void PrintMigrationReport(const TMigrationReport& report, std::ostream& out);
+void PrintMigrationReport(const TMigrationReport& report, const TLanguage& language,
+                          std::ostream& out);
 
 }  // namespace varkelo::cli

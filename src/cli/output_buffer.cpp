@@ -9,7 +9,7 @@
 
 namespace varkelo::cli {
 
-TOutputBuffer::TOutputBuffer(int fd) : FFd(fd) {
+TOutputBuffer::TOutputBuffer(const TLanguage& language, int fd) : FLanguage(language), FFd(fd) {
   FText.reserve(kFlushSize + kFlushSize / 4);
 }
 
@@ -19,7 +19,7 @@ void TOutputBuffer::Flush() {
     const ssize_t n = ::write(FFd, FText.data() + done, FText.size() - done);
     if (n < 0) {
       if (errno == EINTR) continue;
-      throw Exception(std::string("cannot write the output: ") + std::strerror(errno));
+      throw Exception(FLanguage.Text(ctCannotWrite, {std::strerror(errno)}));
     }
     done += static_cast<std::size_t>(n);
   }

@@ -4,11 +4,13 @@
 
 #include <string>
 
+#include "cli/language.h"
+
 namespace varkelo::cli {
 
 class TOutputBuffer {
  public:
-  explicit TOutputBuffer(int fd = 1);
+  explicit TOutputBuffer(const TLanguage& language, int fd = 1);
   TOutputBuffer(const TOutputBuffer&) = delete;
   TOutputBuffer& operator=(const TOutputBuffer&) = delete;
 
@@ -23,6 +25,7 @@ class TOutputBuffer {
 
  private:
   static constexpr std::size_t kFlushSize = 256 * 1024;
+  const TLanguage& FLanguage;
   int FFd;
   std::string FText;
 };

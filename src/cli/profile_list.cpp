@@ -6,12 +6,13 @@
 
 namespace varkelo::cli {
 
-std::vector<TProfileAssignment> ParseAssignments(const std::vector<std::string>& arguments) {
+std::vector<TProfileAssignment> ParseAssignments(const std::vector<std::string>& arguments,
+                                                 const TLanguage& language) {
   std::vector<TProfileAssignment> assignments;
   for (const std::string& argument : arguments) {
     const std::size_t equals = argument.find('=');
     if (equals == std::string::npos || equals == 0) {
-      throw Exception("\"" + argument + "\" is not of the form KEY=VALUE");
+      throw Exception(language.Text(ctNotKeyValue, {argument}));
     }
     assignments.push_back({argument.substr(0, equals), argument.substr(equals + 1)});
   }

@@ -16,7 +16,8 @@ constexpr auto kRedrawInterval = std::chrono::milliseconds(100);
 
 }  // namespace
 
-TProgressBar::TProgressBar() : FTerminal(isatty(STDERR_FILENO) == 1) {}
+TProgressBar::TProgressBar(const TMessageCatalogue& messages)
+    : FMessages(messages), FTerminal(isatty(STDERR_FILENO) == 1) {}
 
 TProgressBar::~TProgressBar() {
   if (FDrawn) std::cerr << '\n' << std::flush;
@@ -39,7 +40,7 @@ void TProgressBar::Draw() {
   const auto percent = std::clamp<std::int64_t>(FDone * 100 / total, 0, 100);
   std::cerr << "\r[" << std::string(static_cast<std::size_t>(filled), '#')
             << std::string(static_cast<std::size_t>(kBarWidth - filled), '.') << "] " << percent
-            << "% " << ProgressText(FDone, FTotal) << "\x1b[K" << std::flush;
+            << "% " << FMessages.Render(ProgressText(FDone, FTotal)) << "\x1b[K" << std::flush;
   FDrawn = true;
 }
 

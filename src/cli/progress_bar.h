@@ -6,11 +6,14 @@
 #include <cstdint>
 #include <string>
 
+#include "transfer/messages/message_catalogue.h"
+
 namespace varkelo::cli {
 
 class TProgressBar {
  public:
-  TProgressBar();
+  // The progress text in the catalogue's language.
+  explicit TProgressBar(const TMessageCatalogue& messages);
   // Ends a bar left half-drawn by a failure, so the error gets a line of its own.
   ~TProgressBar();
   TProgressBar(const TProgressBar&) = delete;
@@ -23,6 +26,7 @@ class TProgressBar {
  private:
   void Draw();
 
+  const TMessageCatalogue& FMessages;
   bool FTerminal;
   bool FDrawn = false;
   std::int64_t FDone = 0;

@@ -5,6 +5,7 @@
 
 #include "codepage/code_page.h"
 #include "sql/core/sql_lines.h"
+#include "transfer/messages/unknown_server_kind.h"
 #include "transfer/profile_application.h"
 #include "transfer/run_summary.h"
 #include "transfer/schema/destination_script.h"
@@ -12,15 +13,6 @@
 #include "transfer/schema/source_fields.h"
 
 namespace varkelo {
-
-namespace {
-
-constexpr std::string_view kTestCaption = "Test";
-constexpr std::string_view kTestSucceeded = "Connessione riuscita ";
-constexpr std::string_view kTestFailedCaption = "Error";
-constexpr std::string_view kTestFailed = "A database error has occurred. Technical error message: ";
-
-}  // namespace
 
 TImportSession::TImportSession() = default;
 
@@ -61,7 +53,7 @@ void TImportSession::ApplyCurrentProfile() {
 
 void TImportSession::ChooseProfile(const std::optional<std::string>& description) {
   if (FProfiles.Count() <= 0)
-    throw Exception(FProfiles.Path() + ": " + std::string(kNoConnectionMessage));
+    throw ETransferError({miInFile, {FProfiles.Path(), TMessage(miNoConnection)}});
   if (description)
     FProfiles.ChooseByDescription(*description);
   else
@@ -75,10 +67,10 @@ TConnectionTestResult TImportSession::TestConnection() {
   try {
     ApplyCurrentProfile();
     FConnection.Connect();
-    return {true, std::string(kTestCaption), std::string(kTestSucceeded)};
+    return {true, miTestCaption, miTestSucceeded};
   } catch (const std::exception& error) {
     FConnection.Disconnect();
-    return {false, std::string(kTestFailedCaption), std::string(kTestFailed) + error.what()};
+    return {false, miErrorCaption, {miTestFailed, {MessageOf(error)}}};
   }
 }
 
@@ -104,11 +96,11 @@ void TImportSession::CloseSource() {
 // --- The preparation.
 
 std::optional<std::vector<std::string>> TImportSession::DestinationScript(
-    std::string_view tableName, bool typed) {
+    std::string_view tableName, TColumnTyping columns) {
   const auto fields = SourceFields(FSource, SourceCodePage());
   CheckFieldNames(fields);
   return BuildDestinationScript(FConnection.Protocol(), tableName, fields, FSource.FormatSettings(),
-                                typed ? ctTyped : ctPlain);
+                                columns);
 }
 
 TImportPreparation TImportSession::PrepareImport(const TRunOptions& options) {
@@ -117,21 +109,21 @@ TImportPreparation TImportSession::PrepareImport(const TRunOptions& options) {
   try {
     // The table name first, as the window's preparation asks for it before
     // anything else.
-    if (options.TableName.empty()) throw EPreparationError(std::string(kNoTableNameMessage));
-    if (!FSource.Active()) throw EPreparationError(std::string(kNoSourceMessage));
+    if (options.TableName.empty()) throw EPreparationError(miNoTableName);
+    if (!FSource.Active()) throw EPreparationError(miNoSource);
     try {
       TImportPreparation preparation;
-      preparation.Script = DestinationScript(options.TableName, options.Typed);
+      preparation.Script = DestinationScript(options.TableName, options.Columns);
       FStatementText =
           preparation.Script ? varkelo::StatementText(*preparation.Script) : std::string();
       preparation.Summary =
           BuildRunSummary({FProfiles.Description(), FProfiles.Database(), FSourcePath,
-                           options.TableName, options.CreateTable, options.EmptyTable});
+                           options.TableName, options.CreateTable, options.Empty});
       FOptions = options;
       FOutcome.State = rsPrepared;
       return preparation;
     } catch (const ETransferError& error) {
-      throw EPreparationError(error.what());
+      throw EPreparationError(error.Content());
     }
   } catch (const EPreparationError&) {
     FStatementText.clear();
@@ -150,10 +142,7 @@ int TImportSession::SourceCodePage() const {
 // --- The run.
 
 const TRunOutcome& TImportSession::Run(const TImportRunEvents& events) {
-  if (!CanRun())
-    throw ETransferError(
-        "L'import non è preparato: selezionare il file .DBF da importare e ripetere la "
-        "preparazione.");
+  if (!CanRun()) throw ETransferError(miNotPrepared);
   FOutcome.State = rsRunning;
   FOutcome.Total = FSourceRecordCount;
   // Whatever its end, a new run needs a new source.
@@ -175,9 +164,9 @@ const TRunOutcome& TImportSession::Run(const TImportRunEvents& events) {
   } catch (const std::exception& error) {
     FOutcome.State = rsFailed;
     FResumable = true;
-    FOutcome.Error = error.what();
+    FOutcome.Error = MessageOf(error);
     if (!FOutcome.Result.Sending) throw;
-    FOutcome.Report = RunReportOf(FOutcome.Result, FOptions.Mode, FOutcome.Total, error.what());
+    FOutcome.Report = RunReportOf(FOutcome.Result, FOptions.Mode, FOutcome.Total, MessageOf(error));
     FOutcome.Error = RunReportText(*FOutcome.Report);
     throw ERunInterrupted(*FOutcome.Report);
   }
@@ -194,32 +183,31 @@ const TRunOutcome& TImportSession::Run(const TImportRunEvents& events) {
 // --- Going on after a stop or a failure.
 
 TImportPreparation TImportSession::PrepareResume() {
-  if (!CanResume())
-    throw ETransferError("Non c'è un import interrotto da riprendere con questo file.");
+  if (!CanResume()) throw ETransferError(miNothingToResume);
   TRunOptions options = FOptions;
   // The rows the table holds are the import's own once it was emptied, or
   // when no emptying was asked for; a table it did not get to empty is
   // emptied now, and the import starts over.
-  if (!options.EmptyTable || FOutcome.Result.TableEmptied) {
+  if (!options.Empty || FOutcome.Result.TableEmptied) {
     options.Resume = true;
-    options.EmptyTable = false;
+    options.Empty = false;
   }
   return PrepareImport(options);
 }
 
 // --- The server indexes.
 
-TServerIndexPlan TImportSession::IndexPlan(std::string_view tableName, bool typed) const {
+TServerIndexPlan TImportSession::IndexPlan(std::string_view tableName,
+                                           TColumnTyping columns) const {
   const TServerFamily* family = FConnection.Family();
-  if (family == nullptr) throw ETransferError(UnknownServerKindMessage(FConnection.Protocol()));
-  return PlanServerIndexes(*family, tableName, FSource, typed ? ctTyped : ctPlain);
+  if (family == nullptr) throw ETransferError(UnknownServerKind(FConnection.Protocol()));
+  return PlanServerIndexes(*family, tableName, FSource, columns);
 }
 
 TIndexCreation TImportSession::CreateIndexes() {
-  if (FOutcome.State != rsCompleted)
-    throw ETransferError("Gli indici si creano dopo un import completato.");
+  if (FOutcome.State != rsCompleted) throw ETransferError(miIndexesAfterImport);
   TIndexCreation creation;
-  creation.Plan = IndexPlan(FOptions.TableName, FOptions.Typed);
+  creation.Plan = IndexPlan(FOptions.TableName, FOptions.Columns);
   creation.Warnings = CreateServerIndexes(FConnection, creation.Plan);
   return creation;
 }

@@ -36,18 +36,6 @@
 
 namespace varkelo {
 
-// The plain message of an empty connection list.
-inline constexpr std::string_view kNoConnectionMessage = "Nessuna connessione a database.";
-// The plain message of a source table with no records.
-inline constexpr std::string_view kEmptySourceMessage = "Il file da importare è vuoto.";
-// The preparation's refusals.
-inline constexpr std::string_view kNoSourceMessage =
-    "Non hai specificato nessun file da importare.";
-inline constexpr std::string_view kNoTableNameMessage =
-    "Non hai specificato il nome della tabella di destinazione.";
-// The status text after a completed run.
-inline constexpr std::string_view kRunCompleted = "Completato";
-
 // A refusal of PrepareImport: no source table, no table name, a field name
 // the statements cannot carry.
 class EPreparationError : public ETransferError {
@@ -59,13 +47,14 @@ struct TImportPreparation {
   // (the run then refuses with the unknown-server-kind message).
   std::optional<std::vector<std::string>> Script;
   // The lines under "Riepilogo operazioni".
-  std::vector<std::string> Summary;
+  std::vector<TMessage> Summary;
 };
 
 struct TConnectionTestResult {
   bool Succeeded = false;
-  std::string Caption;  // "Test" or "Error"
-  std::string Text;     // "Connessione riuscita " or the error text with the failure's message
+  TMessage Caption = miTestCaption;  // "Test" or "Error"
+  // "Connessione riuscita " or the error text with the failure's message.
+  TMessage Text = miTestSucceeded;
 };
 
 // Progress, statement and stop callbacks of a run (see copy_run.h).
@@ -77,7 +66,7 @@ enum TRunState { rsNone, rsPrepared, rsRunning, rsCompleted, rsStopped, rsFailed
 // skipped) and a warning for each unique index made plain.
 struct TIndexCreation {
   TServerIndexPlan Plan;
-  std::vector<std::string> Warnings;
+  std::vector<TMessage> Warnings;
 };
 
 // What the last run left.
@@ -87,9 +76,9 @@ struct TRunOutcome {
   // The last progress reported: k and N.
   std::int64_t Done = 0;
   std::int64_t Total = 0;
-  // The failure's message when State is rsFailed: the report's text when
-  // the run had begun to send.
-  std::string Error;
+  // The failure's message when State is rsFailed: the report's when the run
+  // had begun to send.
+  std::optional<TMessage> Error;
   // Where a failed or stopped run ended; none for a refusal before anything
   // was sent.
   std::optional<TRunReport> Report;
@@ -118,7 +107,7 @@ class TImportSession {
   // call Profiles().InitNewProfile()); the session sets no events itself.
   void ApplyCurrentProfile();
   // The profile of that description, or the first when none is named,
-  // applied; raises kNoConnectionMessage (naming the list) for an empty list.
+  // applied; raises miNoConnection (naming the list) for an empty list.
   void ChooseProfile(const std::optional<std::string>& description);
 
   // --- The connection.
@@ -149,7 +138,7 @@ class TImportSession {
   // The destination script for the source's fields and the connection's
   // server kind, after the field-name check; none for an unknown kind.
   std::optional<std::vector<std::string>> DestinationScript(std::string_view tableName,
-                                                            bool typed = false);
+                                                            TColumnTyping columns = ctPlain);
   // The window's import preparation without the window: table name given,
   // source open, field names checked, script built, summary written; the
   // options are kept for the run. A refusal raises EPreparationError and
@@ -190,7 +179,7 @@ class TImportSession {
   // The indexes CreateIndexes would make on `tableName` for the source's
   // production index tags, in the connection's server family, with the
   // columns typed or not; raises ETransferError for an unknown server kind.
-  TServerIndexPlan IndexPlan(std::string_view tableName, bool typed = false) const;
+  TServerIndexPlan IndexPlan(std::string_view tableName, TColumnTyping columns = ctPlain) const;
   // After a completed run: the plan's indexes on the run's table, each
   // committed by itself, a unique index the data does not allow made plain
   // (server_indexes.h). Raises ETransferError when the last run did not

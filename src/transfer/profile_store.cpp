@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "base/exceptions.h"
+#include "transfer/values/transfer_error.h"
 
 namespace varkelo {
 
@@ -51,8 +51,7 @@ int TProfileStore::Count() {
 void TProfileStore::Choose(int number) {
   const int count = Count();
   if (number < 1 || number > count) {
-    throw Exception(Path() + ": there is no profile " + std::to_string(number) +
-                    " (the list holds " + std::to_string(count) + ")");
+    throw ETransferError({miNoSuchProfile, {Path(), number, count}});
   }
   FTable.First();
   FTable.MoveBy(number - 1);
@@ -62,7 +61,7 @@ void TProfileStore::ChooseByDescription(std::string_view description) {
   for (FTable.First(); !FTable.Eof(); FTable.Next()) {
     if (FTable.FieldByName("descr").AsString() == description) return;
   }
-  throw Exception(Path() + ": nessun profilo con descrizione \"" + std::string(description) + "\"");
+  throw ETransferError({miNoProfileDescribed, {Path(), description}});
 }
 
 std::string TProfileStore::Description() const {
@@ -86,13 +85,12 @@ void CheckAssignments(const TDelimitedTable& table,
   for (const TProfileAssignment& assignment : assignments) {
     const TField* field = table.FindField(assignment.Column);
     if (field == nullptr) {
-      throw Exception(path + ": there is no column \"" + assignment.Column + "\"");
+      throw ETransferError({miNoSuchColumn, {path, assignment.Column}});
     }
     // The table cuts a value at its field's size, which the file's longest line sets.
     if (std::ssize(assignment.Value) > field->Size()) {
-      throw Exception(path + ": the value for \"" + assignment.Column + "\" has " +
-                      std::to_string(assignment.Value.size()) + " characters; this file holds " +
-                      std::to_string(field->Size()) + " at most in that column");
+      throw ETransferError(
+          {miValueTooLong, {path, assignment.Column, assignment.Value.size(), field->Size()}});
     }
   }
 }

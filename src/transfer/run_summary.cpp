@@ -17,29 +17,21 @@ std::string QuotedText(std::string_view text) {
   return quoted;
 }
 
-std::vector<std::string> BuildRunSummary(const TRunSummaryInput& input) {
+std::vector<TMessage> BuildRunSummary(const TRunSummaryInput& input) {
   const std::string table = QuotedText(input.TableName);
-  std::vector<std::string> lines;
-  lines.push_back("Connessione al server " + QuotedText(input.ProfileDescription));
-  lines.push_back("Apertura del database " + QuotedText(input.ProfileDatabase));
-  if (input.CreateTable)
-    lines.push_back("Creazione della tabella di destinazione " + table +
-                    " nel caso non esista già");
-  if (input.EmptyTable)
-    lines.push_back("Svuotamento tabella destinazione " + table +
-                    " se esiste già e contiene records");
-  lines.push_back("Copia records dal file " + QuotedText(input.SourcePath) + " alla tabella " +
-                  table);
+  std::vector<TMessage> lines;
+  lines.push_back({miSummaryConnection, {QuotedText(input.ProfileDescription)}});
+  lines.push_back({miSummaryDatabase, {QuotedText(input.ProfileDatabase)}});
+  if (input.CreateTable) lines.push_back({miSummaryCreate, {table}});
+  if (input.Empty) lines.push_back({miSummaryEmpty, {table}});
+  lines.push_back({miSummaryCopy, {QuotedText(input.SourcePath), table}});
   return lines;
 }
 
-std::string RunEndLine(std::int64_t copied, std::int64_t resumed, std::int64_t total,
-                       double seconds) {
-  std::string line = "Record copiati: " + std::to_string(copied);
-  if (resumed > 0) line += " (più " + std::to_string(resumed) + " prima)";
+TMessage RunEndLine(std::int64_t copied, std::int64_t resumed, std::int64_t total, double seconds) {
   const std::int64_t deleted = std::max<std::int64_t>(total - copied - resumed, 0);
-  return line + ", cancellati saltati: " + std::to_string(deleted) +
-         ", tempo: " + DurationText(seconds) + ".";
+  if (resumed > 0) return {miRunEndResumed, {copied, resumed, deleted, DurationText(seconds)}};
+  return {miRunEnd, {copied, deleted, DurationText(seconds)}};
 }
 
 }  // namespace varkelo

@@ -31,7 +31,9 @@ class ImportCommand : public ::testing::Test {
     return builder.WriteTo(FFolder.File("clienti.dbf"));
   }
 
-  TCliRun Import(const std::vector<std::string>& extra, const std::vector<std::string>& env = {}) {
+  // In Italian: the summary is the wizard's, word for word.
+  TCliRun Import(const std::vector<std::string>& extra,
+                 const std::vector<std::string>& env = test::kItalian) {
     std::vector<std::string> arguments = {"import", FTable, "--servers", FServers};
     arguments.insert(arguments.end(), extra.begin(), extra.end());
     return RunVarkeloCli(FFolder, arguments, env);

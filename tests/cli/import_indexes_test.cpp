@@ -106,7 +106,7 @@ const TIndexedTableCase kCases[] = {
      "tag PARTE skipped: SUBSTR(NOME,1,2)\n"
      "index cli_ix_CODICE created\n"
      "index cli_ix_NOME created\n"
-     "Import terminato.\n",
+     "Import finished.\n",
      "warning: unique index cli_ix_NOME not created (",
      {{"cli_ix_codice", "t", ""}, {"cli_ix_nome", "f", ""}},
      "select count(*) from cli_ix",
@@ -135,7 +135,7 @@ const TIndexedTableCase kCases[] = {
      "index fox_ix_ID created\n"
      "index fox_ix_NAME created\n"
      "index fox_ix_POSITIVE created\n"
-     "Import terminato.\n",
+     "Import finished.\n",
      // The deleted record shared ID 1: among the copied rows the key is unique.
      "",
      {{"fox_ix_id", "t", ""},

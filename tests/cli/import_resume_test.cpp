@@ -110,14 +110,13 @@ TEST_F(ImportResume, SignalStopsWithTheReportAndResumeCompletes) {
     ASSERT_EQ(kill(process.Pid(), signal), 0);
     const TCliRun stopped = process.Wait();
     ASSERT_EQ(stopped.ExitCode, 130) << stopped.Err;
-    const std::int64_t stored = NumberAfter(stopped.Err, "Record salvati sul server: ");
+    const std::int64_t stored = NumberAfter(stopped.Err, "Records stored on the server: ");
     EXPECT_EQ(stored, RowCount(server, FTable)) << stopped.Err;
-    EXPECT_EQ(NumberAfter(stopped.Err, "Import interrotto su richiesta prima del record "),
-              stored + 1)
+    EXPECT_EQ(NumberAfter(stopped.Err, "Import stopped on request before record "), stored + 1)
         << stopped.Err;
-    EXPECT_NE(stopped.Err.find(" di " + std::to_string(kRecords)), std::string::npos);
+    EXPECT_NE(stopped.Err.find(" of " + std::to_string(kRecords)), std::string::npos);
     EXPECT_NE(stopped.Err.find("--resume"), std::string::npos) << stopped.Err;
-    EXPECT_EQ(stopped.Out.find("Import terminato."), std::string::npos);
+    EXPECT_EQ(stopped.Out.find("Import finished."), std::string::npos);
 
     const TCliRun resumed = RunVarkeloCli(FFolder, Arguments(source, {"--resume"}));
     ASSERT_EQ(resumed.ExitCode, 0) << resumed.Err;
@@ -137,19 +136,18 @@ TEST_F(ImportResume, EndedSessionIsReportedAndResumed) {
             (std::vector<TRow>{{"t"}}));
   const TCliRun failed = process.Wait();
   ASSERT_EQ(failed.ExitCode, 1) << failed.Err;
-  const std::int64_t stored = NumberAfter(failed.Err, "Record salvati sul server: ");
+  const std::int64_t stored = NumberAfter(failed.Err, "Records stored on the server: ");
   EXPECT_EQ(stored, RowCount(server, FTable)) << failed.Err;
-  EXPECT_EQ(NumberAfter(failed.Err, "Import interrotto al record "), stored + 1) << failed.Err;
+  EXPECT_EQ(NumberAfter(failed.Err, "Import interrupted at record "), stored + 1) << failed.Err;
   EXPECT_NE(failed.Err.find("--resume"), std::string::npos) << failed.Err;
 
   // Another file refuses to resume, and nothing is sent.
   const std::string other = WriteSource("altro.dbf", kRecords, "x");
   const TCliRun refused = RunVarkeloCli(FFolder, Arguments(other, {"--resume", "--mode", "copy"}));
   EXPECT_EQ(refused.ExitCode, 1);
-  EXPECT_NE(refused.Err.find("Impossibile riprendere l'import nella tabella cli_ended: l'ultima "
-                             "riga (idkey " +
-                             std::to_string(stored) + ") non corrisponde al record " +
-                             std::to_string(stored) + " del file"),
+  EXPECT_NE(refused.Err.find("Cannot resume the import into table cli_ended: the last row (idkey " +
+                             std::to_string(stored) + ") does not match record " +
+                             std::to_string(stored) + " of the file"),
             std::string::npos)
       << refused.Err;
   EXPECT_EQ(RowCount(server, FTable), stored);
@@ -194,17 +192,17 @@ TEST_F(ImportResume, BatchFailureKeepsTheRecordsBeforeIt) {
       const TCliRun failed = RunVarkeloCli(FFolder, Arguments(source, {"--mode", mode}));
       ASSERT_EQ(failed.ExitCode, 1) << failed.Err;
       expectRecords(failing - 1);
-      reports[mode] = std::regex_replace(failed.Err, std::regex("modalità " + mode), "modalità");
+      reports[mode] = std::regex_replace(failed.Err, std::regex(mode + " mode"), "mode");
     }
     EXPECT_EQ(reports["batch"], reports["exact"]);
     const std::string& report = reports["batch"];
     EXPECT_NE(report.find("violates check constraint \"refused\""), std::string::npos) << report;
-    EXPECT_NE(report.find("Import interrotto al record " + std::to_string(failing) + " di " +
-                          std::to_string(kTable) + " (record n. " + std::to_string(failing) +
-                          " del file)."),
+    EXPECT_NE(report.find("Import interrupted at record " + std::to_string(failing) + " of " +
+                          std::to_string(kTable) + " (record no. " + std::to_string(failing) +
+                          " of the file)."),
               std::string::npos)
         << report;
-    EXPECT_EQ(NumberAfter(report, "Record salvati sul server: "), failing - 1) << report;
+    EXPECT_EQ(NumberAfter(report, "Records stored on the server: "), failing - 1) << report;
 
     test::ExecuteOn(server, "alter table cli_batch_fail drop constraint refused");
     const TCliRun resumed = RunVarkeloCli(FFolder, Arguments(source, {"--resume"}));

@@ -61,8 +61,7 @@ TEST(MigrateCommand, SqlServerCannotTakeAMigration) {
       folder, {"migrate", dbc, "--dry-run", "--servers",
                folder.Write("servers.csv", test::ServersFile({"Prova,h,1,u,p,d,mssql"}))});
   EXPECT_EQ(run.ExitCode, 1);
-  EXPECT_NE(run.Err.find("La migrazione non è disponibile per il tipo di server mssql"),
-            std::string::npos)
+  EXPECT_NE(run.Err.find("Migration is not available for server kind mssql"), std::string::npos)
       << run.Err;
 }
 
@@ -83,8 +82,8 @@ TEST(MigrateCommand, AContainerIsMigratedWithItsReportOnStdoutAndAsJson) {
        {"\ncustomers          3     3  matched", "\norders             3     3  matched",
         "\norder_items        3     3  matched",
         "relation order_items (BY_ORDER) -> orders (PK_ORDER): not created: "
-        "1 righe senza la riga madre",
-        "Migrazione terminata: ogni tabella corrisponde."})
+        "1 rows without their parent row",
+        "Migration finished: every table matches."})
     EXPECT_NE(run.Out.find(table), std::string::npos) << table << "\n" << run.Out;
   const std::string json = TTempFolder::Read(folder.File("report.json"));
   EXPECT_EQ(json.rfind(R"({"matched":true,"stopped":false,)", 0), 0u) << json;
@@ -97,7 +96,7 @@ TEST(MigrateCommand, AContainerIsMigratedWithItsReportOnStdoutAndAsJson) {
   // Run again, every table is there: refused before anything is sent.
   const TCliRun again = RunVarkeloCli(folder, {"migrate", dbc, "--servers", servers});
   EXPECT_EQ(again.ExitCode, 1);
-  EXPECT_NE(again.Err.find("esistono già sul server"), std::string::npos) << again.Err;
+  EXPECT_NE(again.Err.find("exist on the server already"), std::string::npos) << again.Err;
 }
 
 TEST(MigrateCommand, ASignalStopsTheMigrationAndResumeCompletesIt) {
@@ -129,7 +128,7 @@ TEST(MigrateCommand, ASignalStopsTheMigrationAndResumeCompletesIt) {
   ASSERT_EQ(stopped.ExitCode, 130) << stopped.Out << stopped.Err;
   EXPECT_NE(stopped.Out.find("big  "), std::string::npos) << stopped.Out;
   EXPECT_NE(stopped.Out.find("stopped"), std::string::npos) << stopped.Out;
-  EXPECT_NE(stopped.Out.find("Migrazione interrotta"), std::string::npos) << stopped.Out;
+  EXPECT_NE(stopped.Out.find("Migration stopped"), std::string::npos) << stopped.Out;
   EXPECT_LT(rows(), kRecords);
 
   std::vector<std::string> resume = arguments;

@@ -1,7 +1,9 @@
 // Runs the built varkelo-cli (or a copy of it elsewhere) as a black box,
 // stdout and stderr captured into files of a throwaway folder (so neither is
 // a terminal), with extra environment variables when given; to completion, or
-// started and waited for later (to signal it meanwhile).
+// started and waited for later (to signal it meanwhile). It speaks English
+// unless those variables ask for Italian (kItalian), whatever the caller's
+// locale.
 #pragma once
 
 #include <fcntl.h>
@@ -16,6 +18,11 @@
 extern char** environ;
 
 namespace varkelo::test {
+
+// Before the caller's environment: an empty LC_ALL leaves the language of
+// messages to LC_MESSAGES.
+inline const std::vector<std::string> kEnglish = {"LC_ALL=", "LC_MESSAGES=C.UTF-8"};
+inline const std::vector<std::string> kItalian = {"LC_MESSAGES=it_IT.UTF-8"};
 
 struct TCliRun {
   int ExitCode = -1;
@@ -42,6 +49,7 @@ class TCliProcess {
     for (std::string& argument : all) argv.push_back(argument.data());
     argv.push_back(nullptr);
     std::vector<std::string> environment = extraEnvironment;
+    environment.insert(environment.end(), kEnglish.begin(), kEnglish.end());
     for (char** entry = environ; *entry != nullptr; ++entry) environment.emplace_back(*entry);
     std::vector<char*> envp;
     for (std::string& entry : environment) envp.push_back(entry.data());

@@ -15,6 +15,7 @@
 #include "support/pg_rows.h"
 #include "support/servers_file.h"
 #include "support/temp_folder.h"
+#include "transfer/window_text.h"
 
 namespace varkelo {
 namespace {
@@ -55,7 +56,7 @@ class ImportSession : public ::testing::Test {
   TImportRunEvents Recording() {
     TImportRunEvents events;
     events.OnProgress = [this](std::int64_t done, std::int64_t total) {
-      FProgress.push_back(ProgressText(done, total));
+      FProgress.push_back(test::Italian(ProgressText(done, total)));
     };
     events.OnStatement = [this](TStatementKind, const std::string& text) {
       FStatements.push_back(text);
@@ -102,7 +103,7 @@ TEST_F(ImportSession, ConnectionListIsOpenedTheWizardsWay) {
   EXPECT_EQ(FSession.Connection().HostName(), "h1");
   EXPECT_EQ(FSession.Connection().Database(), "vendite");
   EXPECT_EQ(MessageOf([&] { FSession.Profiles().Delete(2); }),
-            missing + ": there is no profile 2 (the list holds 1)");
+            missing + ": non c'è il profilo 2 (l'elenco ne ha 1)");
   EXPECT_EQ(MessageOf([&] { FSession.Profiles().ChooseByDescription("Tre"); }),
             missing + ": nessun profilo con descrizione \"Tre\"");
 }
@@ -114,8 +115,8 @@ TEST_F(ImportSession, ConnectionTestReportsWithTheWizardsTexts) {
                                   ProfileLine("Sbagliata", server, "pw-sbagliata-42")})));
   const TConnectionTestResult good = FSession.TestConnection();
   EXPECT_TRUE(good.Succeeded);
-  EXPECT_EQ(good.Caption, "Test");
-  EXPECT_EQ(good.Text, "Connessione riuscita ");
+  EXPECT_EQ(test::Italian(good.Caption), "Test");
+  EXPECT_EQ(test::Italian(good.Text), "Connessione riuscita ");
   EXPECT_TRUE(FSession.Connection().Connected());
 
   // A move applies the profile, which closes the connection.
@@ -124,10 +125,11 @@ TEST_F(ImportSession, ConnectionTestReportsWithTheWizardsTexts) {
   EXPECT_FALSE(FSession.Connection().Connected());
   const TConnectionTestResult bad = FSession.TestConnection();
   EXPECT_FALSE(bad.Succeeded);
-  EXPECT_EQ(bad.Caption, "Error");
-  EXPECT_EQ(bad.Text.rfind("A database error has occurred. Technical error message: ", 0), 0u);
-  EXPECT_NE(bad.Text.find("password authentication failed"), std::string::npos) << bad.Text;
-  EXPECT_EQ(bad.Text.find("pw-sbagliata-42"), std::string::npos);
+  EXPECT_EQ(test::Italian(bad.Caption), "Error");
+  const std::string badText = test::Italian(bad.Text);
+  EXPECT_EQ(badText.rfind("A database error has occurred. Technical error message: ", 0), 0u);
+  EXPECT_NE(badText.find("password authentication failed"), std::string::npos) << badText;
+  EXPECT_EQ(badText.find("pw-sbagliata-42"), std::string::npos);
   EXPECT_FALSE(FSession.Connection().Connected());
 }
 
@@ -150,7 +152,7 @@ TEST_F(ImportSession, PreparationBuildsScriptAndSummaryForBothDialects) {
                                              "QTA int",
                                              ")"};
   EXPECT_EQ(pg.Script, pgScript);
-  EXPECT_EQ(pg.Summary, summary);
+  EXPECT_EQ(test::Italian(pg.Summary), summary);
   EXPECT_EQ(FSession.StatementText(),
             "-- POSTGRESQL\r\nCREATE TABLE l'elenco (\r\nidkey serial primary key,\r\n"
             "NOME varchar(10),\r\nQTA int\r\n)");
@@ -164,7 +166,7 @@ TEST_F(ImportSession, PreparationBuildsScriptAndSummaryForBothDialects) {
   EXPECT_EQ((*ms.Script)[2], "idkey int IDENTITY(1,1),");
   EXPECT_EQ((*ms.Script)[3], "NOME varchar(10),");
   EXPECT_EQ((*ms.Script)[5], "PRIMARY KEY (idkey)");
-  EXPECT_EQ(ms.Summary, summary);
+  EXPECT_EQ(test::Italian(ms.Summary), summary);
 
   // Neither box ticked: three lines; both: five.
   EXPECT_EQ(FSession.PrepareImport({"t", false, false}).Summary.size(), 3u);
@@ -211,7 +213,7 @@ TEST_F(ImportSession, UnknownServerKindHasOneMessage) {
   EXPECT_EQ(MessageOf([&] { FSession.CheckRun(); }), expected);
   EXPECT_EQ(MessageOf([&] { FSession.Run(); }), expected);
   EXPECT_EQ(MessageOf([&] { FSession.Connection().Connect(); }), expected);
-  EXPECT_EQ(FSession.TestConnection().Text,
+  EXPECT_EQ(test::Italian(FSession.TestConnection().Text),
             "A database error has occurred. Technical error message: " + expected);
 }
 
@@ -222,7 +224,7 @@ TEST_F(ImportSession, ExactRunAndTheStateItLeaves) {
   EXPECT_FALSE(FSession.SourceChosen());
   FSession.OpenSource(WriteSource(kFour), saShared);
   EXPECT_TRUE(FSession.SourceChosen());
-  FSession.PrepareImport({"session_run", true, true});
+  FSession.PrepareImport({"session_run", true, true, cmExact});
   const TRunOutcome& outcome = FSession.Run(Recording());
   EXPECT_EQ(outcome.State, rsCompleted);
   EXPECT_EQ(outcome.Result.Records, 4);
@@ -271,7 +273,7 @@ TEST_F(ImportSession, RunReadsAheadThenTheTableReadsAfreshAgain) {
   const std::string path = WriteSource(kFour);
   FSession.OpenSource(path, saShared);
   ASSERT_EQ(FSession.Source().ReadAhead(), 0u);
-  FSession.PrepareImport({"session_ahead", true, true});
+  FSession.PrepareImport({"session_ahead", true, true, cmExact});
   std::vector<std::size_t> during;
   TImportRunEvents events;
   events.OnProgress = [this, &during](std::int64_t, std::int64_t) {
@@ -303,10 +305,10 @@ TEST_F(ImportSession, FailedRunKeepsWhatWasCommittedAndCannotBeRepeated) {
                   "int, qta int)");
   OpenProfiles(server);
   FSession.OpenSource(WriteSource({{"1", "1"}, {"2", "2"}, {"x", "3"}, {"4", "4"}}), saReadOnly);
-  FSession.PrepareImport({"session_fail", false, false});
+  FSession.PrepareImport({"session_fail", false, false, cmExact});
   const std::string message = MessageOf([&] { FSession.Run(Recording()); });
   EXPECT_EQ(FSession.Outcome().State, rsFailed);
-  EXPECT_EQ(FSession.Outcome().Error, message);
+  EXPECT_EQ(test::Italian(FSession.Outcome().Error), message);
   EXPECT_EQ(FSession.Outcome().Done, 2);
   EXPECT_EQ(FProgress.back(), "Importati 2 su 4");
   EXPECT_FALSE(FSession.CanRun());
@@ -421,7 +423,7 @@ TEST_F(ImportSession, ResumeBeforeTheEmptyingStartsOver) {
                   "insert into session_redo (nome, qta) values ('Vecchio', 9)");
   const TImportPreparation preparation = FSession.PrepareResume();
   EXPECT_EQ(preparation.Summary.size(), 4u);
-  EXPECT_EQ(preparation.Summary[2].rfind("Svuotamento tabella destinazione", 0), 0u);
+  EXPECT_EQ(test::Italian(preparation.Summary[2]).rfind("Svuotamento tabella destinazione", 0), 0u);
   const TRunOutcome& outcome = FSession.Run();
   EXPECT_EQ(outcome.State, rsCompleted);
   EXPECT_TRUE(outcome.Result.TableEmptied);

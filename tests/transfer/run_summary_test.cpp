@@ -3,12 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include "transfer/window_text.h"
+
 namespace varkelo {
 namespace {
 
 TEST(RunSummary, LinesFollowTheCheckBoxes) {
   TRunSummaryInput input{"Server locale", "magazzino", "/dati/clienti.dbf", "clienti", true, true};
-  EXPECT_EQ(BuildRunSummary(input),
+  EXPECT_EQ(test::Italian(BuildRunSummary(input)),
             (std::vector<std::string>{
                 "Connessione al server 'Server locale'",
                 "Apertura del database 'magazzino'",
@@ -17,10 +19,10 @@ TEST(RunSummary, LinesFollowTheCheckBoxes) {
                 "Copia records dal file '/dati/clienti.dbf' alla tabella 'clienti'",
             }));
   input.CreateTable = false;
-  EXPECT_EQ(BuildRunSummary(input)[2],
+  EXPECT_EQ(test::Italian(BuildRunSummary(input)[2]),
             "Svuotamento tabella destinazione 'clienti' se esiste già e contiene records");
-  input.EmptyTable = false;
-  EXPECT_EQ(BuildRunSummary(input),
+  input.Empty = false;
+  EXPECT_EQ(test::Italian(BuildRunSummary(input)),
             (std::vector<std::string>{
                 "Connessione al server 'Server locale'",
                 "Apertura del database 'magazzino'",
@@ -35,7 +37,7 @@ TEST(RunSummary, QuotesAreDoubled) {
   for (const auto& c : cases) EXPECT_EQ(QuotedText(c.Text), c.Quoted);
 
   const TRunSummaryInput input{"", "", "/x/l'anno.dbf", "it's", true, false};
-  const auto lines = BuildRunSummary(input);
+  const auto lines = test::Italian(BuildRunSummary(input));
   EXPECT_EQ(lines[0], "Connessione al server ''");
   EXPECT_EQ(lines[2], "Creazione della tabella di destinazione 'it''s' nel caso non esista già");
   EXPECT_EQ(lines[3], "Copia records dal file '/x/l''anno.dbf' alla tabella 'it''s'");
@@ -59,7 +61,22 @@ TEST(RunSummary, EndLineSaysWhatWasCopiedSkippedAndHowLong) {
       {0, 0, 0, 0, "Record copiati: 0, cancellati saltati: 0, tempo: 0,0 s."},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(RunEndLine(c.Copied, c.Resumed, c.Total, c.Seconds), c.Line);
+    EXPECT_EQ(test::Italian(RunEndLine(c.Copied, c.Resumed, c.Total, c.Seconds)), c.Line);
+}
+
+TEST(RunSummary, EnglishFormsOfTheSameLines) {
+  const TRunSummaryInput input{"Server locale", "magazzino", "/dati/l'anno.dbf",
+                               "it's",          true,        true};
+  EXPECT_EQ(EnglishMessages().Render(BuildRunSummary(input)),
+            (std::vector<std::string>{
+                "Connecting to server 'Server locale'",
+                "Opening database 'magazzino'",
+                "Creating destination table 'it''s' unless it exists already",
+                "Emptying destination table 'it''s' if it exists and holds records",
+                "Copying records from file '/dati/l''anno.dbf' to table 'it''s'",
+            }));
+  EXPECT_EQ(EnglishMessages().Render(RunEndLine(98000, 2000, 100001, 1.36)),
+            "Records copied: 98000 (and 2000 before), deleted skipped: 1, time: 1.4 s.");
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ TDefaultClass ClassOf(TFieldType kind, TColumnTyping typing) {
     default:
       break;
   }
-  // The wizard's text columns hold the text forms of the user's settings,
+  // Plain columns hold the text forms of the user's settings,
   // which a default would have to follow.
   if (typing == ctPlain) return dcNone;
   switch (kind) {

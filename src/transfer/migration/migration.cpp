@@ -31,9 +31,8 @@ std::int64_t WholeNumber(const std::string& text) {
 
 class TMigrationRun {
  public:
-  TMigrationRun(const TMigrationPlan& plan, const TMigrationOptions& options,
-                const TSqlSettings& server, const TFormatSettings& settings,
-                const TMigrationEvents& events)
+  TMigrationRun(const TMigrationPlan& plan, const TRunOptions& options, const TSqlSettings& server,
+                const TFormatSettings& settings, const TMigrationEvents& events)
       : FPlan(plan),
         FOptions(options),
         FServer(server),
@@ -78,9 +77,7 @@ class TMigrationRun {
       if (FExists[i]) existing += (existing.empty() ? "" : ", ") + table.QuotedName;
     }
     if (!existing.empty() && !FOptions.Resume && !FOptions.Empty)
-      throw ETransferError("Le tabelle " + existing +
-                           " esistono già sul server: la migrazione può riprendere (resume) o "
-                           "svuotarle (empty). Nessun dato è stato inviato.");
+      throw ETransferError({miTablesExist, {existing}});
   }
 
   // --- The state table, the emptying, the creation.
@@ -127,7 +124,7 @@ class TMigrationRun {
       return std::find(FQueue.begin(), FQueue.end(), table) != FQueue.end();
     };
     for (const TPlannedRelation& relation : FPlan.Relations) {
-      if (!relation.Problem.empty() || !FExists[relation.Child]) continue;
+      if (relation.Problem || !FExists[relation.Child]) continue;
       if (!queued(relation.Child) && !queued(relation.Parent)) continue;
       const std::string& child = FPlan.Tables[relation.Child].QuotedName;
       if (HasObject(FControl, child, relation.Name))
@@ -140,7 +137,7 @@ class TMigrationRun {
   void Empty(std::size_t table, std::set<std::size_t>& emptied) {
     if (!emptied.insert(table).second) return;
     for (const TPlannedRelation& relation : FPlan.Relations)
-      if (relation.Problem.empty() && relation.Parent == table) Empty(relation.Child, emptied);
+      if (!relation.Problem && relation.Parent == table) Empty(relation.Child, emptied);
     if (!FExists[table] || std::find(FQueue.begin(), FQueue.end(), table) == FQueue.end()) return;
     FControl.Execute(FFamily.DeleteAllStatement(FPlan.Tables[table].QuotedName));
   }
@@ -151,7 +148,7 @@ class TMigrationRun {
       return true;
     } catch (const ESqlError& error) {
       FReport.Tables[i].Outcome = toFailed;
-      FReport.Tables[i].Errors.push_back("La tabella non è stata creata: " + error.Message());
+      FReport.Tables[i].Errors.push_back({miTableNotCreated, {error.Message()}});
       return false;
     }
   }
@@ -174,7 +171,7 @@ class TMigrationRun {
     for (std::size_t next = FNext; next < FQueue.size(); ++next) {
       TTableReport& report = FReport.Tables[FQueue[next]];
       report.Outcome = toStopped;
-      report.Errors.push_back("Non iniziata: la migrazione è stata interrotta.");
+      report.Errors.push_back(miNotStarted);
     }
     FReport.Stopped = FStop;
   }
@@ -251,7 +248,7 @@ class TMigrationRun {
       // MigrateTable reports every failure of its own; this is the rest.
       TTableReport report = FReport.Tables[index];
       report.Outcome = toFailed;
-      report.Errors.push_back("Errore inatteso durante la migrazione della tabella.");
+      report.Errors.push_back(miUnexpectedError);
       return report;
     }
   }
@@ -261,15 +258,15 @@ class TMigrationRun {
     for (const TPlannedRelation& relation : FPlan.Relations) {
       TRelationReport& report = FReport.Relations.emplace_back();
       report.Description = relation.Description;
-      if (!relation.Problem.empty()) {
+      if (relation.Problem) {
         report.Problem = relation.Problem;
         continue;
       }
       const TForeignKey key = ForeignKeyOf(FPlan, relation);
       for (const std::size_t i : {relation.Child, relation.Parent})
-        if (report.Problem.empty() && !FReport.Tables[i].Arrived())
-          report.Problem = "la tabella " + FPlan.Tables[i].Name + " non è arrivata sul server.";
-      if (!report.Problem.empty()) continue;
+        if (!report.Problem && !FReport.Tables[i].Arrived())
+          report.Problem = TMessage(miTableNotArrived, {FPlan.Tables[i].Name});
+      if (report.Problem) continue;
       try {
         if (HasObject(FControl, key.Child, key.Name)) {
           report.Existed = true;
@@ -277,14 +274,13 @@ class TMigrationRun {
         }
         report.Orphans = WholeNumber(FControl.SelectValue(FForms.OrphanCountStatement(key)));
         if (report.Orphans > 0) {
-          report.Problem = std::to_string(report.Orphans) +
-                           " righe senza la riga madre: la chiave esterna non è stata creata.";
+          report.Problem = TMessage(miOrphanRows, {report.Orphans});
           continue;
         }
         FControl.Execute(FForms.AddForeignKeyStatement(key));
         report.Created = true;
       } catch (const ESqlError& error) {
-        report.Problem = error.Message();
+        report.Problem = TMessage::Verbatim(error.Message());
       }
     }
   }
@@ -299,7 +295,7 @@ class TMigrationRun {
         report.Column = value.Column;
         report.Expression = value.Expression;
         if (!value.Value) {
-          report.Problem = "il server non ha un valore equivalente.";
+          report.Problem = miNoServerDefault;
           continue;
         }
         try {
@@ -307,14 +303,14 @@ class TMigrationRun {
               FForms.ColumnDefaultStatement(table.QuotedName, value.QuotedColumn, *value.Value));
           report.Applied = true;
         } catch (const ESqlError& error) {
-          report.Problem = error.Message();
+          report.Problem = TMessage::Verbatim(error.Message());
         }
       }
     }
   }
 
   const TMigrationPlan& FPlan;
-  const TMigrationOptions& FOptions;
+  const TRunOptions& FOptions;
   const TSqlSettings& FServer;
   const TFormatSettings& FSettings;
   const TMigrationEvents& FEvents;
@@ -342,11 +338,11 @@ class TMigrationRun {
 
 }  // namespace
 
-TMigrationReport RunMigration(const TMigrationPlan& plan, const TMigrationOptions& options,
+TMigrationReport RunMigration(const TMigrationPlan& plan, const TRunOptions& options,
                               const TSqlSettings& server, const TFormatSettings& settings,
                               const TMigrationEvents& events) {
   if (plan.Family == nullptr || plan.Family->Migration() == nullptr)
-    throw ETransferError("Il piano della migrazione non ha un tipo di server che la accolga.");
+    throw ETransferError(miNoMigrationServer);
   return TMigrationRun(plan, options, server, settings, events).Run();
 }
 

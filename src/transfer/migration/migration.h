@@ -28,10 +28,10 @@
 
 #include "base/format_settings.h"
 #include "sql/drivers/sql_driver.h"
-#include "transfer/migration/migration_options.h"
 #include "transfer/migration/migration_plan.h"
 #include "transfer/migration/migration_report.h"
 #include "transfer/migration/table_migration.h"
+#include "transfer/run/run_options.h"
 
 namespace varkelo {
 
@@ -65,7 +65,7 @@ struct TMigrationEvents {
 // Raises before anything is sent: the server's errors while looking, and
 // ETransferError for tables that exist without Resume or Empty. Afterwards
 // every failure is in the report.
-TMigrationReport RunMigration(const TMigrationPlan& plan, const TMigrationOptions& options,
+TMigrationReport RunMigration(const TMigrationPlan& plan, const TRunOptions& options,
                               const TSqlSettings& server, const TFormatSettings& settings,
                               const TMigrationEvents& events = {});
 

@@ -93,23 +93,20 @@ const TTagColumns* FindTag(const std::vector<TTagColumns>& tags, std::string_vie
 
 class TPlanner {
  public:
-  TPlanner(const TMigrationOptions& options, const TServerFamily& family,
-           const TFormatSettings& settings)
+  TPlanner(const TRunOptions& options, const TServerFamily& family, const TFormatSettings& settings)
       : FOptions(options), FFamily(family), FSettings(settings) {}
 
   TMigrationPlan Plan() {
     if (FFamily.Migration() == nullptr)
-      throw ETransferError("La migrazione non è disponibile per il tipo di server " +
-                           std::string(FFamily.KindNames().front()) + ": solo " +
-                           FamilyNamesWhere([](const TServerFamily& family) {
-                             return family.Migration() != nullptr;
-                           }) +
-                           " verifica i dati come la migrazione li confronta.");
+      throw ETransferError({miMigrationNotForServer,
+                            {FFamily.KindNames().front(), FamilyNamesWhere([](const TServerFamily& family) {
+                               return family.Migration() != nullptr;
+                             })}});
     FSources = FindMigrationSources(FOptions.Sources);
     FPlan.Family = &FFamily;
     for (const TDatabaseContainer& container : FSources.Containers)
       for (const std::string& warning : container.Warnings)
-        FPlan.Warnings.push_back(container.FileName + ": " + warning);
+        FPlan.Warnings.push_back({miInFile, {container.FileName, warning}});
     for (const TFoundTable& found : FSources.Tables) PlanTable(found);
     CheckNames();
     for (std::size_t i = 0; i < FSources.Tables.size(); ++i) PlanRelations(i);
@@ -130,15 +127,15 @@ class TPlanner {
         found.Container ? FSources.Containers[*found.Container].CodePage : 0;
     if (containerTable != nullptr) {
       planned.Container = FSources.Containers[*found.Container].FileName;
-      planned.Problems = containerTable->Problems;
+      for (const std::string& problem : containerTable->Problems)
+        planned.Problems.push_back(TMessage::Verbatim(problem));
       planned.Name = ContainerText(containerTable->Name, containerCodePage).value_or("");
     } else {
       planned.Name = fs::path(found.File).stem().string();
     }
     planned.QuotedName = ColumnName(FFamily, planned.Name);
     if (!IsValidFieldName(planned.Name))
-      planned.Problems.push_back("Il nome di tabella \"" + planned.Name +
-                                 "\" non è valido sul server.");
+      planned.Problems.push_back({miInvalidTableName, {planned.Name}});
     planned.Source = found.File;
     if (found.File.empty()) return;
     planned.Bytes = TableBytes(found.File);
@@ -146,7 +143,7 @@ class TPlanner {
     try {
       OpenMigrationTable(table, found.File, FSettings);
     } catch (const std::exception& error) {
-      planned.Problems.push_back(std::string("Il file non si apre: ") + error.what());
+      planned.Problems.push_back({miFileDoesNotOpen, {MessageOf(error)}});
       return;
     }
     planned.RecordCount = table.RecordCount();
@@ -160,7 +157,7 @@ class TPlanner {
     if (!planned.Problems.empty()) return;
     planned.Script = *BuildDestinationScript(
         FFamily.KindNames().front(), planned.QuotedName, planned.Fields, FSettings,
-        FOptions.Typed ? ctTyped : ctPlain, pkAfterLoad, FOptions.IncludeDeleted);
+        FOptions.Columns, pkAfterLoad, FOptions.IncludeDeleted);
     PlanKeys(planned, containerTable, table);
     if (containerTable != nullptr && !containerTable->FieldCountProblem(table.FieldDefs().Count()))
       PlanDefaults(planned, *containerTable, containerCodePage);
@@ -172,7 +169,7 @@ class TPlanner {
     const std::vector<std::string> descriptors = DescriptorFieldNames(table.DbfFile()->FieldDefs());
     if (const auto problem =
             containerTable.FieldCountProblem(static_cast<int>(descriptors.size()))) {
-      planned.Warnings.push_back(*problem);
+      planned.Warnings.push_back(TMessage::Verbatim(*problem));
       return;
     }
     const TContainerNameMap names(containerTable, descriptors);
@@ -182,9 +179,7 @@ class TPlanner {
       if (const auto name = ContainerText(longName, codePage))
         planned.Fields[i].Name = *name;
       else
-        planned.Warnings.push_back("Il nome lungo del campo " + planned.Fields[i].Name +
-                                   " non è testo della codepage del container: resta il nome "
-                                   "del campo.");
+        planned.Warnings.push_back({miLongNameNotText, {planned.Fields[i].Name}});
     }
   }
 
@@ -195,9 +190,7 @@ class TPlanner {
                                    [&](const TDatabaseContainer& c) {
                                      return NamesContainer(planned.Source, backlink, c.FileName);
                                    });
-    planned.Warnings.push_back("La tabella appartiene al container " + backlink +
-                               (moved ? ", che non la elenca" : ", che non è migrato") +
-                               ": le colonne prendono i nomi dei campi della tabella.");
+    planned.Warnings.push_back({moved ? miBacklinkNotListed : miBacklinkNotMoved, {backlink}});
   }
 
   void CheckColumns(TPlannedTable& planned) const {
@@ -209,14 +202,13 @@ class TPlanner {
     for (const TSourceField& field : planned.Fields)
       if (std::find(reserved.begin(), reserved.end(),
                     AsciiLowerCase(ColumnName(FFamily, field.Name))) != reserved.end())
-        planned.Problems.push_back("La colonna " + field.Name +
-                                   " ha il nome di una colonna che la migrazione aggiunge.");
+        planned.Problems.push_back({miColumnNameTaken, {field.Name}});
   }
 
   void PlanKeys(TPlannedTable& planned, const TContainerTable* containerTable,
                 const TDbfTable& table) {
     std::vector<TTagColumns>& tags = FTags.back();
-    const TColumnTyping typing = FOptions.Typed ? ctTyped : ctPlain;
+    const TColumnTyping typing = FOptions.Columns;
     for (const TDbfIndexDef& def : table.IndexDefs()) {
       if (!def.Temporary) continue;
       const bool unique = def.Has(ixUnique) || def.Has(ixPrimary) ||
@@ -237,10 +229,9 @@ class TPlanner {
         planned.PrimaryKey = TPlannedKey{tag->Tag, tag->Expression, *tag->Columns};
       else
         planned.Warnings.push_back(
-            "La chiave primaria " + containerTable->PrimaryKeyTag + " del container " +
-            (tag == nullptr ? std::string("non è un tag della tabella")
-                            : "ha una chiave che non è fatta di colonne: " + tag->Expression) +
-            ".");
+            tag == nullptr ? TMessage(miPrimaryKeyNotTag, {containerTable->PrimaryKeyTag})
+                           : TMessage(miPrimaryKeyNotColumns,
+                                      {containerTable->PrimaryKeyTag, tag->Expression}));
     }
     for (const TTagColumns& tag : tags) {
       if (!tag.Unique || !tag.Columns) continue;
@@ -264,8 +255,7 @@ class TPlanner {
       planned.Defaults.push_back(
           {field.Name, ColumnName(FFamily, field.Name),
            ContainerText(expression, codePage).value_or(expression),
-           ServerDefault(expression, field.DataType, FOptions.Typed ? ctTyped : ctPlain, FFamily,
-                         codePage)});
+           ServerDefault(expression, field.DataType, FOptions.Columns, FFamily, codePage)});
     }
   }
 
@@ -278,13 +268,12 @@ class TPlanner {
       if (table.Name.empty()) continue;
       const auto [it, added] = byName.emplace(AsciiLowerCase(table.QuotedName), &table);
       if (added) continue;
-      const auto origin = [](const TPlannedTable* t) {
-        return t == nullptr ? std::string("la tabella della migrazione")
-                            : (t->Source.empty() ? t->Container : t->Source);
+      const auto origin = [](const TPlannedTable* t) -> TMessageArg {
+        if (t == nullptr) return TMessage(miMigrationStateTable);
+        return t->Source.empty() ? t->Container : t->Source;
       };
-      throw ETransferError("Due tabelle avrebbero sul server lo stesso nome " + table.QuotedName +
-                           ": " + origin(it->second) + " e " + origin(&table) +
-                           ". Nessun dato è stato inviato.");
+      throw ETransferError(
+          {miSameServerName, {table.QuotedName, origin(it->second), origin(&table)}});
     }
   }
 
@@ -305,22 +294,20 @@ class TPlanner {
       planned.Name = ObjectName(FFamily, childTable.Name, relation.ChildTag + "_fkey");
       const std::optional<std::size_t> parent = FindPlanned(container, relation.ParentTable);
       if (!parent) {
-        planned.Problem = "la tabella madre non è nel container.";
+        planned.Problem = miParentNotInContainer;
         continue;
       }
       planned.Parent = *parent;
       const TTagColumns* childTag = FindTag(FTags[child], relation.ChildTag);
       const TTagColumns* parentTag = FindTag(FTags[*parent], relation.ParentTag);
       if (childTag == nullptr || parentTag == nullptr) {
-        planned.Problem = "il tag " +
-                          (childTag == nullptr ? relation.ChildTag : relation.ParentTag) +
-                          " non è un tag della sua tabella.";
+        planned.Problem = TMessage(miTagNotOfTable,
+                                   {childTag == nullptr ? relation.ChildTag : relation.ParentTag});
       } else if (!childTag->Columns || !parentTag->Columns) {
-        planned.Problem = "la chiave " +
-                          (childTag->Columns ? parentTag->Expression : childTag->Expression) +
-                          " non è fatta di colonne.";
+        planned.Problem = TMessage(
+            miKeyNotColumns, {childTag->Columns ? parentTag->Expression : childTag->Expression});
       } else if (childTag->Columns->size() != parentTag->Columns->size()) {
-        planned.Problem = "le due chiavi hanno un numero diverso di colonne.";
+        planned.Problem = miKeysDiffer;
       } else {
         planned.ChildColumns = *childTag->Columns;
         planned.ParentColumns = *parentTag->Columns;
@@ -338,7 +325,7 @@ class TPlanner {
     return std::nullopt;
   }
 
-  const TMigrationOptions& FOptions;
+  const TRunOptions& FOptions;
   const TServerFamily& FFamily;
   const TFormatSettings& FSettings;
   TMigrationSources FSources;
@@ -349,7 +336,7 @@ class TPlanner {
 
 }  // namespace
 
-TMigrationPlan PlanMigration(const TMigrationOptions& options, const TServerFamily& family,
+TMigrationPlan PlanMigration(const TRunOptions& options, const TServerFamily& family,
                              const TFormatSettings& settings) {
   return TPlanner(options, family, settings).Plan();
 }

@@ -22,7 +22,8 @@
 #include "base/format_settings.h"
 #include "sql/families/migration_forms.h"
 #include "sql/families/server_family.h"
-#include "transfer/migration/migration_options.h"
+#include "transfer/messages/message.h"
+#include "transfer/run/run_options.h"
 #include "transfer/schema/server_indexes.h"
 #include "transfer/schema/source_fields.h"
 
@@ -69,8 +70,8 @@ struct TPlannedTable {
   TServerIndexPlan Indexes;
   std::vector<TPlannedDefault> Defaults;
   // Why the table cannot be moved: it is reported, never opened again.
-  std::vector<std::string> Problems;
-  std::vector<std::string> Warnings;
+  std::vector<TMessage> Problems;
+  std::vector<TMessage> Warnings;
 };
 
 struct TPlannedRelation {
@@ -82,8 +83,8 @@ struct TPlannedRelation {
   std::string Name;
   std::vector<std::string> ChildColumns;
   std::vector<std::string> ParentColumns;
-  // Why it cannot become a foreign key; empty when it can.
-  std::string Problem;
+  // Why it cannot become a foreign key; none when it can.
+  std::optional<TMessage> Problem;
 };
 
 struct TMigrationPlan {
@@ -91,12 +92,12 @@ struct TMigrationPlan {
   std::vector<TPlannedTable> Tables;
   std::vector<TPlannedRelation> Relations;
   // The containers' own warnings, and tables bound to containers not moved.
-  std::vector<std::string> Warnings;
+  std::vector<TMessage> Warnings;
 };
 
 // Raises ETransferError for a family that cannot take a migration, a source
 // that is not there, and two tables with one destination name.
-TMigrationPlan PlanMigration(const TMigrationOptions& options, const TServerFamily& family,
+TMigrationPlan PlanMigration(const TRunOptions& options, const TServerFamily& family,
                              const TFormatSettings& settings);
 
 // The relation's foreign key, its tables named as statements take them.

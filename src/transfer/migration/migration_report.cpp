@@ -60,7 +60,7 @@ void AppendObjects(std::string& out, const std::vector<T>& items, F write) {
   out += ']';
 }
 
-void WriteTable(TJsonObject& object, const TTableReport& table) {
+void WriteTable(TJsonObject& object, const TTableReport& table, const TMessageCatalogue& messages) {
   object.Text("table", table.Table);
   object.Text("source", table.Source);
   object.Text("outcome", OutcomeText(table.Outcome));
@@ -78,10 +78,10 @@ void WriteTable(TJsonObject& object, const TTableReport& table) {
     difference.Number("record", table.Difference->Record);
     difference.Number("recno", table.Difference->RecNo);
     difference.Text("column", table.Difference->Column);
-    difference.Text("text", table.Difference->Text);
+    difference.Text("text", messages.Render(table.Difference->Text));
   }
-  object.Texts("errors", table.Errors);
-  object.Texts("warnings", table.Warnings);
+  object.Texts("errors", messages.Render(table.Errors));
+  object.Texts("warnings", messages.Render(table.Warnings));
 }
 
 }  // namespace
@@ -109,30 +109,35 @@ std::string_view OutcomeText(TTableOutcome outcome) {
   return {};
 }
 
-std::string MigrationReportJson(const TMigrationReport& report) {
+std::string MigrationReportJson(const TMigrationReport& report, const TMessageCatalogue& messages) {
+  const auto problem = [&messages](const std::optional<TMessage>& message) {
+    return message ? messages.Render(*message) : std::string();
+  };
   std::string out;
   {
     TJsonObject object(out);
     object.Boolean("matched", report.AllMatched());
     object.Boolean("stopped", report.Stopped);
     object.Seconds("seconds", report.Seconds);
-    AppendObjects(object.Key("tables"), report.Tables, WriteTable);
+    AppendObjects(
+        object.Key("tables"), report.Tables,
+        [&messages](TJsonObject& table, const TTableReport& t) { WriteTable(table, t, messages); });
     AppendObjects(object.Key("relations"), report.Relations,
-                  [](TJsonObject& relation, const TRelationReport& r) {
+                  [&problem](TJsonObject& relation, const TRelationReport& r) {
                     relation.Text("relation", r.Description);
                     relation.Boolean("created", r.Created || r.Existed);
                     relation.Number("orphans", r.Orphans);
-                    relation.Text("problem", r.Problem);
+                    relation.Text("problem", problem(r.Problem));
                   });
     AppendObjects(object.Key("defaults"), report.Defaults,
-                  [](TJsonObject& value, const TDefaultReport& d) {
+                  [&problem](TJsonObject& value, const TDefaultReport& d) {
                     value.Text("table", d.Table);
                     value.Text("column", d.Column);
                     value.Text("expression", d.Expression);
                     value.Boolean("applied", d.Applied);
-                    value.Text("problem", d.Problem);
+                    value.Text("problem", problem(d.Problem));
                   });
-    object.Texts("warnings", report.Warnings);
+    object.Texts("warnings", messages.Render(report.Warnings));
   }
   return out + '\n';
 }

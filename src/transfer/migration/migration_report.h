@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "transfer/messages/message_catalogue.h"
 #include "transfer/migration/table_verification.h"
 
 namespace varkelo {
@@ -41,8 +42,8 @@ struct TTableReport {
   double VerifySeconds = 0;
   // The primary key's columns, as the statement gave them.
   std::string PrimaryKey;
-  std::vector<std::string> Errors;
-  std::vector<std::string> Warnings;
+  std::vector<TMessage> Errors;
+  std::vector<TMessage> Warnings;
   std::optional<TDifference> Difference;
 
   bool Matched() const { return Outcome == toMatched || Outcome == toVerifiedBefore; }
@@ -57,7 +58,7 @@ struct TRelationReport {
   bool Existed = false;
   // Child rows without a parent; -1 when not counted.
   std::int64_t Orphans = -1;
-  std::string Problem;
+  std::optional<TMessage> Problem;
 };
 
 struct TDefaultReport {
@@ -65,24 +66,24 @@ struct TDefaultReport {
   std::string Column;
   std::string Expression;
   bool Applied = false;
-  std::string Problem;
+  std::optional<TMessage> Problem;
 };
 
 struct TMigrationReport {
   std::vector<TTableReport> Tables;
   std::vector<TRelationReport> Relations;
   std::vector<TDefaultReport> Defaults;
-  std::vector<std::string> Warnings;
+  std::vector<TMessage> Warnings;
   bool Stopped = false;
   double Seconds = 0;
 
   bool AllMatched() const;
 };
 
-// The report as one JSON object.
-std::string MigrationReportJson(const TMigrationReport& report);
+// The report as one JSON object, its texts in the catalogue's language.
+std::string MigrationReportJson(const TMigrationReport& report, const TMessageCatalogue& messages);
 
-// The outcome's word in the report.
+// The outcome's word in the JSON report.
 std::string_view OutcomeText(TTableOutcome outcome);
 
 }  // namespace varkelo

@@ -10,86 +10,90 @@ namespace varkelo {
 
 namespace {
 
-// Comments stay on one line whatever a file held.
-std::string Comment(std::string text) {
-  for (char& c : text)
-    if (static_cast<unsigned char>(c) < ' ') c = ' ';
-  return "-- " + text;
-}
+// The script's lines, with its comments in one language.
+struct TScriptLines {
+  const TMessageCatalogue& Messages;
+  std::vector<std::string> Lines = {};
 
-void AddTable(std::vector<std::string>& lines, const TPlannedTable& table,
-              const TMigrationOptions& options, const TServerFamily& family,
-              const TFormatSettings& settings) {
-  lines.push_back(Comment("table " + table.QuotedName + " from " +
-                          (table.Source.empty() ? table.Container : table.Source)));
-  for (const std::string& problem : table.Problems) lines.push_back(Comment("refused: " + problem));
-  for (const std::string& warning : table.Warnings) lines.push_back(Comment("warning: " + warning));
+  void Add(std::string line) { Lines.push_back(std::move(line)); }
+  // Comments stay on one line whatever a file held.
+  void Comment(const TMessage& message) {
+    std::string text = Messages.Render(message);
+    for (char& c : text)
+      if (static_cast<unsigned char>(c) < ' ') c = ' ';
+    Lines.push_back("-- " + text);
+  }
+};
+
+void AddTable(TScriptLines& lines, const TPlannedTable& table, const TRunOptions& options,
+              const TServerFamily& family, const TFormatSettings& settings) {
+  lines.Comment(
+      {miScriptTable, {table.QuotedName, table.Source.empty() ? table.Container : table.Source}});
+  for (const TMessage& problem : table.Problems) lines.Comment({miScriptRefused, {problem}});
+  for (const TMessage& warning : table.Warnings) lines.Comment({miScriptWarning, {warning}});
   if (!table.Problems.empty()) return;
-  lines.insert(lines.end(), table.Script.begin(), table.Script.end());
+  lines.Lines.insert(lines.Lines.end(), table.Script.begin(), table.Script.end());
   const std::string name = ObjectName(family, table.Name, "pkey");
   bool first = true;
-  const auto key = [&](const std::string& origin, const std::string& columns) {
-    lines.push_back(Comment((first ? "primary key: " : "else: ") + origin));
-    lines.push_back(family.Migration()->AddPrimaryKeyStatement(table.QuotedName, name, columns));
+  const auto key = [&](TMessage origin, const std::string& columns) {
+    lines.Comment({first ? miScriptPrimaryKey : miScriptElse, {std::move(origin)}});
+    lines.Add(family.Migration()->AddPrimaryKeyStatement(table.QuotedName, name, columns));
     first = false;
   };
   if (table.PrimaryKey)
-    key("the container's key " + table.PrimaryKey->Tag, ColumnList(table.PrimaryKey->Columns));
+    key({miScriptContainerKey, {table.PrimaryKey->Tag}}, ColumnList(table.PrimaryKey->Columns));
   for (const TPlannedKey& candidate : table.KeyCandidates)
-    key("the unique tag " + candidate.Tag + ", when its rows are unique",
-        ColumnList(candidate.Columns));
-  key("the key column", std::string(kKeyColumn));
+    key({miScriptUniqueTag, {candidate.Tag}}, ColumnList(candidate.Columns));
+  key(miScriptKeyColumn, std::string(kKeyColumn));
   if (table.PrimaryKey || !table.KeyCandidates.empty()) {
-    lines.push_back(Comment("the key column's own index, when the primary key is another"));
-    lines.push_back(RecordOrderIndexStatement(family, table));
+    lines.Comment(miScriptRecordOrderIndex);
+    lines.Add(RecordOrderIndexStatement(family, table));
   }
   if (options.Indexes) {
     for (const TServerIndex& index : table.Indexes.Indexes)
-      lines.push_back(index.UniqueStatement.empty() ? index.Statement : index.UniqueStatement);
+      lines.Add(index.UniqueStatement.empty() ? index.Statement : index.UniqueStatement);
     for (const TSkippedTag& tag : table.Indexes.Skipped)
-      lines.push_back(Comment("tag " + tag.Tag + " skipped: " + tag.Expression));
+      lines.Comment({miTagSkipped, {tag.Tag, tag.Expression}});
   }
-  lines.push_back(
-      Comment("verification: the rows read back, the checksum the MD5 of what it prints"));
+  lines.Comment(miScriptVerification);
   try {
     for (std::string& statement : ReadBackStatements(family, table, settings, options))
-      lines.push_back(std::move(statement));
+      lines.Add(std::move(statement));
   } catch (const ETransferError& error) {
-    lines.push_back(Comment("not verifiable: " + error.Message()));
+    lines.Comment({miScriptNotVerifiable, {error.Content()}});
   }
 }
 
 }  // namespace
 
-std::vector<std::string> MigrationScript(const TMigrationPlan& plan,
-                                         const TMigrationOptions& options,
-                                         const TFormatSettings& settings) {
-  std::vector<std::string> lines;
-  for (const std::string& warning : plan.Warnings) lines.push_back(Comment("warning: " + warning));
+std::vector<std::string> MigrationScript(const TMigrationPlan& plan, const TRunOptions& options,
+                                         const TFormatSettings& settings,
+                                         const TMessageCatalogue& messages) {
+  TScriptLines lines{messages};
+  for (const TMessage& warning : plan.Warnings) lines.Comment({miScriptWarning, {warning}});
   for (const TPlannedTable& table : plan.Tables)
     AddTable(lines, table, options, *plan.Family, settings);
   if (options.ForeignKeys) {
     for (const TPlannedRelation& relation : plan.Relations) {
-      lines.push_back(Comment("relation " + relation.Description));
-      if (!relation.Problem.empty()) {
-        lines.push_back(Comment("not a foreign key: " + relation.Problem));
+      lines.Comment({miScriptRelation, {relation.Description}});
+      if (relation.Problem) {
+        lines.Comment({miScriptNotForeignKey, {*relation.Problem}});
         continue;
       }
-      lines.push_back(
+      lines.Add(
           plan.Family->Migration()->AddForeignKeyStatement(ForeignKeyOf(plan, relation)));
     }
   }
   for (const TPlannedTable& table : plan.Tables) {
     for (const TPlannedDefault& value : table.Defaults) {
       if (value.Value)
-        lines.push_back(plan.Family->Migration()->ColumnDefaultStatement(
+        lines.Add(plan.Family->Migration()->ColumnDefaultStatement(
             table.QuotedName, value.QuotedColumn, *value.Value));
       else
-        lines.push_back(Comment("default of " + table.Name + "." + value.Column +
-                                " has no server equivalent: " + value.Expression));
+        lines.Comment({miScriptDefaultUnmapped, {table.Name, value.Column, value.Expression}});
     }
   }
-  return lines;
+  return std::move(lines.Lines);
 }
 
 }  // namespace varkelo

@@ -10,14 +10,16 @@
 #include <vector>
 
 #include "base/format_settings.h"
-#include "transfer/migration/migration_options.h"
+#include "transfer/messages/message_catalogue.h"
 #include "transfer/migration/migration_plan.h"
+#include "transfer/run/run_options.h"
 
 namespace varkelo {
 
-// `settings`: the text forms the plan was made with.
-std::vector<std::string> MigrationScript(const TMigrationPlan& plan,
-                                         const TMigrationOptions& options,
-                                         const TFormatSettings& settings);
+// `settings`: the text forms the plan was made with; `messages`: the
+// language of the comments.
+std::vector<std::string> MigrationScript(const TMigrationPlan& plan, const TRunOptions& options,
+                                         const TFormatSettings& settings,
+                                         const TMessageCatalogue& messages);
 
 }  // namespace varkelo

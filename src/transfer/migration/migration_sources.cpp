@@ -48,7 +48,7 @@ class TSourceFinder {
       else
         FFreeTables.push_back(source);
     } else {
-      throw ETransferError("La sorgente " + given + " non è un file né una cartella.");
+      throw ETransferError({miSourceNotFound, {given}});
     }
   }
 

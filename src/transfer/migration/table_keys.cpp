@@ -35,7 +35,7 @@ bool HasObject(TSqlConnection& connection, std::string_view table, std::string_v
 }
 
 TKeyOutcome CreatePrimaryKey(TSqlConnection& connection, const TPlannedTable& table,
-                             std::vector<std::string>& warnings) {
+                             std::vector<TMessage>& warnings) {
   const TServerFamily& family = *connection.Family();
   const TMigrationForms& forms = *family.Migration();
   const std::string name = ObjectName(family, table.Name, "pkey");
@@ -50,8 +50,7 @@ TKeyOutcome CreatePrimaryKey(TSqlConnection& connection, const TPlannedTable& ta
     try {
       return attempt(*table.PrimaryKey);
     } catch (const ESqlError& error) {
-      warnings.push_back("La chiave primaria " + table.PrimaryKey->Tag +
-                         " del container non è stata creata: " + error.Message());
+      warnings.push_back({miPrimaryKeyNotCreated, {table.PrimaryKey->Tag, error.Message()}});
     }
   }
   for (const TPlannedKey& key : table.KeyCandidates) {
@@ -67,7 +66,7 @@ TKeyOutcome CreatePrimaryKey(TSqlConnection& connection, const TPlannedTable& ta
 }
 
 void CreateTableIndexes(TSqlConnection& connection, const TPlannedTable& table,
-                        const std::string& keyTag, std::vector<std::string>& warnings) {
+                        const std::string& keyTag, std::vector<TMessage>& warnings) {
   const TServerFamily& family = *connection.Family();
   TServerIndexPlan missing;
   for (const TServerIndex& index : table.Indexes.Indexes) {
@@ -75,8 +74,8 @@ void CreateTableIndexes(TSqlConnection& connection, const TPlannedTable& table,
     if (HasObject(connection, table.QuotedName, ServerObjectName(family, index.Name))) continue;
     missing.Indexes.push_back(index);
   }
-  for (const std::string& warning : CreateServerIndexes(connection, missing))
-    warnings.push_back(warning);
+  for (TMessage& warning : CreateServerIndexes(connection, missing))
+    warnings.push_back(std::move(warning));
 }
 
 }  // namespace varkelo

@@ -26,12 +26,12 @@ struct TKeyOutcome {
 // Raises the server's error only for the key column's primary key, which
 // the data cannot refuse; the container's key refused by the data is a warning.
 TKeyOutcome CreatePrimaryKey(TSqlConnection& connection, const TPlannedTable& table,
-                             std::vector<std::string>& warnings);
+                             std::vector<TMessage>& warnings);
 
 // Every index of the plan but the primary key's tag; a unique index the data
 // does not allow is made plain, with a warning.
 void CreateTableIndexes(TSqlConnection& connection, const TPlannedTable& table,
-                        const std::string& keyTag, std::vector<std::string>& warnings);
+                        const std::string& keyTag, std::vector<TMessage>& warnings);
 
 // The key column's unique index, which orders the rows in record order when
 // the primary key is on other columns, and its name.

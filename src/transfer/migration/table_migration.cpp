@@ -36,21 +36,21 @@ class TTableMigration {
     try {
       Steps();
     } catch (const std::exception& error) {
-      Fail(error.what());
+      Fail(MessageOf(error));
     }
     FReport.Seconds = SecondsSince(start);
     return std::move(FReport);
   }
 
  private:
-  void Fail(std::string error) {
+  void Fail(TMessage error) {
     FReport.Outcome = toFailed;
     FReport.Errors.push_back(std::move(error));
   }
 
   bool Stopping() const { return FJob.ShouldStop && FJob.ShouldStop(); }
 
-  void Stop(std::string why) {
+  void Stop(TMessage why) {
     FReport.Outcome = toStopped;
     FReport.Errors.push_back(std::move(why));
   }
@@ -61,16 +61,16 @@ class TTableMigration {
     const bool loaded = Load();
     FReport.LoadSeconds = SecondsSince(loading);
     if (!loaded) return;
-    if (Stopping()) return Stop("Interrotta prima della chiave primaria.");
+    if (Stopping()) return Stop(miStoppedBeforeKey);
     FProgress.Step = tsKeys;
     const TKeyOutcome key = CreatePrimaryKey(FConnection, FPlanned, FReport.Warnings);
     FReport.PrimaryKey = key.Columns;
     if (FJob.Options.Indexes) {
-      if (Stopping()) return Stop("Interrotta prima degli indici.");
+      if (Stopping()) return Stop(miStoppedBeforeIndexes);
       FProgress.Step = tsIndexes;
       CreateTableIndexes(FConnection, FPlanned, key.Tag, FReport.Warnings);
     }
-    if (Stopping()) return Stop("Interrotta prima della verifica.");
+    if (Stopping()) return Stop(miStoppedBeforeVerification);
     if (FJob.BeforeVerification) FJob.BeforeVerification(FPlanned.Name);
     FProgress.Step = tsVerify;
     const auto verifying = std::chrono::steady_clock::now();
@@ -81,15 +81,13 @@ class TTableMigration {
   // The rows, going on from those on the server; false when the run did not
   // end at the last record.
   bool Load() {
-    TRunOptions options;
+    // The migration has created and emptied the table already.
+    TRunOptions options = FJob.Options;
     options.TableName = FPlanned.QuotedName;
     options.CreateTable = false;
-    options.Mode = FJob.Options.Mode;
-    options.BatchSize = FJob.Options.BatchSize;
-    options.Typed = FJob.Options.Typed;
+    options.Empty = false;
     options.Resume = true;
     options.ColumnNames = FPlanned.ColumnNames;
-    options.IncludeDeleted = FJob.Options.IncludeDeleted;
     options.FreshTable = FCreated;
     TCopyRunEvents events;
     events.OnProgress = [this](std::int64_t done, std::int64_t) { FProgress.Done = done; };
@@ -99,8 +97,8 @@ class TTableMigration {
       RunCopy(FTable, FTable.CodePage(), FConnection, options, events, result);
     } catch (const std::exception& error) {
       Fail(result.Sending ? RunReportText(RunReportOf(result, options.Mode, FPlanned.RecordCount,
-                                                      error.what()))
-                          : error.what());
+                                                      MessageOf(error)))
+                          : MessageOf(error));
       return false;
     }
     if (result.Stopped) {
@@ -123,11 +121,11 @@ class TTableMigration {
       FConnection.Execute(FConnection.Family()->Migration()->MarkVerifiedStatement(
           FPlanned.QuotedName, FPlanned.Source, verification.Records, verification.Checksum));
     } else if (Stopping()) {
-      Stop("Interrotta durante la verifica.");
+      Stop(miStoppedDuringVerification);
     } else {
       FReport.Outcome = toDiffers;
       FReport.Errors.push_back(verification.Difference ? verification.Difference->Text
-                                                       : "Il server non ha gli stessi dati.");
+                                                       : TMessage(miServerDataDiffers));
     }
   }
 

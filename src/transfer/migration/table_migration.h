@@ -12,9 +12,9 @@
 
 #include "base/format_settings.h"
 #include "sql/sql_connection.h"
-#include "transfer/migration/migration_options.h"
 #include "transfer/migration/migration_plan.h"
 #include "transfer/migration/migration_report.h"
+#include "transfer/run/run_options.h"
 
 namespace varkelo {
 
@@ -28,7 +28,7 @@ struct TJobProgress {
 };
 
 struct TTableJob {
-  const TMigrationOptions& Options;
+  const TRunOptions& Options;
   const TFormatSettings& Settings;
   // Asked before each record and between the steps; may be asked from
   // another thread than the job's.

@@ -50,16 +50,15 @@ struct TVerifiedColumn {
 std::vector<TVerifiedColumn> VerifiedColumns(const TServerFamily& family,
                                              const TPlannedTable& planned,
                                              const TFormatSettings& settings,
-                                             const TMigrationOptions& options) {
+                                             const TRunOptions& options) {
   std::vector<TVerifiedColumn> columns;
   const auto add = [&](const std::string& name, const std::string& columnType) {
     std::optional<TColumnReading> reading =
         ColumnReading(family, columnType, ColumnName(family, name));
-    if (!reading)
-      throw ETransferError("La colonna " + name + " non ha una forma da verificare sul server.");
+    if (!reading) throw ETransferError({miColumnNotVerifiable, {name}});
     columns.push_back({name, std::move(*reading)});
   };
-  const TColumnTyping typing = options.Typed ? ctTyped : ctPlain;
+  const TColumnTyping typing = options.Columns;
   for (const TSourceField& field : planned.Fields)
     add(field.Name, DestinationColumnType(family, field, settings, typing));
   if (options.IncludeDeleted)
@@ -77,14 +76,14 @@ std::string ReadBackStatement(const TServerFamily& family, const TPlannedTable& 
 class TVerifier {
  public:
   TVerifier(TDbfTable& table, const TPlannedTable& planned, TSqlConnection& connection,
-            const TMigrationOptions& options)
+            const TRunOptions& options)
       : FTable(table),
         FPlanned(planned),
         FConnection(connection),
         FForms(*connection.Family()->Migration()),
         FIncludeDeleted(options.IncludeDeleted),
         FText(OpenTableText(table, table.CodePage())),
-        FWriter(table, options.Typed, *FText),
+        FWriter(table, options.Columns == ctTyped, *FText),
         FColumns(VerifiedColumns(*connection.Family(), planned, table.FormatSettings(), options)),
         FRespelt(std::any_of(FColumns.begin(), FColumns.end(), [](const TVerifiedColumn& column) {
           return !column.Reading.Spellings.empty();
@@ -108,7 +107,7 @@ class TVerifier {
     if (stopped) return FResult;
     for (; !FTable.Eof(); FTable.Next()) {
       ++FResult.Records;
-      if (!FResult.Difference) RecordDifference(": manca sul server", {});
+      if (!FResult.Difference) RecordDifference(miRecordMissingOnServer, {});
     }
     FResult.Checksum = Md5Hex(FChecksum.Finish()).substr(0, 16);
     FResult.Matched = !FResult.Difference && FResult.Records == FResult.Rows;
@@ -174,24 +173,23 @@ class TVerifier {
 
   void ColumnDifference(std::size_t column) {
     const std::string& name = FColumns[column].Name;
-    RecordDifference(", colonna " + name + ": il valore sul server è diverso", name);
+    RecordDifference(miValueDiffersOnServer, name);
   }
 
   // The current record, at the position last counted, and what differs there.
-  void RecordDifference(const std::string& what, std::string column) {
+  // `what` takes the record, its number in the file and the column.
+  void RecordDifference(TMessageId what, std::string column) {
     TDifference& difference = FResult.Difference.emplace();
     difference.Record = FResult.Records;
     difference.RecNo = FTable.RecNo();
     difference.Column = std::move(column);
-    difference.Text = "record " + std::to_string(difference.Record) + " (n. " +
-                      std::to_string(difference.RecNo) + " nel file)" + what;
+    difference.Text = {what, {difference.Record, difference.RecNo, difference.Column}};
   }
 
   void RowWithoutRecord() {
     TDifference& difference = FResult.Difference.emplace();
     difference.Record = FResult.Rows;
-    difference.Text =
-        "la riga " + std::to_string(difference.Record) + " sul server non ha un record nel file";
+    difference.Text = {miRowWithoutRecord, {difference.Record}};
   }
 
   TDbfTable& FTable;
@@ -217,7 +215,7 @@ class TVerifier {
 std::vector<std::string> ReadBackStatements(const TServerFamily& family,
                                             const TPlannedTable& planned,
                                             const TFormatSettings& settings,
-                                            const TMigrationOptions& options) {
+                                            const TRunOptions& options) {
   const std::span<const std::string_view> session = family.Migration()->ReadBackSettings();
   std::vector<std::string> statements(session.begin(), session.end());
   statements.push_back(
@@ -226,7 +224,7 @@ std::vector<std::string> ReadBackStatements(const TServerFamily& family,
 }
 
 TVerification VerifyTable(TDbfTable& table, const TPlannedTable& planned,
-                          TSqlConnection& connection, const TMigrationOptions& options,
+                          TSqlConnection& connection, const TRunOptions& options,
                           const std::function<bool()>& stop) {
   return TVerifier(table, planned, connection, options).Verify(stop);
 }

@@ -14,8 +14,8 @@
 
 #include "dbf/dbf_table.h"
 #include "sql/sql_connection.h"
-#include "transfer/migration/migration_options.h"
 #include "transfer/migration/migration_plan.h"
+#include "transfer/run/run_options.h"
 
 namespace varkelo {
 
@@ -27,7 +27,7 @@ struct TDifference {
   // The first column that differs; empty when the row or the record is missing.
   std::string Column;
   // What differs, for the report.
-  std::string Text;
+  TMessage Text = miServerDataDiffers;
 };
 
 struct TVerification {
@@ -46,13 +46,13 @@ struct TVerification {
 std::vector<std::string> ReadBackStatements(const TServerFamily& family,
                                             const TPlannedTable& planned,
                                             const TFormatSettings& settings,
-                                            const TMigrationOptions& options);
+                                            const TRunOptions& options);
 
 // The table open; `stop` may end the reading early (the verification then
 // does not match). Raises the server's errors and ETransferError for a record
 // whose value could not have been sent.
 TVerification VerifyTable(TDbfTable& table, const TPlannedTable& planned,
-                          TSqlConnection& connection, const TMigrationOptions& options,
+                          TSqlConnection& connection, const TRunOptions& options,
                           const std::function<bool()>& stop = {});
 
 }  // namespace varkelo

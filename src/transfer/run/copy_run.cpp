@@ -16,6 +16,8 @@
 #include "sql/families/bulk_load_forms.h"
 #include "sql/families/column_naming.h"
 #include "sql/families/column_types.h"
+#include "sql/families/family_registry.h"
+#include "transfer/messages/unknown_server_kind.h"
 #include "transfer/run/record_strategy.h"
 #include "transfer/schema/destination_script.h"
 #include "transfer/schema/field_name_check.h"
@@ -34,16 +36,13 @@ constexpr std::int64_t kSortBytesPerKey = 100;
 constexpr std::int64_t kMinSortKiB = 64 * 1024;
 constexpr std::int64_t kMaxSortKiB = 1024 * 1024;
 
-constexpr std::string_view kResumeRefused = "Impossibile riprendere l'import nella tabella ";
-
 // The fields as the run names their columns: the options' names where given.
 std::vector<TSourceField> RunFields(const TDataSet& source, int codePage,
                                     const TRunOptions& options) {
   std::vector<TSourceField> fields = SourceFields(source, codePage);
   if (options.ColumnNames.empty()) return fields;
   if (options.ColumnNames.size() != fields.size())
-    throw ETransferError("I nomi delle colonne sono " + std::to_string(options.ColumnNames.size()) +
-                         ", i campi della tabella " + std::to_string(fields.size()) + ".");
+    throw ETransferError({miColumnNamesMismatch, {options.ColumnNames.size(), fields.size()}});
   for (std::size_t i = 0; i < fields.size(); ++i) fields[i].Name = options.ColumnNames[i];
   return fields;
 }
@@ -94,7 +93,7 @@ class TCopyRunner {
   void SkipStoredRecords();
   void CheckStoredRow(std::int64_t record, std::int64_t lastKey);
   std::int64_t NumberOf(const std::string& statement, std::string_view what);
-  [[noreturn]] void RefuseResume(const std::string& why) const;
+  [[noreturn]] void RefuseResume(TMessage why) const;
   // Drops the records read that are committed by now.
   void ForgetStored();
   // Where the run ended, into the result.
@@ -171,7 +170,7 @@ void TCopyRunner::Copy() {
   FFamily = FConnection.Family();
   FFieldList = RunFields(FSource, FSourceCodePage, FOptions);
   FTableText = OpenTableText(FSource, FSourceCodePage);
-  FRowWriter = std::make_unique<TCopyRowWriter>(FSource, FOptions.Typed, *FTableText);
+  FRowWriter = std::make_unique<TCopyRowWriter>(FSource, FOptions.Columns == ctTyped, *FTableText);
   for (const auto& field : FSource.Fields()) FFields.push_back(field.get());
   // Names in UTF-8, quoted where the server needs it.
   for (const auto& field : FFieldList) FFieldNames.push_back(ColumnName(*FFamily, field.Name));
@@ -233,9 +232,7 @@ void TCopyRunner::SkipStoredRecords() {
   const std::int64_t rows = NumberOf(FFamily->CountStatement(table), "");
   const std::int64_t lastKey = NumberOf(FFamily->LastKeyStatement(table), kKeyColumn);
   for (std::int64_t record = 1; record <= rows; ++record) {
-    if (FSource.Eof())
-      RefuseResume("contiene " + std::to_string(rows) + " righe, più dei " +
-                   std::to_string(record - 1) + " record da copiare del file.");
+    if (FSource.Eof()) RefuseResume({miResumeMoreRows, {rows, record - 1}});
     if (record == rows) CheckStoredRow(record, lastKey);
     FSource.Next();
   }
@@ -252,8 +249,7 @@ void TCopyRunner::CheckStoredRow(std::int64_t record, std::int64_t lastKey) {
   try {
     ReadValues();
   } catch (const ETransferError& error) {
-    RefuseResume("il record " + std::to_string(record) +
-                 " del file non si può copiare: " + error.Message());
+    RefuseResume({miResumeRecordUnsendable, {record, error.Content()}});
   }
   std::vector<TStoredColumn> columns;
   for (std::size_t i = 0; i < FFieldNames.size(); ++i) {
@@ -264,13 +260,13 @@ void TCopyRunner::CheckStoredRow(std::int64_t record, std::int64_t lastKey) {
   const std::int64_t differing =
       NumberOf(FFamily->FirstDifferingColumnStatement(FOptions.TableName, lastKey, columns), "");
   if (differing == 0) return;
-  std::string why = "l'ultima riga (" + std::string(kKeyColumn) + " " + std::to_string(lastKey) +
-                    ") non corrisponde al record " + std::to_string(record) + " del file";
   const std::int64_t recNo = FSource.RecNo();
-  if (recNo > 0) why += " (record n. " + std::to_string(recNo) + ")";
-  if (differing > 0 && static_cast<std::size_t>(differing) <= FFieldNames.size())
-    why += ": il campo " + FFieldNames[static_cast<std::size_t>(differing) - 1] + " è diverso";
-  RefuseResume(why + ". Il file non è quello dell'import interrotto, o la tabella è cambiata.");
+  const TMessageArg where = recNo > 0 ? TMessage(miResumeMismatchRecNo, {recNo}) : TMessageArg("");
+  const TMessageArg field =
+      differing > 0 && static_cast<std::size_t>(differing) <= FFieldNames.size()
+          ? TMessage(miResumeFieldDiffers, {FFieldNames[static_cast<std::size_t>(differing) - 1]})
+          : TMessageArg("");
+  RefuseResume({miResumeMismatch, {kKeyColumn, lastKey, record, where, field}});
 }
 
 // A whole number the server returns; `what` names the column read, for the
@@ -281,8 +277,7 @@ std::int64_t TCopyRunner::NumberOf(const std::string& statement, std::string_vie
     text = FConnection.SelectValue(statement);
   } catch (const ESqlError& error) {
     if (what.empty()) throw;
-    RefuseResume("manca la colonna " + std::string(what) + " che numera i record copiati (" +
-                 error.Message() + ").");
+    RefuseResume({miResumeNoKeyColumn, {what, error.Message()}});
   }
   std::int64_t number = -1;
   const auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), number);
@@ -290,9 +285,8 @@ std::int64_t TCopyRunner::NumberOf(const std::string& statement, std::string_vie
   return number;
 }
 
-void TCopyRunner::RefuseResume(const std::string& why) const {
-  throw ETransferError(std::string(kResumeRefused) + FOptions.TableName + ": " + why +
-                       " Nessun dato è stato inviato.");
+void TCopyRunner::RefuseResume(TMessage why) const {
+  throw ETransferError({miResumeRefused, {FOptions.TableName, std::move(why)}});
 }
 
 void TCopyRunner::PrepareTable(bool bulkLoad) {
@@ -306,7 +300,7 @@ void TCopyRunner::PrepareTable(bool bulkLoad) {
       if (bulkLoad) FDeferredKey = FFamily->BulkLoad()->AddPrimaryKeyStatement(FOptions.TableName);
       const auto script = BuildDestinationScript(
           FConnection.Protocol(), FOptions.TableName, FFieldList, FSource.FormatSettings(),
-          FOptions.Typed ? ctTyped : ctPlain, FDeferredKey ? pkAfterLoad : pkWithTable,
+          FOptions.Columns, FDeferredKey ? pkAfterLoad : pkWithTable,
           FDeletionSource != nullptr);
       const std::string text = StatementText(*script);
       Target().Tell(skScript, text);
@@ -314,7 +308,7 @@ void TCopyRunner::PrepareTable(bool bulkLoad) {
       FResult.TableCreated = true;
     }
   }
-  if (FOptions.EmptyTable) {
+  if (FOptions.Empty) {
     const std::string text = FFamily->DeleteAllStatement(FOptions.TableName);
     Target().Tell(skDelete, text);
     FConnection.Execute(text);
@@ -446,7 +440,8 @@ void TCopyRunner::ReadRecord(TCopyRowStrategy& strategy) {
 
 void TCopyRunner::ReadValues() {
   for (std::size_t i = 0; i < FFields.size(); ++i) {
-    const TFieldValue value = ReadFieldValue(*FFields[i], FOptions.Typed, *FTableText, FText);
+    const TFieldValue value =
+        ReadFieldValue(*FFields[i], FOptions.Columns == ctTyped, *FTableText, FText);
     if (value.Problem != vpNone) ValueRefused(value.Problem, *FFields[i]);
     FAbsent[i] = value.Absent;
     if (value.Absent) {
@@ -473,33 +468,20 @@ void TCopyRunner::ValueRefused(TValueProblem problem, const TField& field) {
 
 void CheckCopyRun(const TDataSet& source, int sourceCodePage, const TSqlConnection& connection,
                   const TRunOptions& options) {
-  if (!source.Active())
-    throw ETransferError(
-        "La tabella sorgente non è aperta: selezionare di nuovo il file .DBF da importare.");
-  if (options.TableName.empty())
-    throw ETransferError("Non hai specificato il nome della tabella di destinazione.");
+  if (!source.Active()) throw ETransferError(miSourceNotOpen);
+  if (options.TableName.empty()) throw ETransferError(miNoTableName);
   if (connection.Family() == nullptr)
-    throw ETransferError(UnknownServerKindMessage(connection.Protocol()));
-  if (options.Resume && options.EmptyTable)
-    throw ETransferError(
-        "Riprendere un import e svuotare la tabella prima di copiare si escludono.");
+    throw ETransferError(UnknownServerKind(connection.Protocol()));
+  if (options.Resume && options.Empty) throw ETransferError(miResumeExcludesEmpty);
   if (options.Mode == cmCopy && !connection.SupportsCopy())
-    throw ETransferError(
-        "La modalità copy è disponibile solo per " +
-        FamilyNamesWhere([](const TServerFamily& family) { return family.BulkLoad() != nullptr; }) +
-        ".");
+    throw ETransferError({miCopyModeNeedsBulkLoad, {FamilyNamesWhere([](const TServerFamily& family) {
+                            return family.BulkLoad() != nullptr;
+                          })}});
   if (options.IncludeDeleted && dynamic_cast<const TDbfTable*>(&source) == nullptr)
-    throw ETransferError("Solo le tabelle DBF hanno record cancellati da copiare.");
+    throw ETransferError(miDeletedOnlyDbf);
   CheckFieldNames(RunFields(source, sourceCodePage, options));
   // Opening the conversion is the test of the code page.
   [[maybe_unused]] const auto conversion = OpenTableText(source, sourceCodePage);
-}
-
-std::optional<TCopyMode> CopyModeOfName(std::string_view name) {
-  if (name == "exact") return cmExact;
-  if (name == "batch") return cmBatch;
-  if (name == "copy") return cmCopy;
-  return std::nullopt;
 }
 
 TCopyRunResult RunCopy(TDataSet& source, int sourceCodePage, TSqlConnection& connection,
@@ -514,8 +496,8 @@ void RunCopy(TDataSet& source, int sourceCodePage, TSqlConnection& connection,
   TCopyRunner(source, sourceCodePage, connection, options, events, result).Run();
 }
 
-std::string ProgressText(std::int64_t done, std::int64_t total) {
-  return "Importati " + std::to_string(done) + " su " + std::to_string(total);
+TMessage ProgressText(std::int64_t done, std::int64_t total) {
+  return {miProgress, {done, total}};
 }
 
 }  // namespace varkelo

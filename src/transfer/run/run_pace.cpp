@@ -25,31 +25,31 @@ std::optional<double> RecordsPerSecond(const TRunPace& pace) {
 
 }  // namespace
 
-std::string DurationText(double seconds) {
+TMessage DurationText(double seconds) {
   seconds = std::max(seconds, 0.0);
   if (seconds < 9.95) {
     const auto tenths = std::llround(seconds * 10);
-    return std::to_string(tenths / 10) + ',' + std::to_string(tenths % 10) + " s";
+    return {miDurationTenths, {tenths / 10, tenths % 10}};
   }
   const long long whole = std::llround(seconds);
-  if (whole < 60) return std::to_string(whole) + " s";
-  if (whole < 3600) return std::to_string(whole / 60) + " min " + TwoDigits(whole % 60) + " s";
+  if (whole < 60) return {miDurationSeconds, {whole}};
+  if (whole < 3600) return {miDurationMinutes, {whole / 60, TwoDigits(whole % 60)}};
   const long long minutes = std::llround(seconds / 60);
-  return std::to_string(minutes / 60) + " h " + TwoDigits(minutes % 60) + " min";
+  return {miDurationHours, {minutes / 60, TwoDigits(minutes % 60)}};
 }
 
-std::string ProgressPaceText(const TRunPace& pace) {
-  std::string text = ProgressText(pace.Done, pace.Total);
+TMessage ProgressPaceText(const TRunPace& pace) {
+  TMessage progress = ProgressText(pace.Done, pace.Total);
   if (const auto perSecond = RecordsPerSecond(pace))
-    text += " — " + std::to_string(std::llround(*perSecond)) + " record/s";
-  return text;
+    return {miProgressPace, {std::move(progress), std::llround(*perSecond)}};
+  return progress;
 }
 
-std::string TimeLeftText(const TRunPace& pace) {
+std::optional<TMessage> TimeLeftText(const TRunPace& pace) {
   const auto perSecond = RecordsPerSecond(pace);
   const std::int64_t left = pace.Total - pace.Done;
-  if (!perSecond || left <= 0) return {};
-  return "mancano " + DurationText(static_cast<double>(left) / *perSecond);
+  if (!perSecond || left <= 0) return std::nullopt;
+  return TMessage(miTimeLeft, {DurationText(static_cast<double>(left) / *perSecond)});
 }
 
 }  // namespace varkelo

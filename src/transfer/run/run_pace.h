@@ -4,13 +4,15 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
+#include <optional>
+
+#include "transfer/messages/message.h"
 
 namespace varkelo {
 
 // "0,4 s" below ten seconds, "12 s" below a minute, "3 min 05 s" below an
 // hour, "1 h 02 min" beyond.
-std::string DurationText(double seconds);
+TMessage DurationText(double seconds);
 
 // Where a run stands after `seconds` since it began: k of N (records resumed
 // from an earlier run included) and the records this run sent itself.
@@ -23,10 +25,10 @@ struct TRunPace {
 
 // "Importati k su N", followed, once the pace can be told, by the records per
 // second.
-std::string ProgressPaceText(const TRunPace& pace);
+TMessage ProgressPaceText(const TRunPace& pace);
 
-// The time left at that pace, "mancano 1 min 05 s"; empty until the pace can
+// The time left at that pace, "mancano 1 min 05 s"; none until the pace can
 // be told, and once nothing is left.
-std::string TimeLeftText(const TRunPace& pace);
+std::optional<TMessage> TimeLeftText(const TRunPace& pace);
 
 }  // namespace varkelo

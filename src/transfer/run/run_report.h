@@ -6,8 +6,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
+#include "transfer/messages/message.h"
 #include "transfer/run/copy_run.h"
 #include "transfer/values/transfer_error.h"
 
@@ -26,19 +28,19 @@ struct TRunReport {
   // Source records stored in the table: what a count of its rows gives when
   // the run wrote into a table of its own.
   std::int64_t Stored = 0;
-  // The failure's own message; empty for a stop.
-  std::string Error;
+  // The failure's own message; none for a stop.
+  std::optional<TMessage> Error;
 };
 
 TRunReport RunReportOf(const TCopyRunResult& result, TCopyMode mode, std::int64_t total,
-                       std::string error);
+                       std::optional<TMessage> error);
 
 // The failure's message first, then where the run ended and what is stored.
-std::string RunReportText(const TRunReport& report);
+TMessage RunReportText(const TRunReport& report);
 
 // The same report for the window's users: what is stored said in plain words,
 // without the names of the command line's modes.
-std::string RunReportInWords(const TRunReport& report);
+TMessage RunReportInWords(const TRunReport& report);
 
 // A run that failed after it began to send; its message is the report's text.
 class ERunInterrupted : public ETransferError {

@@ -41,9 +41,8 @@ std::optional<std::string> FindInvalidFieldName(const std::vector<TSourceField>&
   return std::nullopt;
 }
 
-std::string InvalidFieldNameMessage(std::string_view name) {
-  return "Il nome del campo \"" + Printable(name) +
-         "\" non è valido: deve essere testo non vuoto, senza byte zero, di al massimo 63 byte.";
+TMessage InvalidFieldNameMessage(std::string_view name) {
+  return {miInvalidFieldName, {Printable(name)}};
 }
 
 void CheckFieldNames(const std::vector<TSourceField>& fields) {

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "transfer/messages/message.h"
 #include "transfer/schema/source_fields.h"
 
 namespace varkelo {
@@ -19,11 +20,11 @@ bool IsValidFieldName(std::string_view name);
 // The first field whose name is refused; none when every name passes.
 std::optional<std::string> FindInvalidFieldName(const std::vector<TSourceField>& fields);
 
-// The text of the error dialog, naming the field; bytes outside printable
+// The message of the error dialog, naming the field; bytes outside printable
 // ASCII show as \xNN.
-std::string InvalidFieldNameMessage(std::string_view name);
+TMessage InvalidFieldNameMessage(std::string_view name);
 
-// Raises ETransferError with that text for the first refused name.
+// Raises ETransferError with that message for the first refused name.
 void CheckFieldNames(const std::vector<TSourceField>& fields);
 
 }  // namespace varkelo

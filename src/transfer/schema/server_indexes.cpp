@@ -136,17 +136,16 @@ void MakeUniqueIndex(const TServerFamily& family, TServerIndex& index, std::stri
   index.UniqueStatement = IndexStatement(family, index, table, true);
 }
 
-std::vector<std::string> CreateServerIndexes(TSqlConnection& connection,
-                                             const TServerIndexPlan& plan) {
-  std::vector<std::string> warnings;
+std::vector<TMessage> CreateServerIndexes(TSqlConnection& connection,
+                                          const TServerIndexPlan& plan) {
+  std::vector<TMessage> warnings;
   for (const TServerIndex& index : plan.Indexes) {
     if (!index.UniqueStatement.empty()) {
       try {
         connection.Execute(index.UniqueStatement);
         continue;
       } catch (const ESqlError& e) {
-        warnings.push_back("unique index " + index.Name + " not created (" + e.what() +
-                           "); created a plain index");
+        warnings.push_back({miUniqueIndexMadePlain, {index.Name, e.Message()}});
       }
     }
     connection.Execute(index.Statement);

@@ -21,6 +21,7 @@
 #include "dbf/dbf_table.h"
 #include "sql/families/server_family.h"
 #include "sql/sql_connection.h"
+#include "transfer/messages/message.h"
 
 namespace varkelo {
 
@@ -76,7 +77,6 @@ void MakeUniqueIndex(const TServerFamily& family, TServerIndex& index, std::stri
 // data does not allow (duplicate keys) is created as a plain index instead;
 // the returned warnings say which, with the server's message. Any other
 // failure raises.
-std::vector<std::string> CreateServerIndexes(TSqlConnection& connection,
-                                             const TServerIndexPlan& plan);
+std::vector<TMessage> CreateServerIndexes(TSqlConnection& connection, const TServerIndexPlan& plan);
 
 }  // namespace varkelo

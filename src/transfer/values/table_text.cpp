@@ -9,9 +9,7 @@ namespace {
 // A code page without a converter would pass ASCII alone: the run is
 // refused at once rather than stopped at the first other character.
 TCodePageConverter OpenStopping(int codePage) {
-  if (!CodePageAvailable(codePage))
-    throw ETransferError("La codepage " + std::to_string(codePage) +
-                         " della tabella sorgente non può essere convertita in UTF-8.");
+  if (!CodePageAvailable(codePage)) throw ETransferError({miCodePageNotConvertible, {codePage}});
   return TCodePageConverter(codePage, umStop);
 }
 

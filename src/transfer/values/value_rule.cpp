@@ -77,15 +77,12 @@ TFieldValue ReadFieldValue(const TField& field, bool typed, TTableText& tableTex
   }
 }
 
-std::string ValueProblemMessage(TValueProblem problem, const TField& field, std::int64_t record,
-                                int codePage) {
-  std::string message = "Record " + std::to_string(record) + ", campo " + field.FieldName() + ": ";
-  if (problem == vpZeroByte)
-    return message + "il valore contiene un byte zero, che troncherebbe l'istruzione.";
+TMessage ValueProblemMessage(TValueProblem problem, const TField& field, std::int64_t record,
+                             int codePage) {
+  if (problem == vpZeroByte) return {miValueZeroByte, {record, field.FieldName()}};
   if (!IsCodePageText(field.DataType()) || codePage == kUtf8CodePage)
-    return message + "il valore non è testo UTF-8 valido.";
-  return message + "il valore contiene byte che non sono caratteri della codepage " +
-         std::to_string(codePage) + ".";
+    return {miValueNotUtf8, {record, field.FieldName()}};
+  return {miValueNotInCodePage, {record, field.FieldName(), codePage}};
 }
 
 }  // namespace varkelo

@@ -10,6 +10,7 @@
 
 #include "data/dataset.h"
 #include "data/field.h"
+#include "transfer/messages/message.h"
 #include "transfer/values/table_text.h"
 
 namespace varkelo {
@@ -40,8 +41,8 @@ struct TFieldValue {
 TFieldValue ReadFieldValue(const TField& field, bool typed, TTableText& tableText,
                            std::string& out);
 
-// The error text for a problem, naming the record and the field.
-std::string ValueProblemMessage(TValueProblem problem, const TField& field, std::int64_t record,
-                                int codePage);
+// The message for a problem, naming the record and the field.
+TMessage ValueProblemMessage(TValueProblem problem, const TField& field, std::int64_t record,
+                             int codePage);
 
 }  // namespace varkelo

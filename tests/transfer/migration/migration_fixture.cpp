@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "sql/families/family_registry.h"
+#include "transfer/window_text.h"
 
 namespace varkelo::test {
 
@@ -20,14 +21,14 @@ TSqlSettings SettingsOf(const TPgServer& server) {
   return settings;
 }
 
-TMigrationOptions MigrationOptions(const std::vector<std::string>& sources, std::size_t jobs) {
-  TMigrationOptions options;
+TRunOptions MigrationOptions(const std::vector<std::string>& sources, std::size_t jobs) {
+  TRunOptions options = MigrateDefaults();
   options.Sources = sources;
   options.Jobs = jobs;
   return options;
 }
 
-TMigrationReport Migrate(const TPgServer& server, const TMigrationOptions& options,
+TMigrationReport Migrate(const TPgServer& server, const TRunOptions& options,
                          const TMigrationEvents& events) {
   const TMigrationPlan plan =
       PlanMigration(options, *ServerFamilyOf("postgresql"), TFormatSettings::Iso());
@@ -49,7 +50,7 @@ std::string Outcomes(const TMigrationReport& report) {
   std::string text;
   for (const TTableReport& table : report.Tables) {
     text += table.Table + ": " + std::string(OutcomeText(table.Outcome));
-    for (const std::string& error : table.Errors) text += " [" + error + "]";
+    for (const std::string& error : Italian(table.Errors)) text += " [" + error + "]";
     text += "\n";
   }
   return text;

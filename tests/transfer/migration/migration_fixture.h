@@ -15,10 +15,10 @@ namespace varkelo::test {
 TSqlSettings SettingsOf(const TPgServer& server);
 
 // Sources moved `jobs` tables at once, with the other options' defaults.
-TMigrationOptions MigrationOptions(const std::vector<std::string>& sources, std::size_t jobs = 2);
+TRunOptions MigrationOptions(const std::vector<std::string>& sources, std::size_t jobs = 2);
 
 // Plans and runs the migration, with ISO format settings.
-TMigrationReport Migrate(const TPgServer& server, const TMigrationOptions& options,
+TMigrationReport Migrate(const TPgServer& server, const TRunOptions& options,
                          const TMigrationEvents& events = {});
 
 // The report of the table of that name; fails the test when there is none.

@@ -24,6 +24,7 @@
 #include "support/sample_database.h"
 #include "support/temp_folder.h"
 #include "transfer/migration/migration.h"
+#include "transfer/window_text.h"
 
 namespace varkelo {
 namespace {
@@ -179,7 +180,7 @@ TEST(MigrationOfAFolder, DeletedRecordsGoOnRequestWithTheirFlag) {
   const TPgServer& server = database.Server();
   TTempFolder folder;
   WriteFreeTables(folder.Path());
-  TMigrationOptions options = MigrationOptions({folder.File("d3.dbf")});
+  TRunOptions options = MigrationOptions({folder.File("d3.dbf")});
   options.IncludeDeleted = true;
   const TMigrationReport report = Migrate(server, options);
   EXPECT_TRUE(report.AllMatched()) << Outcomes(report);
@@ -193,7 +194,7 @@ TEST(MigrationOfAFolder, TablesThereAlreadyAreEmptiedOrLeftAsTheyAreOnRequest) {
   const test::TPgScratchDatabase database(testServer);
   const TPgServer& server = database.Server();
   TTempFolder folder;
-  TMigrationOptions options = MigrationOptions({test::WriteSampleDatabase(folder.Path())});
+  TRunOptions options = MigrationOptions({test::WriteSampleDatabase(folder.Path())});
   ASSERT_TRUE(Migrate(server, options).AllMatched());
   options.Empty = true;
   const TMigrationReport again = Migrate(server, options);
@@ -232,7 +233,8 @@ TEST(MigrationOfAFolder, HostileContainerTablesAreReportedAndTheOthersArrive) {
     const TTableReport& table = test::TableReport(report, name);
     EXPECT_EQ(table.Outcome, toRefused);
     ASSERT_EQ(table.Errors.size(), 1u);
-    EXPECT_NE(table.Errors[0].find("leads outside the container's folder"), std::string::npos);
+    EXPECT_NE(test::Italian(table.Errors[0]).find("leads outside the container's folder"),
+              std::string::npos);
   }
   EXPECT_EQ(std::count_if(report.Tables.begin(), report.Tables.end(),
                           [](const TTableReport& t) { return t.Outcome == toMatched; }),

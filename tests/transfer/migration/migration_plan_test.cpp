@@ -20,6 +20,7 @@
 #include "support/sample_database.h"
 #include "support/temp_folder.h"
 #include "transfer/values/transfer_error.h"
+#include "transfer/window_text.h"
 
 namespace varkelo {
 namespace {
@@ -30,7 +31,7 @@ using test::TDbfBuilder;
 using test::TTempFolder;
 
 TMigrationPlan Plan(const std::vector<std::string>& sources, bool includeDeleted = false) {
-  TMigrationOptions options;
+  TRunOptions options = MigrateDefaults();
   options.Sources = sources;
   options.IncludeDeleted = includeDeleted;
   return PlanMigration(options, *ServerFamilyOf("postgresql"), TFormatSettings::Iso());
@@ -53,7 +54,7 @@ TEST(MigrationPlan, AContainerGivesLongNamesKeysRelationsAndDefaults) {
   TTempFolder folder;
   const TMigrationPlan plan = Plan({test::WriteSampleDatabase(folder.Path())});
   ASSERT_EQ(plan.Tables.size(), 3u);
-  EXPECT_TRUE(plan.Warnings.empty()) << plan.Warnings.front();
+  EXPECT_TRUE(plan.Warnings.empty()) << test::Italian(plan.Warnings.front());
 
   const TPlannedTable& customers = Table(plan, "customers");
   EXPECT_TRUE(customers.Problems.empty());
@@ -83,7 +84,7 @@ TEST(MigrationPlan, AContainerGivesLongNamesKeysRelationsAndDefaults) {
   EXPECT_EQ(Table(plan, "orders").Defaults[1].Value, "'false'");
 
   ASSERT_EQ(plan.Relations.size(), 2u);
-  for (const TPlannedRelation& relation : plan.Relations) EXPECT_EQ(relation.Problem, "");
+  for (const TPlannedRelation& relation : plan.Relations) EXPECT_FALSE(relation.Problem);
   EXPECT_EQ(plan.Relations[0].Description, "orders (BY_CUST) -> customers (PK_CUST)");
   EXPECT_EQ(plan.Relations[0].ChildColumns, std::vector<std::string>{"customer_id"});
   EXPECT_EQ(plan.Tables[plan.Relations[1].Parent].Name, "orders");
@@ -105,7 +106,7 @@ TEST(MigrationPlan, AFolderBringsItsContainerOnceAndItsFreeTablesWithTheirOwnNam
             (std::vector<std::string>{"customers", "orders", "order_items", "Loose", "bound"}));
   EXPECT_EQ(Table(plan, "Loose").ColumnNames, std::vector<std::string>{"CODE"});
   EXPECT_EQ(Table(plan, "Loose").QuotedName, "Loose");
-  EXPECT_EQ(Table(plan, "bound").Warnings,
+  EXPECT_EQ(test::Italian(Table(plan, "bound").Warnings),
             std::vector<std::string>{"La tabella appartiene al container ..\\elsewhere\\other.dbc, "
                                      "che non è migrato: le colonne prendono i nomi dei campi "
                                      "della tabella."});
@@ -122,6 +123,15 @@ TEST(MigrationPlan, TwoTablesWithOneNameOnTheServerAreRefused) {
   TTempFolder other;
   TDbfBuilder(0x03).Field("CODE", 'C', 4).WriteTo(other.Path() / "varkelo_migration.dbf");
   EXPECT_NE(test::ErrorOf([&] { Plan({other.Path().string()}); }), "");
+}
+
+// The refusal names the server families that can verify what they hold.
+TEST(MigrationPlan, AFamilyWithoutMigrationFormsIsRefused) {
+  EXPECT_EQ(test::ErrorOf([] {
+              PlanMigration(MigrateDefaults(), *ServerFamilyOf("mssql"), TFormatSettings::Iso());
+            }),
+            "La migrazione non è disponibile per il tipo di server mssql: solo PostgreSQL "
+            "verifica i dati come la migrazione li confronta.");
 }
 
 TEST(MigrationPlan, ColumnsTheMigrationAddsCannotComeFromTheTable) {
@@ -156,15 +166,17 @@ TEST(MigrationPlan, HostileContainersAreReportedPerTableAndTheirPathsNeverOpened
     const TPlannedTable& table = Table(plan, name);
     EXPECT_EQ(table.Source, "") << name;
     ASSERT_EQ(table.Problems.size(), 1u) << name;
-    EXPECT_NE(table.Problems[0].find("leads outside the container's folder"), std::string::npos);
+    EXPECT_NE(test::Italian(table.Problems[0]).find("leads outside the container's folder"),
+              std::string::npos);
   }
-  EXPECT_TRUE(Contains(plan.Warnings, "claims 500 bytes, but the memo holds"));
-  EXPECT_TRUE(Contains(plan.Warnings, "(Field \"orphan\") belongs to object 99"));
+  EXPECT_TRUE(Contains(test::Italian(plan.Warnings), "claims 500 bytes, but the memo holds"));
+  EXPECT_TRUE(Contains(test::Italian(plan.Warnings), "(Field \"orphan\") belongs to object 99"));
   const TPlannedTable& tooMany = Table(plan, "more");
   EXPECT_TRUE(tooMany.Problems.empty());
   EXPECT_EQ(tooMany.ColumnNames,
             (std::vector<std::string>{"ITEM_ID", "ORDER_ID", "PRODUCT_NA", "REMARKS"}));
-  EXPECT_TRUE(Contains(tooMany.Warnings, "the container names 5 fields, its file has 4"));
+  EXPECT_TRUE(
+      Contains(test::Italian(tooMany.Warnings), "the container names 5 fields, its file has 4"));
   EXPECT_EQ(Table(plan, "customers").ColumnNames[0], "customer_id");
 }
 
@@ -214,7 +226,7 @@ TEST(MigrationPlan, RelativeSourcesAreTakenFromTheWorkingFolder) {
     const TMigrationPlan plan = Plan(sources);
     ASSERT_FALSE(plan.Tables.empty());
     for (const TPlannedTable& table : plan.Tables) {
-      EXPECT_TRUE(table.Problems.empty()) << table.Name << ": " << table.Problems.front();
+      EXPECT_EQ(test::Italian(table.Problems), std::vector<std::string>{}) << table.Name;
       EXPECT_TRUE(std::filesystem::path(table.Source).is_absolute()) << table.Source;
       EXPECT_GT(table.RecordCount, 0) << table.Name;
     }

@@ -20,6 +20,7 @@
 #include "support/sample_database.h"
 #include "support/temp_folder.h"
 #include "transfer/migration/table_verification.h"
+#include "transfer/window_text.h"
 
 namespace varkelo {
 namespace {
@@ -63,7 +64,7 @@ TEST(Migration, AContainerArrivesWithLongNamesKeysIndexesForeignKeysAndDefaults)
   const test::TPgScratchDatabase database(testServer);
   const TPgServer& server = database.Server();
   TTempFolder folder;
-  const TMigrationOptions options = MigrationOptions({test::WriteSampleDatabase(folder.Path())});
+  const TRunOptions options = MigrationOptions({test::WriteSampleDatabase(folder.Path())});
   const TMigrationReport report = Migrate(server, options);
 
   EXPECT_TRUE(report.AllMatched()) << Outcomes(report);
@@ -120,7 +121,7 @@ TEST(Migration, AContainerArrivesWithLongNamesKeysIndexesForeignKeysAndDefaults)
   EXPECT_EQ(report.Relations[0].Orphans, 0);
   EXPECT_FALSE(report.Relations[1].Created);
   EXPECT_EQ(report.Relations[1].Orphans, 1);
-  EXPECT_EQ(report.Relations[1].Problem,
+  EXPECT_EQ(test::Italian(report.Relations[1].Problem),
             "1 righe senza la riga madre: la chiave esterna non è stata creata.");
   EXPECT_EQ(Constraints(server, "order_items"),
             (std::vector<TRow>{{"order_items_pkey", "p", "PRIMARY KEY (item_id)"}}));
@@ -195,7 +196,7 @@ TEST(Migration, ARowChangedBeforeTheVerificationIsNamedWithItsRecordAndColumn) {
     EXPECT_EQ(orders.Difference->Record, c.Record) << c.Change;
     EXPECT_EQ(orders.Difference->RecNo, c.RecNo) << c.Change;
     EXPECT_EQ(orders.Difference->Column, c.Column) << c.Change;
-    EXPECT_EQ(orders.Errors, std::vector<std::string>{c.Text}) << c.Change;
+    EXPECT_EQ(test::Italian(orders.Errors), std::vector<std::string>{c.Text}) << c.Change;
     EXPECT_EQ(TableReport(report, "customers").Outcome, toMatched) << c.Change;
     EXPECT_EQ(
         QueryRows(server, "select count(*) from varkelo_migration where table_name = 'orders'"),
@@ -220,7 +221,7 @@ TEST(Migration, AMigrationCutPartWayAndResumedEndsAsAnUninterruptedOne) {
     SCOPED_TRACE(mode == cmCopy ? "copy" : "batch");
     TTempFolder folder;
     WriteCutTables(folder);
-    TMigrationOptions options = MigrationOptions({folder.Path().string()}, 1);
+    TRunOptions options = MigrationOptions({folder.Path().string()}, 1);
     options.Mode = mode;
     std::string expectedA;
     std::string expectedB;
@@ -246,10 +247,10 @@ TEST(Migration, AMigrationCutPartWayAndResumedEndsAsAnUninterruptedOne) {
     const TTableReport& broken = TableReport(first, "cut_b");
     EXPECT_EQ(broken.Outcome, toFailed);
     ASSERT_FALSE(broken.Errors.empty());
-    EXPECT_NE(broken.Errors[0].find("stop_here"), std::string::npos) << broken.Errors[0];
+    const std::string error = test::Italian(broken.Errors[0]);
+    EXPECT_NE(error.find("stop_here"), std::string::npos) << error;
     if (mode == cmBatch) {
-      EXPECT_NE(broken.Errors[0].find("al record 2500 di 3000"), std::string::npos)
-          << broken.Errors[0];
+      EXPECT_NE(error.find("al record 2500 di 3000"), std::string::npos) << error;
       EXPECT_EQ(QueryRows(server, "select count(*) from cut_b"), (std::vector<TRow>{{"2499"}}));
     }
 

@@ -12,9 +12,11 @@
 #include "codepage/code_page.h"
 #include "delimited/delimited_table.h"
 #include "sql/core/sql_error.h"
+#include "support/error_text.h"
 #include "support/pg_rows.h"
 #include "support/temp_folder.h"
 #include "transfer/values/transfer_error.h"
+#include "transfer/window_text.h"
 
 namespace varkelo {
 namespace {
@@ -60,7 +62,7 @@ class CopyRun : public ::testing::Test {
       FSent.push_back({kind, text});
     };
     events.OnProgress = [this](std::int64_t done, std::int64_t total) {
-      FProgress.push_back(ProgressText(done, total));
+      FProgress.push_back(test::Italian(ProgressText(done, total)));
     };
     RunCopy(FSource, codePage, connection, options, events, result);
   }
@@ -256,7 +258,7 @@ TEST_F(CopyRun, BatchFailureNumbersTheKeptRowsAsTheExactMode) {
                     "create table run_keys (idkey serial primary key, n int, t text)");
     TRunOptions options{"run_keys", false, false, c.Mode};
     options.BatchSize = c.BatchSize;
-    options.Typed = c.Typed;
+    options.Columns = c.Typed ? ctTyped : ctPlain;
     FailedRun(server, options);
     std::vector<TRow> keys = QueryRows(server, "select idkey, n from run_keys order by idkey");
     keys.push_back(QueryRows(server, "select nextval('run_keys_idkey_seq')")[0]);
@@ -436,6 +438,21 @@ TEST_F(CopyRun, RefusedRunsSendNothing) {
   FSource.Close();
   refused("postgresql", {"run_refused", true, true, cmExact});
   EXPECT_EQ(QueryRows(server, "select nome from run_refused"), (std::vector<TRow>{{"resta"}}));
+}
+
+// The refusal of the copy mode names the server families that have a bulk load.
+TEST_F(CopyRun, CopyModeNeedsAFamilyWithABulkLoad) {
+  OpenSource("NOME\nuno\n");
+  TSqlConnection connection;
+  connection.SetProtocol("mssql");
+  EXPECT_EQ(test::ErrorOf([&] {
+              CheckCopyRun(FSource, kUtf8CodePage, connection, {"t", true, true, cmCopy});
+            }),
+            "La modalità copy è disponibile solo per PostgreSQL.");
+  EXPECT_EQ(test::ErrorOf([&] {
+              CheckCopyRun(FSource, kUtf8CodePage, connection, {"t", true, true, cmBatch});
+            }),
+            "");
 }
 
 // No SQL Server runs here: the run goes through the SQL Server driver, whose

@@ -10,6 +10,7 @@
 #include "support/temp_folder.h"
 #include "transfer/run/copy_run.h"
 #include "transfer/values/transfer_error.h"
+#include "transfer/window_text.h"
 
 namespace varkelo {
 namespace {
@@ -35,7 +36,7 @@ class DbfImport : public ::testing::Test {
     test::UseServer(connection, server);
     TCopyRunEvents events;
     events.OnProgress = [this](std::int64_t done, std::int64_t total) {
-      FLastProgress = ProgressText(done, total);
+      FLastProgress = test::Italian(ProgressText(done, total));
     };
     return RunCopy(FTable, FTable.CodePage(), connection, options, events);
   }

@@ -11,6 +11,7 @@
 #include "support/servers_file.h"
 #include "support/temp_folder.h"
 #include "transfer/import_session.h"
+#include "transfer/window_text.h"
 
 namespace varkelo {
 namespace {
@@ -127,7 +128,7 @@ TEST_F(RunInterruption, EndedSessionIsReportedAndTheResumedRunCompletesTheTable)
     EXPECT_EQ(report.RecNo, c.RecNo);
     EXPECT_EQ(report.Stored, c.Stored);
     EXPECT_EQ(report.Stored, RowCount(server, c.Table));
-    EXPECT_EQ(FSession.Outcome().Error, message);
+    EXPECT_EQ(test::Italian(FSession.Outcome().Error), message);
     EXPECT_NE(message.find("Import interrotto al record " + std::to_string(c.Record) +
                            " di 11 (record n. " + std::to_string(c.RecNo) + " del file)."),
               std::string::npos)
@@ -173,12 +174,12 @@ TEST_F(RunInterruption, StoppedRunResumesWhereItsReportSays) {
     EXPECT_EQ(stopped.Report->Stored, stored);
     EXPECT_EQ(stopped.Report->Record, stored + 1);
     EXPECT_EQ(RowCount(server, "resume_stop"), stored);
-    EXPECT_EQ(RunReportText(*stopped.Report)
+    EXPECT_EQ(test::Italian(RunReportText(*stopped.Report))
                   .rfind("Import interrotto su richiesta prima del record " +
                              std::to_string(stored + 1) + " di 11",
                          0),
               0u)
-        << RunReportText(*stopped.Report);
+        << test::Italian(RunReportText(*stopped.Report));
     EXPECT_EQ(Run(path, "resume_stop", mode, true).Result.Resumed, stored);
     EXPECT_EQ(Rows(server, "resume_stop"), whole);
   }

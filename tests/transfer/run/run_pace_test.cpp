@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "transfer/window_text.h"
+
 namespace varkelo {
 namespace {
 
@@ -17,7 +19,8 @@ TEST(RunPace, DurationsReadAsAUserSaysThem) {
       {59.6, "1 min 00 s"}, {125, "2 min 05 s"},  {3599.4, "59 min 59 s"},
       {3600, "1 h 00 min"}, {7530, "2 h 06 min"}, {-1, "0,0 s"},
   };
-  for (const auto& c : cases) EXPECT_EQ(DurationText(c.Seconds), c.Text) << c.Seconds;
+  for (const auto& c : cases)
+    EXPECT_EQ(test::Italian(DurationText(c.Seconds)), c.Text) << c.Seconds;
 }
 
 TEST(RunPace, ProgressAndTimeLeftOnceThePaceCanBeTold) {
@@ -39,9 +42,16 @@ TEST(RunPace, ProgressAndTimeLeftOnceThePaceCanBeTold) {
       {{500, 500, 500, 1}, "Importati 500 su 500 — 500 record/s", ""},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(ProgressPaceText(c.Pace), c.Progress);
-    EXPECT_EQ(TimeLeftText(c.Pace), c.Left) << c.Progress;
+    EXPECT_EQ(test::Italian(ProgressPaceText(c.Pace)), c.Progress);
+    EXPECT_EQ(test::Italian(TimeLeftText(c.Pace)), c.Left) << c.Progress;
   }
+}
+
+TEST(RunPace, InEnglishTheDecimalPointAndTheWordsChange) {
+  const TRunPace pace{20000, 100000, 20000, 2};
+  EXPECT_EQ(EnglishMessages().Render(ProgressPaceText(pace)),
+            "Imported 20000 of 100000 — 10000 records/s");
+  EXPECT_EQ(EnglishMessages().Render(*TimeLeftText(pace)), "8.0 s left");
 }
 
 }  // namespace
