@@ -20,17 +20,6 @@ void TDataSet::CheckInactive() const {
   if (Active()) throw EDatabaseError(std::string(kSActiveDataset));
 }
 
-void TDataSet::RunEvent(const TDataSetNotifyEvent& event) {
-  if (event) event(*this);
-}
-
-void TDataSet::DoBeforeScroll() {
-  RunEvent(BeforeScroll);
-}
-void TDataSet::DoAfterScroll() {
-  RunEvent(AfterScroll);
-}
-
 // --- Buffers
 
 TRecordBufferStorage TDataSet::AllocRecordBuffer() {
@@ -53,12 +42,6 @@ TRecordBuffer TDataSet::ActiveBuffer() const {
   if (FScanning) return FScan.get();
   if (FHasRecord || FState == dsInsert) return FActive.get();
   return nullptr;
-}
-
-bool TDataSet::FetchInto(TRecordBufferStorage& buffer, TGetMode mode) {
-  if (GetRecord(FScratch.get(), mode, mode != gmCurrent) != grOK) return false;
-  std::swap(buffer, FScratch);
-  return true;
 }
 
 // --- Default storage hooks

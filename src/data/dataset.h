@@ -299,12 +299,14 @@ class TDataSet {
   // Puts the cursor on the record in view (InternalSetToRecord of the active buffer).
   void UpdateCursorPos();
 
-  void DoBeforeScroll();
-  void DoAfterScroll();
+  void DoBeforeScroll() { RunEvent(BeforeScroll); }
+  void DoAfterScroll() { RunEvent(AfterScroll); }
 
  private:
   friend class TDataSource;
-  void RunEvent(const TDataSetNotifyEvent& event);
+  void RunEvent(const TDataSetNotifyEvent& event) {
+    if (event) event(*this);
+  }
   void AllocateBuffers();
   void FreeBuffers();
   void CloseSequence(bool notify);

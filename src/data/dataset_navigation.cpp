@@ -1,10 +1,17 @@
 // Moving through a dataset: first, last, relative moves, re-reading the
 // record at the cursor, record numbers and bookmarks.
 #include <cstring>
+#include <utility>
 
 #include "data/dataset.h"
 
 namespace varkelo {
+
+bool TDataSet::FetchInto(TRecordBufferStorage& buffer, TGetMode mode) {
+  if (GetRecord(FScratch.get(), mode, mode != gmCurrent) != grOK) return false;
+  std::swap(buffer, FScratch);
+  return true;
+}
 
 void TDataSet::UpdateCursorPos() {
   if (FHasRecord || FState == dsInsert) InternalSetToRecord(FActive.get());
