@@ -43,11 +43,10 @@ void AddRunOptions(CLI::App& command, TRunOptions& options, const TLanguage& lan
   command
       .add_option_function<std::string>(
           "--mode", [&options](const std::string& name) { options.Mode = *CopyModeOfName(name); },
-          language.Text(ctModeHelp,
-                        {std::string(CopyModeName(options.Mode)),
-                         FamilyNamesWhere([](const TServerFamily& family) {
-                           return family.BulkLoad() != nullptr;
-                         })}))
+          language.Text(ctModeHelp, {std::string(CopyModeName(options.Mode)),
+                                     FamilyNamesWhere([](const TServerFamily& family) {
+                                       return family.BulkLoad() != nullptr;
+                                     })}))
       ->check(OneOf({"exact", "batch", "copy"}, language));
   AddColumnOptions(command, options.Columns, language);
   CLI::Option* empty = command.add_flag("--empty", options.Empty, language.Text(ctEmptyHelp));

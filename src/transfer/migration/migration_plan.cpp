@@ -97,10 +97,11 @@ class TPlanner {
 
   TMigrationPlan Plan() {
     if (FFamily.Migration() == nullptr)
-      throw ETransferError({miMigrationNotForServer,
-                            {FFamily.KindNames().front(), FamilyNamesWhere([](const TServerFamily& family) {
-                               return family.Migration() != nullptr;
-                             })}});
+      throw ETransferError(
+          {miMigrationNotForServer,
+           {FFamily.KindNames().front(), FamilyNamesWhere([](const TServerFamily& family) {
+              return family.Migration() != nullptr;
+            })}});
     FSources = FindMigrationSources(FOptions.Sources);
     FPlan.Family = &FFamily;
     for (const TDatabaseContainer& container : FSources.Containers)
@@ -155,9 +156,9 @@ class TPlanner {
     for (const TSourceField& field : planned.Fields) planned.ColumnNames.push_back(field.Name);
     CheckColumns(planned);
     if (!planned.Problems.empty()) return;
-    planned.Script = *BuildDestinationScript(
-        FFamily.KindNames().front(), planned.QuotedName, planned.Fields, FSettings,
-        FOptions.Columns, pkAfterLoad, FOptions.IncludeDeleted);
+    planned.Script =
+        *BuildDestinationScript(FFamily.KindNames().front(), planned.QuotedName, planned.Fields,
+                                FSettings, FOptions.Columns, pkAfterLoad, FOptions.IncludeDeleted);
     PlanKeys(planned, containerTable, table);
     if (containerTable != nullptr && !containerTable->FieldCountProblem(table.FieldDefs().Count()))
       PlanDefaults(planned, *containerTable, containerCodePage);

@@ -80,8 +80,7 @@ std::vector<std::string> MigrationScript(const TMigrationPlan& plan, const TRunO
         lines.Comment({miScriptNotForeignKey, {*relation.Problem}});
         continue;
       }
-      lines.Add(
-          plan.Family->Migration()->AddForeignKeyStatement(ForeignKeyOf(plan, relation)));
+      lines.Add(plan.Family->Migration()->AddForeignKeyStatement(ForeignKeyOf(plan, relation)));
     }
   }
   for (const TPlannedTable& table : plan.Tables) {

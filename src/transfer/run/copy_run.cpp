@@ -301,8 +301,7 @@ void TCopyRunner::PrepareTable(bool bulkLoad) {
       if (bulkLoad) FDeferredKey = FFamily->BulkLoad()->AddPrimaryKeyStatement(FOptions.TableName);
       const auto script = BuildDestinationScript(
           FConnection.Protocol(), FOptions.TableName, FFieldList, FSource.FormatSettings(),
-          FOptions.Columns, FDeferredKey ? pkAfterLoad : pkWithTable,
-          FDeletionSource != nullptr);
+          FOptions.Columns, FDeferredKey ? pkAfterLoad : pkWithTable, FDeletionSource != nullptr);
       const std::string text = StatementText(*script);
       Target().Tell(skScript, text);
       FConnection.Execute(text);
@@ -463,9 +462,10 @@ void CheckCopyRun(const TSourceTable& source, int sourceCodePage, const TSqlConn
     throw ETransferError(UnknownServerKind(connection.Protocol()));
   if (options.Resume && options.Empty) throw ETransferError(miResumeExcludesEmpty);
   if (options.Mode == cmCopy && !connection.SupportsCopy())
-    throw ETransferError({miCopyModeNeedsBulkLoad, {FamilyNamesWhere([](const TServerFamily& family) {
-                            return family.BulkLoad() != nullptr;
-                          })}});
+    throw ETransferError(
+        {miCopyModeNeedsBulkLoad, {FamilyNamesWhere([](const TServerFamily& family) {
+           return family.BulkLoad() != nullptr;
+         })}});
   if (options.IncludeDeleted && !source.KeepsDeletedRecords())
     throw ETransferError(miDeletedOnlyDbf);
   CheckFieldNames(RunFields(source, sourceCodePage, options));

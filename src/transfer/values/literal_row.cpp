@@ -5,9 +5,8 @@
 
 namespace varkelo {
 
-TLiteralRow::TLiteralRow(const TDataSet& source, TTableText& tableText,
-                         const TServerFamily& family, std::vector<bool> bytesAsText,
-                         std::size_t columns)
+TLiteralRow::TLiteralRow(const TDataSet& source, TTableText& tableText, const TServerFamily& family,
+                         std::vector<bool> bytesAsText, std::size_t columns)
     : FRule(source, tableText),
       FFamily(family),
       FBytesAsText(std::move(bytesAsText)),
