@@ -64,6 +64,18 @@ void TProfileStore::ChooseByDescription(std::string_view description) {
   throw ETransferError({miNoProfileDescribed, {Path(), description}});
 }
 
+std::vector<TProfileEntry> TProfileStore::Entries() {
+  std::vector<TProfileEntry> entries;
+  if (!FTable.Active()) return entries;
+  const TField& description = FTable.FieldByName("descr");
+  const TField& kind = FTable.FieldByName("dbtype");
+  FTable.ScanRecords({}, [&](const TBookmarkData&) {
+    entries.push_back({description.AsString(), kind.AsString()});
+    return true;
+  });
+  return entries;
+}
+
 std::string TProfileStore::Description() const {
   return FTable.FieldByName("descr").AsString();
 }
