@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <fstream>
 
+#include "app/control_names.h"
 #include "app/dialogs/guarded.h"
 #include "app/utf8_text.h"
 #include "sql/families/family_registry.h"
@@ -120,7 +121,8 @@ void TMigrationDialog::Wire() {
       ShowButtons();
     });
   }
-  connect(&FRefreshTimer, &QTimer::timeout, this, [this] { Guarded(FDialogs, [this] { Refresh(); }); });
+  connect(&FRefreshTimer, &QTimer::timeout, this,
+          [this] { Guarded(FDialogs, [this] { Refresh(); }); });
 }
 
 // --- The profile
@@ -129,7 +131,8 @@ void TMigrationDialog::Wire() {
 // first; the list's current profile chosen.
 void TMigrationDialog::FillProfiles() {
   TProfileStore& profiles = FSession.Profiles();
-  if (profiles.Active()) profiles.Table().CheckBrowseMode();
+  if (!profiles.Active()) return;
+  profiles.Table().CheckBrowseMode();
   FProfiles = profiles.Entries();
   const QSignalBlocker quiet(ProfileBox);
   ProfileBox->clear();
@@ -137,23 +140,23 @@ void TMigrationDialog::FillProfiles() {
     ProfileBox->addItem(Text(entry.Description) + " (" + Text(entry.Kind) + ")");
   if (FProfiles.empty()) {
     FRefusal = TMessage(miNoConnection);
-    RefusalLabel->setText(Text(*FRefusal));
+    SetCaption(RefusalLabel, Text(*FRefusal));
     return;
   }
-  const int current = std::clamp(profiles.Table().RecNo(), 1, static_cast<int>(FProfiles.size()));
-  ProfileBox->setCurrentIndex(current - 1);
-  ProfileChosen(current - 1);
+  const auto current = std::find_if(FProfiles.begin(), FProfiles.end(),
+                                    [](const TProfileEntry& entry) { return entry.Current; });
+  const int chosen = current == FProfiles.end() ? 0 : static_cast<int>(current - FProfiles.begin());
+  ProfileBox->setCurrentIndex(chosen);
+  ProfileChosen(chosen);
 }
 
 // Choosing here chooses in the window's list, which applies the profile to
 // the session's connection.
 void TMigrationDialog::ProfileChosen(int index) {
   if (index < 0 || static_cast<std::size_t>(index) >= FProfiles.size()) return;
-  TProfileStore& profiles = FSession.Profiles();
-  if (profiles.Table().RecNo() != index + 1) profiles.Choose(index + 1);
+  FSession.Profiles().Choose(index + 1);
   FRefusal = MigrationRefusal(FProfiles[static_cast<std::size_t>(index)].Kind);
-  RefusalLabel->setText(FRefusal ? Text(*FRefusal) : QString());
-  RefusalLabel->setAccessibleName(RefusalLabel->text());
+  SetCaption(RefusalLabel, FRefusal ? Text(*FRefusal) : QString());
   if (!FSource.isEmpty()) Plan();
 }
 
@@ -168,10 +171,12 @@ void TMigrationDialog::TestButtonClick() {
 // --- The source and the plan
 
 void TMigrationDialog::FolderButtonClick() {
-  const std::optional<QString> chosen = FDialogs.OpenFileName(
-      {.Title = "Scegli la cartella delle tabelle",
-       .Choice = fcFolder,
-       .InitialFolder = FSourceFolder.Folder()});
+  const std::optional<QString> chosen =
+      FDialogs.OpenFileName({.Title = "Scegli la cartella delle tabelle",
+                             .Choice = fcFolder,
+                             .Filters = {},
+                             .DefaultSuffix = {},
+                             .InitialFolder = FSourceFolder.Folder()});
   if (!chosen) return;
   FSourceFolder.RememberFolder(*chosen);
   SourceChosen(*chosen);
@@ -218,8 +223,12 @@ void TMigrationDialog::Plan() {
   try {
     FPlan = DraftMigration(Options(), *ServerFamilyOf(kind), TFormatSettings::FromLocale());
   } catch (const std::exception& error) {
-    SetCaption(SummaryLabel, ExceptionMessage(error));
-    throw;
+    // Named with the source unless the message names it already.
+    QString message = ExceptionMessage(error);
+    if (!message.contains(FSource)) message = FSource + ": " + message;
+    SetCaption(SummaryLabel, message);
+    FDialogs.ErrorDialog("Errore", message);
+    return;
   }
   ShowPlan();
 }
@@ -235,8 +244,7 @@ void TMigrationDialog::ShowPlan() {
     fileCell->setToolTip(file);
     PlanTable->setItem(row, pcFile, fileCell);
     PlanTable->setItem(row, pcTable, Cell(Text(table.Name)));
-    PlanTable->setItem(row, pcRecords,
-                       Cell(QString::number(table.RecordCount), Qt::AlignRight));
+    PlanTable->setItem(row, pcRecords, Cell(QString::number(table.RecordCount), Qt::AlignRight));
     PlanTable->setItem(row, pcState, Cell(QString()));
     if (!table.Problems.empty()) SetState(i, "errore: " + Joined(table.Problems));
     FRows[table.Name] = i;
@@ -246,8 +254,10 @@ void TMigrationDialog::ShowPlan() {
 
 void TMigrationDialog::SetState(std::size_t row, const QString& state) {
   QTableWidgetItem* item = PlanTable->item(static_cast<int>(row), pcState);
-  if (item == nullptr || item->text() == state) return;
-  item->setText(state);
+  // A message of several lines goes on the row's one line.
+  const QString line = state.simplified();
+  if (item == nullptr || item->text() == line) return;
+  item->setText(line);
   item->setToolTip(state);
 }
 
@@ -265,10 +275,10 @@ void TMigrationDialog::ShowButtons() {
            ProfileBox, TestButton, FolderButton, DatabaseButton, TypedBox, IndexesBox,
            ForeignKeysBox, DeletedBox, EmptyBox, JobsBox})
     control->setEnabled(!running);
-  QPushButton* preferred = ResumeButton->isVisible() ? ResumeButton
+  QPushButton* preferred = ResumeButton->isVisible()                              ? ResumeButton
                            : StartButton->isEnabled() && StartButton->isVisible() ? StartButton
-                           : running                                           ? StopButton
-                                                                               : CloseButton;
+                           : running                                              ? StopButton
+                                                                                  : CloseButton;
   preferred->setDefault(true);
 }
 
@@ -316,8 +326,8 @@ void TMigrationDialog::ShowProgress(const TMigrationProgress& progress) {
   ShowCount(OverallBar, progress.RecordsDone, progress.RecordsTotal);
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - FStart).count();
-  const std::optional<TMessage> left = TimeLeftText(
-      {progress.RecordsDone, progress.RecordsTotal, progress.RecordsDone, seconds});
+  const std::optional<TMessage> left =
+      TimeLeftText({progress.RecordsDone, progress.RecordsTotal, progress.RecordsDone, seconds});
   SetCaption(TimeLeftLabel, left ? Text(*left) : QString());
 }
 

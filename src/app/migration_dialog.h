@@ -34,6 +34,9 @@
 namespace varkelo {
 
 class TMigrationDialog : public QDialog {
+  // For finding it among the window's children.
+  Q_OBJECT
+
  public:
   // The plan table's columns.
   enum TPlanColumn { pcFile, pcTable, pcRecords, pcState, pcColumns };

@@ -70,7 +70,7 @@ void TMigrationDialog::CreateControls() {
 
   auto* options = new QGridLayout;
   TypedBox = Option(this, "TypedBox", "Colonne ti&pizzate", true);
-  IndexesBox = Option(this, "IndexesBox", "In&dici", true);
+  IndexesBox = Option(this, "IndexesBox", "&Indici", true);
   ForeignKeysBox = Option(this, "ForeignKeysBox", "C&hiavi esterne", true);
   DeletedBox = Option(this, "DeletedBox", "Includi record canc&ellati", false);
   EmptyBox = Option(this, "EmptyBox", "S&vuota le tabelle esistenti", false);

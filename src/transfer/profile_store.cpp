@@ -69,8 +69,10 @@ std::vector<TProfileEntry> TProfileStore::Entries() {
   if (!FTable.Active()) return entries;
   const TField& description = FTable.FieldByName("descr");
   const TField& kind = FTable.FieldByName("dbtype");
-  FTable.ScanRecords({}, [&](const TBookmarkData&) {
-    entries.push_back({description.AsString(), kind.AsString()});
+  const TBookmark current = FTable.IsEmpty() ? TBookmark() : FTable.GetBookmark();
+  FTable.ScanRecords({}, [&](const TBookmarkData& record) {
+    entries.push_back({description.AsString(), kind.AsString(),
+                       current && FTable.CompareBookmarks(current, record) == 0});
     return true;
   });
   return entries;

@@ -28,6 +28,8 @@ struct TProfileAssignment {
 struct TProfileEntry {
   std::string Description;
   std::string Kind;
+  // The list's current profile.
+  bool Current = false;
 };
 
 class TProfileStore {

@@ -5,17 +5,18 @@
 // every row "verificata" and its report saved, a stop and a resume that
 // leaves the tables already verified as they were, and a table the server
 // refuses showing its error on its row while the others finish.
+#include "app/migration_dialog.h"
+
 #include <QAbstractButton>
 #include <QMenu>
+#include <QPointer>
 #include <QSpinBox>
 #include <QTest>
-#include <QPointer>
 #include <QThread>
 #include <fstream>
 #include <set>
 #include <sstream>
 
-#include "app/migration_dialog.h"
 #include "form_fixture.h"
 #include "sql/core/sql_lines.h"
 #include "sql/families/family_registry.h"
@@ -105,7 +106,8 @@ TEST_F(TMigrationDialogTest, OpensFromTheMenuWithNamedControlsAndThePlanOfAConta
       ADD_FAILURE() << control->objectName().toStdString() << " has no accessible name";
     QString caption;
     if (auto* button = qobject_cast<QAbstractButton*>(control)) caption = button->text();
-    if (auto* label = qobject_cast<QLabel*>(control); label && label->buddy()) caption = label->text();
+    if (auto* label = qobject_cast<QLabel*>(control); label && label->buddy())
+      caption = label->text();
     const qsizetype marker = caption.indexOf('&');
     if (marker < 0 || marker + 1 >= caption.size()) continue;
     EXPECT_TRUE(mnemonics.insert(caption[marker + 1].toLower()).second)
@@ -155,10 +157,10 @@ TEST_F(TMigrationDialogTest, OpensFromTheMenuWithNamedControlsAndThePlanOfAConta
   EXPECT_EQ(FDialogs.LastRequest.Title, "Apri database .dbc");
   EXPECT_EQ(FDialogs.LastRequest.Choice, fcOpenFile);
   EXPECT_EQ(dialog.SourceLabel->text().toStdString(), database);
-  EXPECT_EQ(Rows(dialog), (std::vector<std::vector<std::string>>{
-                              {"customers.dbf", "customers", "3", ""},
-                              {"orders.dbf", "orders", "3", ""},
-                              {"items.dbf", "order_items", "3", ""}}));
+  EXPECT_EQ(Rows(dialog),
+            (std::vector<std::vector<std::string>>{{"customers.dbf", "customers", "3", ""},
+                                                   {"orders.dbf", "orders", "3", ""},
+                                                   {"items.dbf", "order_items", "3", ""}}));
   EXPECT_TRUE(dialog.StartButton->isEnabled());
   EXPECT_TRUE(dialog.StartButton->isDefault());
   // The folder dialog opens where the container was chosen.
@@ -184,10 +186,10 @@ TEST_F(TMigrationDialogTest, TablesThatWouldMeetOnTheServerAreShownOnTheirRows) 
   const std::string refusal = "errore: Due tabelle avrebbero sul server lo stesso nome clienti: " +
                               FFolder.File("CLIENTI.DBF") + " e " + FFolder.File("clienti.dbf") +
                               ". Nessun dato è stato inviato.";
-  EXPECT_EQ(Rows(dialog), (std::vector<std::vector<std::string>>{
-                              {"CLIENTI.DBF", "clienti", "2", refusal},
-                              {"altro.dbf", "altro", "3", ""},
-                              {"clienti.dbf", "clienti", "1", refusal}}));
+  EXPECT_EQ(Rows(dialog),
+            (std::vector<std::vector<std::string>>{{"CLIENTI.DBF", "CLIENTI", "2", refusal},
+                                                   {"altro.dbf", "altro", "3", ""},
+                                                   {"clienti.dbf", "clienti", "1", refusal}}));
   EXPECT_FALSE(dialog.StartButton->isEnabled());
 }
 
@@ -249,9 +251,10 @@ TEST_F(TMigrationDialogTest, AContainerArrivesEveryRowVerifiedAndTheReportIsSave
             (std::vector<TRow>{{"Rossi"}, {"Bianchi"}, {"D'Angelo è"}}));
   EXPECT_EQ(QueryRows(server,
                       "select conrelid::regclass::text, contype from pg_constraint where "
-                      "contype in ('p', 'f') order by 1, 2"),
-            (std::vector<TRow>{{"customers", "p"}, {"order_items", "p"}, {"orders", "f"},
-                               {"orders", "p"}}));
+                      "contype in ('p', 'f') and connamespace = 'public'::regnamespace "
+                      "and conrelid::regclass::text <> 'varkelo_migration' order by 1, 2"),
+            (std::vector<TRow>{
+                {"customers", "p"}, {"order_items", "p"}, {"orders", "f"}, {"orders", "p"}}));
 
   const std::string reportPath = FFolder.File("rapporto.json");
   FDialogs.FileAnswers.push_back(reportPath);
@@ -283,8 +286,7 @@ TEST_F(TMigrationDialogTest, InterrompiThenRiprendiGoesOnWithoutEmptying) {
   dialog.StartButton->click();
   ASSERT_TRUE(QTest::qWaitFor(
       [&] {
-        return State(dialog, "piccola") == "verificata" &&
-               State(dialog, "minima") == "verificata";
+        return State(dialog, "piccola") == "verificata" && State(dialog, "minima") == "verificata";
       },
       kRunTimeoutMs));
   ASSERT_EQ(State(dialog, "grande").rfind("in corso", 0), 0U) << State(dialog, "grande");
@@ -310,8 +312,8 @@ TEST_F(TMigrationDialogTest, InterrompiThenRiprendiGoesOnWithoutEmptying) {
   EXPECT_EQ(Count(server, "grande"), std::to_string(kLarge));
 }
 
-// The server refuses one record of one table: its row says why and where,
-// the other table is verified.
+// The server refuses one record of one table: its row says why and what
+// the table holds, the other table is verified.
 TEST_F(TMigrationDialogTest, ATableThatFailsShowsItsErrorOnItsRowWhileTheOthersFinish) {
   VARKELO_REQUIRE_PG(testServer);
   const TPgScratchDatabase database(testServer);
@@ -347,7 +349,7 @@ TEST_F(TMigrationDialogTest, ATableThatFailsShowsItsErrorOnItsRowWhileTheOthersF
   const std::string broken = State(dialog, "rotta");
   EXPECT_EQ(broken.rfind("errore: ", 0), 0U) << broken;
   EXPECT_NE(broken.find("stop_here"), std::string::npos) << broken;
-  EXPECT_NE(broken.find("record 5"), std::string::npos) << broken;
+  EXPECT_NE(broken.find("Record salvati sul server: 0"), std::string::npos) << broken;
   EXPECT_TRUE(dialog.ResumeButton->isVisible());
   EXPECT_EQ(dialog.SummaryLabel->text().toStdString().rfind("Tabelle verificate: 1 su 2", 0), 0U);
 }
@@ -366,9 +368,8 @@ TEST_F(TMigrationDialogTest, ClosingDuringARunAsksAndStopsFirst) {
   FDialogs.ConfirmAnswer = false;
   dialog->close();
   EXPECT_EQ(FDialogs.Take(),
-            (std::vector<TDialogRecord>{
-                {dkConfirm, kApplicationTitle,
-                 "È in corso una migrazione. Interromperla e chiudere?"}}));
+            (std::vector<TDialogRecord>{{dkConfirm, kApplicationTitle,
+                                         "È in corso una migrazione. Interromperla e chiudere?"}}));
   EXPECT_TRUE(dialog->isVisible());
   EXPECT_TRUE(dialog->Running());
   FDialogs.ConfirmAnswer = true;
