@@ -14,6 +14,7 @@
 # Every measurement is taken ROUNDS times (default 2) and the best counts.
 #
 # Usage: bench/sync_bench.sh [RECORDS]   (default 200000)
+# VARKELO_CLI=PATH times that build of varkelo-cli instead of building one.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 records=${1:-200000}
@@ -28,12 +29,16 @@ if [ ${#missing[@]} -gt 0 ]; then
   $sudo apt-get install -y --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
-build=build/bench-migrate
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVARKELO_BUILD_APP=OFF \
-  -DVARKELO_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" --target varkelo-cli | grep -v '^\[' || true
-[ -x "$build/src/cli/varkelo-cli" ]
-cli=$(realpath "$build/src/cli/varkelo-cli")
+if [ -n "${VARKELO_CLI:-}" ]; then
+  cli=$(realpath "$VARKELO_CLI")
+else
+  build=build/bench-migrate
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVARKELO_BUILD_APP=OFF \
+    -DVARKELO_BUILD_TESTS=OFF >/dev/null
+  cmake --build "$build" --target varkelo-cli | grep -v '^\[' || true
+  cli=$(realpath "$build/src/cli/varkelo-cli")
+fi
+[ -x "$cli" ]
 
 source scripts/pg-cluster.sh
 work=$(mktemp -d /tmp/varkelo-bench.XXXXXX)

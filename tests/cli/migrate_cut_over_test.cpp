@@ -5,6 +5,8 @@
 // every table back.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "support/dbf_builder.h"
 #include "support/pg_rows.h"
 #include "support/pg_scratch_database.h"
+#include "support/sample_database.h"
 #include "support/servers_file.h"
 
 namespace varkelo {
@@ -237,6 +240,99 @@ TEST_F(TCutOver, AFailingTableRollsTheWholeSyncBack) {
       << sync.Out;
   EXPECT_EQ(QueryRows(Server(), "select x from aaa"), (std::vector<TRow>{{"one"}}));
   EXPECT_EQ(Items().size(), 4u);
+}
+
+TEST_F(TCutOver, SyncMigratesNewTablesAndReloadsChangedOnesOnlyWhenAsked) {
+  ASSERT_EQ(Migrate().ExitCode, 0);
+  test::TDbfBuilder later(0x03);
+  later.Field("X", 'C', 2).Record({"a"}).Record({"b"});
+  const std::string laterFile = later.WriteTo(FFolder.Path() / "later.dbf");
+  test::TDbfBuilder wider(0x03);
+  wider.Field("CODE", 'N', 6).Field("NAME", 'C', 10).Field("QTY", 'N', 4);
+  wider.Record({"2", "bolt", "7"});
+  wider.WriteTo(FFolder.Path() / "items.dbf");
+
+  const TCliRun skipped = Migrate({"--sync"});
+  EXPECT_EQ(skipped.ExitCode, 2) << skipped.Out << skipped.Err;
+  for (const char* text :
+       {"items: its fields changed since the migration: not synced (--reload-changed reloads it).",
+        "later: warning: new since the migration: migrated."})
+    EXPECT_NE(skipped.Out.find(text), std::string::npos) << text << "\n" << skipped.Out;
+  EXPECT_EQ(QueryRows(Server(), "select idkey, x from later order by idkey"),
+            (std::vector<TRow>{{"1", "a"}, {"2", "b"}}));
+  EXPECT_EQ(Items().size(), 4u);
+
+  const TCliRun reloaded = Migrate({"--sync", "--reload-changed"});
+  EXPECT_EQ(reloaded.ExitCode, 0) << reloaded.Out << reloaded.Err;
+  EXPECT_NE(reloaded.Out.find("items: warning: its fields changed since the migration: "
+                              "reloaded whole."),
+            std::string::npos)
+      << reloaded.Out;
+  EXPECT_EQ(QueryRows(Server(), "select idkey, code, name, qty from items"),
+            (std::vector<TRow>{{"1", "2", "bolt", "7"}}));
+  EXPECT_EQ(Migrate({"--verify"}).ExitCode, 0);
+
+  // Gone from the sources: reported, left on the server.
+  std::filesystem::remove(laterFile);
+  const TCliRun gone = Migrate({"--sync"});
+  EXPECT_EQ(gone.ExitCode, 0) << gone.Out << gone.Err;
+  EXPECT_NE(gone.Out.find("table later was migrated but is no longer among the sources"),
+            std::string::npos)
+      << gone.Out;
+  EXPECT_EQ(QueryRows(Server(), "select count(*) from later"), (std::vector<TRow>{{"2"}}));
+}
+
+TEST_F(TCutOver, ATableOfOneFieldWithEmptyValuesKeepsItsKeysAndFlags) {
+  test::TDbfBuilder single(0x03);
+  single.Field("X", 'C', 3).Record({""}).Record({"b"}, true).Record({""});
+  single.WriteTo(FFolder.Path() / "single.dbf");
+  // Plain columns take an empty value as an empty text.
+  ASSERT_EQ(Migrate({"--include-deleted", "--plain"}).ExitCode, 0);
+  EXPECT_EQ(QueryRows(Server(), "select idkey, x, deleted from single order by idkey"),
+            (std::vector<TRow>{{"1", "", "f"}, {"2", "b", "t"}, {"3", "", "f"}}));
+  single.Record({""});
+  single.WriteTo(FFolder.Path() / "single.dbf");
+  const TCliRun sync = Migrate({"--sync"});
+  EXPECT_EQ(sync.ExitCode, 0) << sync.Out << sync.Err;
+  EXPECT_EQ(QueryRows(Server(), "select idkey, x, deleted from single where idkey = 4"),
+            (std::vector<TRow>{{"4", "", "f"}}));
+  EXPECT_EQ(Migrate({"--verify"}).ExitCode, 0);
+}
+
+// The record's deleted flag set in place, as the old application sets it.
+void FlagDeleted(const std::string& file, int recNo) {
+  std::fstream table(file, std::ios::in | std::ios::out | std::ios::binary);
+  unsigned char header[12];
+  table.read(reinterpret_cast<char*>(header), sizeof header);
+  const int headerLength = header[8] | header[9] << 8;
+  const int recordLength = header[10] | header[11] << 8;
+  table.seekp(headerLength + (recNo - 1) * recordLength);
+  table.put('*');
+}
+
+TEST(CutOverContainer, AParentAndItsChildDeletedInEitherOrderUnderDeferredForeignKeys) {
+  VARKELO_REQUIRE_PG(testServer);
+  const test::TPgScratchDatabase database(testServer);
+  const TPgServer& server = database.Server();
+  TTempFolder folder;
+  const std::string dbc = test::WriteSampleDatabase(folder.Path() / "db");
+  const std::string servers = folder.Write(
+      "servers.csv", test::ServersFile({test::ProfileLine("Prova", server, server.Password)}));
+  ASSERT_EQ(RunVarkeloCli(folder, {"migrate", dbc, "--servers", servers}).ExitCode, 0);
+
+  // Customer 2 goes first, while its order is still there.
+  FlagDeleted((folder.Path() / "db" / "customers.dbf").string(), 2);
+  FlagDeleted((folder.Path() / "db" / "orders.dbf").string(), 2);
+  const TCliRun sync = RunVarkeloCli(folder, {"migrate", dbc, "--servers", servers, "--sync"});
+  ASSERT_EQ(sync.ExitCode, 0) << sync.Out << sync.Err;
+  EXPECT_EQ(QueryRows(server, "select customer_id from customers order by 1"),
+            (std::vector<TRow>{{"1"}, {"3"}}));
+  EXPECT_EQ(QueryRows(server, "select order_id from orders order by 1"),
+            (std::vector<TRow>{{"10"}, {"12"}}));
+  EXPECT_EQ(QueryRows(server,
+                      "select condeferrable from pg_constraint where conname = "
+                      "'orders_by_cust_fkey'"),
+            (std::vector<TRow>{{"t"}}));
 }
 
 }  // namespace

@@ -58,9 +58,10 @@ class TSyncRun {
       table.Source = planned.Source;
       table.Warnings = planned.Warnings;
     }
+    MakeForeignKeysDeferrable();
     FWrite.StartTransaction();
     try {
-      DeferForeignKeys();
+      FWrite.Execute(std::string(FForms.DeferConstraintsStatement()));
       for (std::size_t i = 0; i < FPlan.Tables.size() && !FFailed && !FWatch.Stopped(); ++i)
         SyncTable(i);
       End();
@@ -86,16 +87,16 @@ class TSyncRun {
     return records;
   }
 
-  // The foreign keys the migration made, deferrable (made so by an earlier
-  // version or not), deferred to the commit.
-  void DeferForeignKeys() {
+  // The foreign keys the migration made, deferrable (an earlier version
+  // made them otherwise), each committed at once: the change locks its
+  // table, which the other connection then could not read.
+  void MakeForeignKeysDeferrable() {
     for (const TPlannedRelation& relation : FPlan.Relations) {
       if (relation.Problem) continue;
       const std::string& child = FPlan.Tables[relation.Child].QuotedName;
       if (HasObject(FWrite, child, relation.Name))
         FWrite.Execute(FForms.DeferrableStatement(child, relation.Name));
     }
-    FWrite.Execute(std::string(FForms.DeferConstraintsStatement()));
   }
 
   void SyncTable(std::size_t i) {
@@ -122,9 +123,8 @@ class TSyncRun {
       return;
     }
     if (recorded.FieldsChanged) {
-      // Made again by the migration once this transaction has committed.
-      FWrite.Execute(FForms.DropTableStatement(planned.QuotedName));
-      FWrite.Execute(FPlan.Family->Migration()->ForgetStatement(planned.QuotedName));
+      // Dropped at the end, made again by the migration once this
+      // transaction has committed.
       FToMigrate.push_back(i);
       return;
     }
@@ -223,6 +223,14 @@ class TSyncRun {
   // Committed when every table is in line; rolled back whole otherwise.
   void End() {
     if (!FFailed && !FWatch.Stopped()) {
+      // Last, once every table has been read: dropping one locks the tables
+      // whose foreign keys refer to it.
+      for (const std::size_t i : FToMigrate) {
+        if (!FRecorded[i].Exists) continue;
+        const std::string& table = FPlan.Tables[i].QuotedName;
+        FWrite.Execute(FForms.DropTableStatement(table));
+        FWrite.Execute(FPlan.Family->Migration()->ForgetStatement(table));
+      }
       FWrite.Commit();
       FCommitted = true;
       return;

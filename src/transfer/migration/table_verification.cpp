@@ -121,7 +121,7 @@ class TVerifier {
     while (!FResult.Stopped && !FTable.Eof() && !stopping()) RecordWithoutRow();
     if (FResult.Stopped) return FResult;
     FResult.Checksum = Md5Hex(FChecksum.Finish()).substr(0, 16);
-    FResult.FileChecksum = Md5Hex(FFileChecksum.Finish()).substr(0, 16);
+    if (FMending) FResult.FileChecksum = Md5Hex(FFileChecksum.Finish()).substr(0, 16);
     FResult.Matched = FResult.Missing == 0 && FResult.Extra == 0 && FResult.Changed == 0;
     return FResult;
   }
@@ -168,8 +168,9 @@ class TVerifier {
   }
 
   // The current record's row as the run sent it, without its line feed and
-  // key, in the spellings the server prints, and counted in the file's
-  // checksum; the row as sent into FSendable.
+  // key, in the spellings the server prints; for a sync, the row as sent
+  // into FSendable and the row as it will be read back into the file's
+  // checksum.
   void SentRow() {
     FSent.clear();
     if (const std::optional<TValueFailure> failure = FWriter.AppendRow(FSent))
@@ -177,9 +178,10 @@ class TVerifier {
                                                FTable.Fields()[static_cast<int>(failure->Field)],
                                                FTable.RecNo(), FText->CodePage()));
     FSent.pop_back();
-    if (FIncludeDeleted) FSent.append(FSent.empty() ? "" : "\t").append(DeletedFlag());
+    if (FIncludeDeleted) FSent.append(FPlanned.Fields.empty() ? "" : "\t").append(DeletedFlag());
     if (FMending) FSendable = FSent;
     if (FRespelt) Respell();
+    if (!FMending) return;
     FFileChecksum.Add(std::to_string(FTable.RecNo()));
     if (!FColumns.empty()) FFileChecksum.Add("\t");
     FFileChecksum.Add(FSent);

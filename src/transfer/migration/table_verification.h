@@ -36,8 +36,8 @@ struct TDifference {
 struct TVerification {
   std::int64_t Records = 0;
   std::int64_t Rows = 0;
-  // The rows' checksum, 16 hexadecimal digits; and the checksum the rows
-  // would have if they held the records (the same when they match).
+  // The rows' checksum, 16 hexadecimal digits; and, for a sync, the
+  // checksum the rows have once they hold the records.
   std::string Checksum;
   std::string FileChecksum;
   bool Matched = false;

@@ -442,14 +442,16 @@ void TCopyRunner::NoteEnd() {
 
 void TCopyRunner::ReadRecord(TCopyRowStrategy& strategy) {
   std::string& row = strategy.RowText();
-  const std::size_t start = row.size();
   if (const std::optional<TValueFailure> failure = FRowWriter->AppendRow(row))
     ValueRefused(failure->Problem, *FFields[failure->Field]);
-  // The deletion flag, then the record's number, after the fields.
+  // The deletion flag, then the record's number, after the fields (the
+  // first field's value may be empty: a row's length does not tell).
   if (FDeletionSource == nullptr && !FOptions.RecordNumberKeys) return;
   row.pop_back();
-  const auto add = [&row, start](std::string_view value) {
-    if (row.size() > start) row += '\t';
+  bool first = FFields.empty();
+  const auto add = [&row, &first](std::string_view value) {
+    if (!first) row += '\t';
+    first = false;
     row += value;
   };
   if (FDeletionSource != nullptr) add(DeletedFlag());
