@@ -33,19 +33,10 @@ QString Joined(const std::vector<TMessage>& messages) {
 }
 
 QString OutcomeState(const TTableReport& report) {
-  switch (report.Outcome) {
-    case toMatched:
-    case toVerifiedBefore:
-      return "verificata";
-    case toStopped:
-      return "interrotta";
-    case toDiffers:
-      if (report.Difference) return "errore: " + Text(report.Difference->Text);
-      break;
-    case toFailed:
-    case toRefused:
-      break;
-  }
+  if (report.Matched()) return "verificata";
+  if (report.Outcome == toStopped) return "interrotta";
+  if (report.Outcome == toDiffers && report.Difference)
+    return "errore: " + Text(report.Difference->Text);
   return "errore: " + Joined(report.Errors);
 }
 
