@@ -204,10 +204,17 @@ void TCopyRunner::Copy() {
 
 std::vector<TLoadColumn> TCopyRunner::LoadColumns() const {
   std::vector<TLoadColumn> columns;
-  for (std::size_t i = 0; i < FFieldNames.size(); ++i)
-    columns.push_back({FFieldNames[i], i < FFields.size() &&
-                                           IsBinaryLayout(ValueLayout(FFields[i]->DataType())) &&
-                                           !FBytesAsText[i]});
+  const bool typed = FOptions.Columns == ctTyped;
+  for (std::size_t i = 0; i < FFieldNames.size(); ++i) {
+    if (i >= FFields.size()) {
+      // The deletion flag.
+      columns.push_back({FFieldNames[i], false, true});
+      continue;
+    }
+    const TFieldType kind = FFields[i]->DataType();
+    columns.push_back({FFieldNames[i], IsBinaryLayout(ValueLayout(kind)) && !FBytesAsText[i],
+                       typed && kind == ftBoolean});
+  }
   return columns;
 }
 
@@ -441,7 +448,8 @@ void TCopyRunner::ReadRecord(TCopyRowStrategy& strategy) {
 void TCopyRunner::ReadValues() {
   if (const std::optional<TValueFailure> failure = FLiteralWriter->Write(*FLiterals))
     ValueRefused(failure->Problem, *FFields[failure->Field]);
-  if (FDeletionSource != nullptr) FLiterals->Values().back() = FFamily->QuoteLiteral(DeletedFlag());
+  if (FDeletionSource != nullptr)
+    FLiterals->Values().back() = FFamily->BooleanLiteral(FDeletionSource->IsDeleted());
 }
 
 void TCopyRunner::ValueRefused(TValueProblem problem, const TField& field) {
