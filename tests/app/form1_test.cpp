@@ -176,7 +176,8 @@ TEST_P(TPreparationTest, BuildsScriptAndSummaryAndShowsImportazione) {
   EXPECT_EQ(
       std::vector<std::string>(script.begin(), script.begin() + std::ssize(GetParam().ScriptStart)),
       GetParam().ScriptStart);
-  EXPECT_EQ(script.back(), ")");
+  // Some dialects give table options after the parenthesis.
+  EXPECT_TRUE(script.back().starts_with(")")) << script.back();
 
   // Entering Importazione again repeats the preparation with the same result.
   form.CheckBox1->setChecked(false);
