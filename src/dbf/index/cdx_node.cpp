@@ -73,7 +73,7 @@ std::optional<std::uint32_t> TCdxNode::Child(int entry, int keyLength) const {
   return LoadU32BE(&FBytes[at + static_cast<std::size_t>(keyLength) + 4]);
 }
 
-std::optional<std::vector<TCdxKey>> TCdxNode::LeafKeys(int keyLength) const {
+std::optional<std::vector<TCdxKey>> TCdxNode::LeafKeys(int keyLength, char pad) const {
   const int entryBytes = FBytes[kEntryBytesAt];
   const int recNoBits = FBytes[kRecNoBitsAt];
   const int duplicateBits = FBytes[kDuplicateBitsAt];
@@ -106,7 +106,7 @@ std::optional<std::vector<TCdxKey>> TCdxNode::LeafKeys(int keyLength) const {
     keyBytesAt -= stored;
     std::string key = previous.substr(0, duplicate);
     key.append(reinterpret_cast<const char*>(&FBytes[keyBytesAt]), stored);
-    key.append(trailing, ' ');
+    key.append(trailing, pad);
     previous = key;
     keys.push_back({std::move(key), recNo});
   }
