@@ -5,8 +5,8 @@
 // Values are text: numbers with "." as decimal point, dates as yyyy-mm-dd,
 // logicals as T/F/Y/N, an empty value for no value; text is UTF-8 and is
 // stored in the table's code page, or refused when that has no form for it.
-// A table with an index whose keys would not be kept current (a FoxPro
-// table's .cdx, an .mdx in a sort order this program has no table for) is
+// A table with an index whose keys would not be kept current (a structural
+// .cdx, an .mdx in a sort order this program has no table for) is
 // not changed: the refusal says which index would go stale.
 #include <functional>
 #include <iostream>

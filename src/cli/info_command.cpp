@@ -1,7 +1,9 @@
 // `varkelo-cli info FILE.dbf`: what the table file says about itself, as one
 // JSON object: family, level, code pages, counts, lengths, memo file, the
-// production index's tags, fields. A damaged index file is reported as a
-// warning on the error output.
+// production index's tags, fields (with their long names when the table's
+// database container is there). A damaged index file, a .cdx beside the
+// .mdx, a tag whose key does not compile and a container that is not there
+// are reported as warnings on the error output.
 #include <charconv>
 #include <iostream>
 #include <memory>
@@ -88,6 +90,10 @@ std::string TableInfoJson(const TTableInfo& info) {
     if (i > 0) out += ',';
     out += "{\"name\":";
     AppendJsonString(out, field.Name);
+    if (!field.LongName.empty()) {
+      out += ",\"longName\":";
+      AppendJsonString(out, field.LongName);
+    }
     out += ",\"type\":";
     AppendJsonString(out, std::string_view(&field.Type, 1));
     out += ",\"kind\":";
@@ -118,8 +124,11 @@ void AddInfoCommand(CLI::App& app, const TLanguage& language) {
         std::cerr << "varkelo-cli: " << language.Text(ctWarning, {message}) << '\n';
       };
       OpenSourceTable(table, *file, saReadOnly);
+      const TTableInfo described = TableInfoOf(table);
+      for (const std::string& note : described.IndexNotes)
+        std::cerr << "varkelo-cli: " << language.Text(ctWarning, {note}) << '\n';
       TOutputBuffer output(language);
-      output.Text() = TableInfoJson(TableInfoOf(table));
+      output.Text() = TableInfoJson(described);
       output.Flush();
     });
   });

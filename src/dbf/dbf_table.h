@@ -16,9 +16,9 @@
 // reach the memo file at Post. Text values are bytes in the table's code page
 // (TextForField converts typed text, refusing characters the code page lacks).
 // Edits keep every open index current (an .mdx, .ndx files listed in
-// Indexes); a table with an index whose keys they could not keep (a FoxPro
-// table's structural .cdx, an index left unused at open) is not modified:
-// its keys would go stale for other programs.
+// Indexes); a table with an index whose keys they could not keep (a
+// structural .cdx, an index left unused at open) is not modified: its keys
+// would go stale for other programs.
 #pragma once
 
 #include <cstddef>

@@ -7,6 +7,7 @@
 
 #include "base/ascii_case.h"
 #include "base/same_text.h"
+#include "dbf/container/table_container_fields.h"
 #include "dbf/core/dbf_globals.h"
 #include "dbf/dbf_table.h"
 
@@ -37,6 +38,7 @@ void TDbfTable::InternalOpen() {
   if (OnIndexMissing) FDbfFile->SetOnIndexMissing(OnIndexMissing);
   if (OnLocaleError) FDbfFile->SetOnLocaleError(OnLocaleError);
   if (OnIndexDamaged) FDbfFile->SetOnIndexDamaged(OnIndexDamaged);
+  FDbfFile->SetOnContainerFields(ContainerFieldsOf);
   FDbfFile->SetReadAhead(FReadAhead);
   FDbfFile->Open();
   // Memos are read as their records are, mostly front to back.
