@@ -136,18 +136,21 @@ TEST(EditCommands, TablesWhoseIndexWouldGoStaleAreNotChanged) {
     std::string IndexBytes;
     // A writable open of a dBase table stamps today's date in its header (bytes 1 to 3).
     std::size_t KeptFrom;
+    std::string Why = "";
   } cases[] = {
       {"contacts.dbf", "contacts.cdx", Contacts(0x01), kContactsCdx.Build(), 0},
       {"contacts.dbf", "Contacts.CDX", Contacts(0x07), kContactsCdx.Build(), 0},
       // A damaged .cdx is the application's all the same.
       {"contacts.dbf", "contacts.cdx", Contacts(0x01), std::string(700, 'x'), 0},
+      // An .mdx in a sort order this program has no table for.
       {"t.dbf", "t.mdx",
        TDbfBuilder(0x03)
-           .LanguageId(0x57)
+           .LanguageId(0x1B)
            .ProductionIndex(1)
            .Field("FIRST_NAME", 'C', 10)
            .Record({"Anna"}),
-       test::TMdxBuilder().LanguageId(0x57).Tag({"FIRST", "FIRST_NAME"}).Build(), 4},
+       test::TMdxBuilder().LanguageId(0x1B).Tag({"FIRST", "FIRST_NAME"}).Build(), 4,
+       " (its language driver DB437US0 sorts by a table this program does not have)"},
       // A Clipper-family table flags its .cdx as dBase flags an .mdx.
       {"t.dbf", "T.CDX",
        TDbfBuilder(0x03).ProductionIndex(1).Field("FIRST_NAME", 'C', 10).Record({"Anna"}),
@@ -167,7 +170,7 @@ TEST(EditCommands, TablesWhoseIndexWouldGoStaleAreNotChanged) {
       const test::TCliRun run = test::RunVarkeloCliInCLocale(folder, arguments);
       EXPECT_EQ(run.ExitCode, 1);
       EXPECT_EQ(run.Out, "");
-      EXPECT_EQ(run.Err, "varkelo-cli: " + path + ": Dataset is read-only.\n" + c.Index +
+      EXPECT_EQ(run.Err, "varkelo-cli: " + path + ": Dataset is read-only.\n" + c.Index + c.Why +
                              " would not be kept up to date\n");
       EXPECT_EQ(TTempFolder::Read(path).substr(c.KeptFrom), table.substr(c.KeptFrom));
       EXPECT_EQ(TTempFolder::Read(index), c.IndexBytes);
