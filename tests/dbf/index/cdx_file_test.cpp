@@ -234,7 +234,8 @@ TEST_F(CdxFiles, DbaseTablesWithoutAnMdxTakeTheirCdx) {
         FormatMessage(uncompiled, {"CONTACT", "contact_type_id"}),
         FormatMessage(uncompiled, {"POSITIVE", "!"})};
     EXPECT_EQ(FTable.DbfFile()->IndexNotes(), c.Notes.empty() ? cdxNotes : c.Notes);
-    EXPECT_FALSE(FTable.CanModify());
+    // An .mdx is kept current by edits; a .cdx taken as the production index is not.
+    EXPECT_EQ(FTable.CanModify(), std::string(c.Index).ends_with("mdx"));
     FTable.Close();
     // The flag stays: the other program's index is still announced.
     EXPECT_EQ(TTempFolder::Read(path)[28], '\x01');
