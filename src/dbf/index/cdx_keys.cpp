@@ -1,12 +1,12 @@
 #include "dbf/index/cdx_keys.h"
 
 #include <bit>
-#include <charconv>
 #include <cstring>
 
 #include "dbf/expr/table_field_access.h"
 #include "dbf/fields/field_def.h"
 #include "dbf/index/dbase_keys.h"
+#include "dbf/index/tag_key_parts.h"
 
 namespace varkelo {
 
@@ -68,9 +68,7 @@ std::optional<TCdxKeyForm> CdxKeyFormOf(const TDbfIndexParser& key, const TTable
 }
 
 bool TCdxTagKeys::Holds(std::span<const std::uint8_t> record) {
-  if (FFor == nullptr) return true;
-  const char* value = FFor->ExtractFromBuffer(record);
-  return value != nullptr && *value != 0;
+  return ForClauseHolds(FFor, record);
 }
 
 double TCdxTagKeys::Number(const char* value) const {
@@ -105,15 +103,8 @@ std::string TCdxTagKeys::Key(std::span<const std::uint8_t> record) {
 }
 
 std::string TCdxTagKeys::Text(std::span<const std::uint8_t> record) {
-  if (FForm == cfCharacter) {
-    std::string text = Key(record);
-    while (!text.empty() && text.back() == ' ') text.pop_back();
-    return text;
-  }
-  const double number = Number(FKey.ExtractFromBuffer(record));
-  char buffer[64];
-  const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, number);
-  return error == std::errc() ? std::string(buffer, end) : std::string();
+  if (FForm == cfCharacter) return CharacterKeyText(Key(record));
+  return NumberKeyText(Number(FKey.ExtractFromBuffer(record)));
 }
 
 }  // namespace varkelo

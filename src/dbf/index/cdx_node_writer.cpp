@@ -5,33 +5,14 @@
 #include <string_view>
 
 #include "dbf/core/dbf_common.h"
+#include "dbf/index/cdx_node_layout.h"
 
 namespace varkelo {
 
 namespace {
 
 constexpr std::uint16_t kInteriorAttribute = 0;
-constexpr std::uint16_t kRootAttribute = 1;
-constexpr std::uint16_t kLeafAttribute = 2;
-constexpr std::size_t kAttributesAt = 0;
-constexpr std::size_t kKeyCountAt = 2;
-constexpr std::size_t kLeftAt = 4;
-constexpr std::size_t kRightAt = 8;
-constexpr std::size_t kInteriorEntriesAt = 12;
-constexpr std::size_t kFreeSpaceAt = 12;
-constexpr std::size_t kRecNoMaskAt = 14;
-constexpr std::size_t kDuplicateMaskAt = 18;
-constexpr std::size_t kTrailingMaskAt = 19;
-constexpr std::size_t kRecNoBitsAt = 20;
-constexpr std::size_t kDuplicateBitsAt = 21;
-constexpr std::size_t kTrailingBitsAt = 22;
-constexpr std::size_t kEntryBytesAt = 23;
-constexpr std::size_t kLeafEntriesAt = 24;
 constexpr int kLeastRecNoBits = 16;
-
-void StoreU32BE(std::uint8_t* at, std::uint32_t value) {
-  for (int i = 0; i < 4; ++i) at[i] = static_cast<std::uint8_t>(value >> (24 - 8 * i));
-}
 
 int BitsFor(std::uint64_t value) {
   return std::max(1, static_cast<int>(std::bit_width(value)));
@@ -42,23 +23,23 @@ std::uint32_t Mask(int bits) {
 }
 
 void StoreHeader(const TCdxNodeContents& node, std::uint16_t attributes, TCdxNodeBytes& bytes) {
-  StoreU16LE(&bytes[kAttributesAt],
-             static_cast<std::uint16_t>(attributes | (node.Root ? kRootAttribute : 0)));
-  StoreU16LE(&bytes[kKeyCountAt], static_cast<std::uint16_t>(node.Keys.size()));
-  StoreU32LE(&bytes[kLeftAt], node.Left);
-  StoreU32LE(&bytes[kRightAt], node.Right);
+  StoreU16LE(&bytes[kCdxAttributesAt],
+             static_cast<std::uint16_t>(attributes | (node.Root ? kCdxRootAttribute : 0)));
+  StoreU16LE(&bytes[kCdxKeyCountAt], static_cast<std::uint16_t>(node.Keys.size()));
+  StoreU32LE(&bytes[kCdxLeftSiblingAt], node.Left);
+  StoreU32LE(&bytes[kCdxRightSiblingAt], node.Right);
 }
 
 std::optional<TCdxNodeBytes> EncodeInterior(const TCdxNodeContents& node, int keyLength) {
   const auto length = static_cast<std::size_t>(keyLength);
   const std::size_t entryLength = length + 8;
   if (node.Children.size() != node.Keys.size() ||
-      kInteriorEntriesAt + node.Keys.size() * entryLength > kCdxNodeSize)
+      kCdxInteriorEntriesAt + node.Keys.size() * entryLength > kCdxNodeSize)
     return std::nullopt;
   TCdxNodeBytes bytes{};
   StoreHeader(node, kInteriorAttribute, bytes);
   for (std::size_t i = 0; i < node.Keys.size(); ++i) {
-    std::uint8_t* at = &bytes[kInteriorEntriesAt + i * entryLength];
+    std::uint8_t* at = &bytes[kCdxInteriorEntriesAt + i * entryLength];
     std::copy_n(node.Keys[i].Key.begin(), length, at);
     StoreU32BE(at + length, node.Keys[i].RecNo);
     StoreU32BE(at + length + 4, node.Children[i]);
@@ -77,21 +58,21 @@ std::optional<TCdxNodeBytes> EncodeLeaf(const TCdxNodeContents& node, int keyLen
   const int recNoBits = std::min(entryBytes * 8 - 2 * countBits, 32);
 
   TCdxNodeBytes bytes{};
-  StoreHeader(node, kLeafAttribute, bytes);
-  StoreU32LE(&bytes[kRecNoMaskAt], Mask(recNoBits));
-  bytes[kDuplicateMaskAt] = static_cast<std::uint8_t>(Mask(countBits));
-  bytes[kTrailingMaskAt] = static_cast<std::uint8_t>(Mask(countBits));
-  bytes[kRecNoBitsAt] = static_cast<std::uint8_t>(recNoBits);
-  bytes[kDuplicateBitsAt] = static_cast<std::uint8_t>(countBits);
-  bytes[kTrailingBitsAt] = static_cast<std::uint8_t>(countBits);
-  bytes[kEntryBytesAt] = static_cast<std::uint8_t>(entryBytes);
+  StoreHeader(node, kCdxLeafAttribute, bytes);
+  StoreU32LE(&bytes[kCdxRecNoMaskAt], Mask(recNoBits));
+  bytes[kCdxDuplicateMaskAt] = static_cast<std::uint8_t>(Mask(countBits));
+  bytes[kCdxTrailingMaskAt] = static_cast<std::uint8_t>(Mask(countBits));
+  bytes[kCdxRecNoBitsAt] = static_cast<std::uint8_t>(recNoBits);
+  bytes[kCdxDuplicateBitsAt] = static_cast<std::uint8_t>(countBits);
+  bytes[kCdxTrailingBitsAt] = static_cast<std::uint8_t>(countBits);
+  bytes[kCdxEntryBytesAt] = static_cast<std::uint8_t>(entryBytes);
 
   const auto width = static_cast<std::size_t>(entryBytes);
   std::size_t keyBytesAt = kCdxNodeSize;
   std::string_view previous;
   for (std::size_t i = 0; i < node.Keys.size(); ++i) {
     const std::string_view key = node.Keys[i].Key;
-    const std::size_t entryAt = kLeafEntriesAt + i * width;
+    const std::size_t entryAt = kCdxLeafEntriesAt + i * width;
     std::size_t trailing = 0;
     if (pad)
       while (trailing < key.size() && key[key.size() - 1 - trailing] == *pad) ++trailing;
@@ -109,8 +90,8 @@ std::optional<TCdxNodeBytes> EncodeLeaf(const TCdxNodeContents& node, int keyLen
       bytes[entryAt + b] = static_cast<std::uint8_t>(fields >> (8 * b));
     previous = key;
   }
-  const std::size_t entriesEnd = kLeafEntriesAt + node.Keys.size() * width;
-  StoreU16LE(&bytes[kFreeSpaceAt], static_cast<std::uint16_t>(keyBytesAt - entriesEnd));
+  const std::size_t entriesEnd = kCdxLeafEntriesAt + node.Keys.size() * width;
+  StoreU16LE(&bytes[kCdxFreeSpaceAt], static_cast<std::uint16_t>(keyBytesAt - entriesEnd));
   return bytes;
 }
 

@@ -4,24 +4,16 @@
 
 #include "dbf/core/dbf_common.h"
 #include "dbf/index/cdx_node.h"
+#include "dbf/index/cdx_node_layout.h"
 #include "dbf/index/cdx_node_writer.h"
 
 namespace varkelo {
 
 namespace {
 
-constexpr std::size_t kAttributesAt = 0;
-constexpr std::uint16_t kRootAttribute = 1;
-constexpr std::size_t kInteriorEntriesAt = 12;
-
 constexpr char kLeafDamaged[] = "A compact index leaf whose entries or keys do not fit it.";
 constexpr char kInteriorDamaged[] = "A compact index node whose key count does not fit it.";
 constexpr char kNodeOverfull[] = "A compact index node was given more keys than fit it.";
-
-std::uint32_t LoadU32BE(const std::uint8_t* at) {
-  return static_cast<std::uint32_t>(at[0]) << 24 | static_cast<std::uint32_t>(at[1]) << 16 |
-         static_cast<std::uint32_t>(at[2]) << 8 | at[3];
-}
 
 std::uint32_t FromCdx(std::uint32_t sibling) {
   return sibling == kCdxNoNode ? kNoPage : sibling;
@@ -55,7 +47,7 @@ TIndexNode TCdxPageLayout::Decode(std::span<const std::uint8_t> bytes, std::uint
   TIndexNode node;
   node.Page = page;
   node.Leaf = cdx.IsLeaf();
-  node.IsRoot = (LoadU16LE(&bytes[kAttributesAt]) & kRootAttribute) != 0;
+  node.IsRoot = (LoadU16LE(&bytes[kCdxAttributesAt]) & kCdxRootAttribute) != 0;
   node.Left = FromCdx(cdx.LeftSibling());
   node.Right = FromCdx(cdx.RightSibling());
   if (node.Leaf) {
@@ -66,10 +58,10 @@ TIndexNode TCdxPageLayout::Decode(std::span<const std::uint8_t> bytes, std::uint
   }
   const auto length = static_cast<std::size_t>(FKeyLength);
   const auto count = static_cast<std::size_t>(cdx.KeyCount());
-  if (FKeyLength <= 0 || kInteriorEntriesAt + count * (length + 8) > kCdxNodeSize)
+  if (FKeyLength <= 0 || kCdxInteriorEntriesAt + count * (length + 8) > kCdxNodeSize)
     throw EIndexDamaged(kInteriorDamaged);
   for (std::size_t i = 0; i < count; ++i) {
-    const std::uint8_t* at = &bytes[kInteriorEntriesAt + i * (length + 8)];
+    const std::uint8_t* at = &bytes[kCdxInteriorEntriesAt + i * (length + 8)];
     node.Entries.push_back({std::string(reinterpret_cast<const char*>(at), length),
                             LoadU32BE(at + length), LoadU32BE(at + length + 4)});
   }
