@@ -71,6 +71,9 @@ struct TPlannedTable {
   std::vector<TPlannedDefault> Defaults;
   // Why the table cannot be moved: it is reported, never opened again.
   std::vector<TMessage> Problems;
+  // In line on the server already (a sync made it so): a migration leaves
+  // it as it is, as one verified before.
+  bool Settled = false;
   std::vector<TMessage> Warnings;
 };
 
