@@ -70,7 +70,9 @@ void TDbfTable::InternalOpen() {
 void TDbfTable::OpenIndexDefs() {
   for (const TDbfIndexDef& def : FIndexDefs)
     if (!def.Temporary && std::filesystem::path(def.IndexFile).has_extension())
-      FDbfFile->OpenIndex(FAbsolutePath + def.IndexFile);
+      FDbfFile->OpenIndex(std::filesystem::path(def.IndexFile).is_absolute()
+                              ? def.IndexFile
+                              : FAbsolutePath + def.IndexFile);
 }
 
 void TDbfTable::AddTagIndexDefs() {

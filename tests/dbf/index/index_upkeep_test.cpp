@@ -279,6 +279,24 @@ TEST(IndexUpkeep, ASortOrderWithoutATableLeavesTheTableReadOnly) {
   EXPECT_EQ(table.IndexDefs().size(), 1u);
 }
 
+TEST(IndexUpkeep, ADamagedPageStopsTheEditWithNothingWrittenToTheTable) {
+  TTempFolder folder;
+  // The root leaf claims five keys where the tag's pages hold three.
+  const std::string path = EmptyIndexedTable(folder, {SmallTag("NAME", "NAME")});
+  std::string mdx = TTempFolder::Read(folder.File("t.mdx"));
+  mdx[TMdxBuilder::RootBlockOf(0) * 512] = 5;
+  folder.Write("t.mdx", mdx);
+  TDbfTable table;
+  Open(table, path);
+  const std::string dbf = TTempFolder::Read(path);
+  EXPECT_EQ(ErrorOf([&] { Append(table, "pear"); }),
+            "An index page holds more entries than fit it.\n"
+            "Index file \"t.mdx\" is damaged: rebuild it (index rebuild).");
+  table.Cancel();
+  EXPECT_EQ(TTempFolder::Read(path), dbf);
+  EXPECT_EQ(TTempFolder::Read(folder.File("t.mdx")), mdx);
+}
+
 TEST(IndexUpkeep, RandomEditsKeepEveryTagRight) {
   TTempFolder folder;
   TDbfTable table;
