@@ -107,12 +107,10 @@ void AddIndexCommand(CLI::App& app, const TLanguage& language) {
   CLI::App* drop =
       AddIndexSubcommand(*index, "drop", ctIndexDropDescription, Drop, options, language);
   drop->add_option("TAG", options->Tag, language.Text(ctTagHelp))->required();
-  for (auto [name, description, run] :
-       {std::tuple{"check", ctIndexCheckDescription, Check},
-        std::tuple{"rebuild", ctIndexRebuildDescription, Rebuild}}) {
-    CLI::App* command = AddIndexSubcommand(*index, name, description, run, options, language);
-    command->add_option("--ndx", options->Ndx, language.Text(ctNdxHelp));
-  }
+  AddIndexSubcommand(*index, "check", ctIndexCheckDescription, Check, options, language)
+      ->add_option("--ndx", options->Ndx, language.Text(ctNdxHelp));
+  AddIndexSubcommand(*index, "rebuild", ctIndexRebuildDescription, Rebuild, options, language)
+      ->add_option("--ndx", options->Ndx, language.Text(ctNdxHelp));
 }
 
 }  // namespace varkelo::cli
