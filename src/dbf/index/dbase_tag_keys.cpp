@@ -1,14 +1,13 @@
 #include "dbf/index/dbase_tag_keys.h"
 
-#include <charconv>
 #include <cstring>
+
+#include "dbf/index/tag_key_parts.h"
 
 namespace varkelo {
 
 bool TDbaseTagKeys::Holds(std::span<const std::uint8_t> record) {
-  if (FFor == nullptr) return true;
-  const char* value = FFor->ExtractFromBuffer(record);
-  return value != nullptr && *value != 0;
+  return ForClauseHolds(FFor, record);
 }
 
 double TDbaseTagKeys::Number(const char* value) const {
@@ -62,15 +61,8 @@ std::string TDbaseTagKeys::Key(std::span<const std::uint8_t> record) {
 }
 
 std::string TDbaseTagKeys::Text(std::span<const std::uint8_t> record) {
-  if (FForm == kfCharacter) {
-    std::string text = Key(record);
-    while (!text.empty() && text.back() == ' ') text.pop_back();
-    return text;
-  }
-  const double number = Number(FKey.ExtractFromBuffer(record));
-  char buffer[64];
-  const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, number);
-  return error == std::errc() ? std::string(buffer, end) : std::string();
+  if (FForm == kfCharacter) return CharacterKeyText(Key(record));
+  return NumberKeyText(Number(FKey.ExtractFromBuffer(record)));
 }
 
 }  // namespace varkelo

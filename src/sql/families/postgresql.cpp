@@ -176,8 +176,8 @@ class TPostgreSqlCopy final : public TBulkLoadForms {
     return "truncate table " + std::string(table);
   }
   // Bytes travel as their hex text, which bytea reads as its hex input.
-  std::string RowValueLiteral(std::string_view value, bool bytes) const override {
-    return bytes ? Literal(value) + "::bytea" : Literal(value);
+  std::string RowValueLiteral(std::string_view value, const TLoadColumn& column) const override {
+    return column.Bytes ? Literal(value) + "::bytea" : Literal(value);
   }
   std::optional<std::string> SortMemoryStatement(std::int64_t kibibytes) const override {
     return "set local maintenance_work_mem = '" + std::to_string(kibibytes) + "kB'";

@@ -223,6 +223,7 @@ class TMigrationRun {
         FProgress[job].Step = tsLoad;
       }
       TTableReport report = Migrate(index, connection, tableJob, FProgress[job]);
+      if (FEvents.AfterTable) FEvents.AfterTable(index, report);
       {
         const std::lock_guard lock(FMutex);
         const bool failed = report.Outcome == toFailed || report.Outcome == toDiffers;
@@ -345,6 +346,7 @@ TMigrationReport RunMigration(const TMigrationPlan& plan, const TRunOptions& opt
                               const TMigrationEvents& events) {
   if (plan.Family == nullptr || plan.Family->Migration() == nullptr)
     throw ETransferError(miNoMigrationServer);
+  if (plan.Refusal) throw ETransferError(*plan.Refusal);
   return TMigrationRun(plan, options, server, settings, events).Run();
 }
 

@@ -232,10 +232,17 @@ void TCopyRunner::SendRecords() {
 
 std::vector<TLoadColumn> TCopyRunner::LoadColumns() const {
   std::vector<TLoadColumn> columns;
-  for (std::size_t i = 0; i < FFieldNames.size(); ++i)
-    columns.push_back({FFieldNames[i], i < FFields.size() &&
-                                           IsBinaryLayout(ValueLayout(FFields[i]->DataType())) &&
-                                           !FBytesAsText[i]});
+  const bool typed = FOptions.Columns == ctTyped;
+  for (std::size_t i = 0; i < FFieldNames.size(); ++i) {
+    if (i >= FFields.size()) {
+      // The deletion flag first, then the record number as the key.
+      columns.push_back({FFieldNames[i], false, i == FFields.size() && FDeletionSource != nullptr});
+      continue;
+    }
+    const TFieldType kind = FFields[i]->DataType();
+    columns.push_back({FFieldNames[i], IsBinaryLayout(ValueLayout(kind)) && !FBytesAsText[i],
+                       typed && kind == ftBoolean});
+  }
   return columns;
 }
 
@@ -483,7 +490,8 @@ void TCopyRunner::ReadValues() {
     ValueRefused(failure->Problem, *FFields[failure->Field]);
   std::vector<std::string>& values = FLiterals->Values();
   std::size_t next = FFields.size();
-  if (FDeletionSource != nullptr) values[next++] = FFamily->QuoteLiteral(DeletedFlag());
+  if (FDeletionSource != nullptr)
+    values[next++] = FFamily->BooleanLiteral(FDeletionSource->IsDeleted());
   if (FOptions.RecordNumberKeys) values[next] = std::to_string(FSource.RecNo());
 }
 
