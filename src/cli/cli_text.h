@@ -168,6 +168,10 @@ enum TCliText {
   ctTagDiffers,
   ctTagDamaged,
   ctIndexesRebuilt,
+  // dump and import in key order
+  ctOrderHelp,
+  ctDumpNdxHelp,
+  ctOrderWithResume,
   ctCliTextCount
 };
 

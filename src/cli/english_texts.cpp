@@ -183,6 +183,10 @@ constexpr TCatalogueEntry<TCliText> kEnglish[] = {
     {ctTagDiffers, "Tag {1} differs from the records at record {2}; mend it with index rebuild."},
     {ctTagDamaged, "{1}: {2}"},
     {ctIndexesRebuilt, "Every index of {1} rebuilt."},
+    {ctOrderHelp, "Records in the key order of this index tag (or of the --ndx file, by its path)"},
+    {ctDumpNdxHelp, "A single-index file (.ndx) to open; without --order, its key order is used"},
+    {ctOrderWithResume,
+     "--order cannot be used with --resume: a resumed run goes on in the table's own order"},
 };
 static_assert(CoversInOrder(kEnglish, ctCliTextCount));
 

@@ -189,6 +189,15 @@ constexpr TCatalogueEntry<TCliText> kItalian[] = {
     {ctTagDiffers, "Il tag {1} differisce dai record al record {2}; ripararlo con index rebuild."},
     {ctTagDamaged, "{1}: {2}"},
     {ctIndexesRebuilt, "Ogni indice di {1} ricostruito."},
+    {ctOrderHelp,
+     "Record nell'ordine delle chiavi di questo tag d'indice (o del file --ndx, con il suo "
+     "percorso)"},
+    {ctDumpNdxHelp,
+     "Un file di indice singolo (.ndx) da aprire; senza --order, si segue l'ordine delle sue "
+     "chiavi"},
+    {ctOrderWithResume,
+     "--order non si può usare con --resume: un'importazione ripresa prosegue nell'ordine proprio "
+     "della tabella"},
 };
 static_assert(CoversInOrder(kItalian, ctCliTextCount));
 

@@ -31,7 +31,7 @@ std::string Fruit(const TTempFolder& folder) {
       .WriteTo(folder.File("fruit.dbf"));
 }
 
-TCliRun Run(const TTempFolder& folder, const std::vector<std::string>& arguments) {
+TCliRun Cli(const TTempFolder& folder, const std::vector<std::string>& arguments) {
   return RunVarkeloCliInCLocale(folder, arguments);
 }
 
@@ -39,7 +39,7 @@ void ExpectRight(const TTempFolder& folder, const std::string& table,
                  const std::vector<std::string>& more = {}) {
   std::vector<std::string> arguments = {"index", "check", table};
   arguments.insert(arguments.end(), more.begin(), more.end());
-  const TCliRun run = Run(folder, arguments);
+  const TCliRun run = Cli(folder, arguments);
   EXPECT_EQ(run.ExitCode, 0) << run.Out << run.Err;
   EXPECT_EQ(run.Out, "Every index of " + table + " is right.\n");
 }
@@ -54,7 +54,7 @@ TEST(IndexCommand, TagsMadeOnATableOfAnotherProgramStayRightThroughEdits) {
                                  "QTY > 0"},
         std::vector<std::string>{"index", "create", table, "--ndx", folder.File("up.ndx"), "--key",
                                  "UPPER(NAME)"}}) {
-    const TCliRun run = Run(folder, create);
+    const TCliRun run = Cli(folder, create);
     EXPECT_EQ(run.ExitCode, 0) << run.Err;
   }
   const std::vector<std::string> ndx = {"--ndx", folder.File("up.ndx")};
@@ -62,22 +62,24 @@ TEST(IndexCommand, TagsMadeOnATableOfAnotherProgramStayRightThroughEdits) {
   for (int i = 0; i < 60; ++i) {
     const std::string n = std::to_string(i);
     EXPECT_EQ(
-        Run(folder, {"append", table, "NAME=n" + n, "QTY=" + n, "--ndx", folder.File("up.ndx")})
+        Cli(folder, {"append", table, "NAME=n" + n, "QTY=" + n, "--ndx", folder.File("up.ndx")})
             .ExitCode,
         0);
-    if (i % 4 == 0)
-      EXPECT_EQ(Run(folder, {"update", table, std::to_string(1 + i % 5), "QTY=" + n, "--ndx",
+    if (i % 4 == 0) {
+      EXPECT_EQ(Cli(folder, {"update", table, std::to_string(1 + i % 5), "QTY=" + n, "--ndx",
                              folder.File("up.ndx")})
                     .ExitCode,
                 0);
-    if (i % 9 == 0)
+    }
+    if (i % 9 == 0) {
       EXPECT_EQ(
-          Run(folder, {"delete", table, std::to_string(5 + i), "--ndx", folder.File("up.ndx")})
+          Cli(folder, {"delete", table, std::to_string(5 + i), "--ndx", folder.File("up.ndx")})
               .ExitCode,
           0);
+    }
   }
   ExpectRight(folder, table, ndx);
-  const TCliRun drop = Run(folder, {"index", "drop", table, "QTY"});
+  const TCliRun drop = Cli(folder, {"index", "drop", table, "QTY"});
   EXPECT_EQ(drop.ExitCode, 0) << drop.Err;
   EXPECT_EQ(drop.Out, "Tag QTY dropped.\n");
   ExpectRight(folder, table, ndx);
@@ -86,19 +88,19 @@ TEST(IndexCommand, TagsMadeOnATableOfAnotherProgramStayRightThroughEdits) {
 TEST(IndexCommand, UniqueKeepsTheFirstRecordAndDistinctRefusesWithNothingWritten) {
   TTempFolder folder;
   const std::string table = Fruit(folder);
-  EXPECT_EQ(Run(folder, {"index", "create", table, "ONE", "--key", "NAME", "--unique"}).ExitCode,
+  EXPECT_EQ(Cli(folder, {"index", "create", table, "ONE", "--key", "NAME", "--unique"}).ExitCode,
             0);
   ExpectRight(folder, table);
   const TCliRun refused =
-      Run(folder, {"index", "create", table, "ONLY", "--key", "NAME", "--distinct"});
+      Cli(folder, {"index", "create", table, "ONLY", "--key", "NAME", "--distinct"});
   EXPECT_EQ(refused.ExitCode, 1);
   EXPECT_EQ(refused.Err,
             "varkelo-cli: " + table + ": Key violation: tag \"ONLY\" already holds \"apple\".\n");
-  EXPECT_EQ(Run(folder, {"index", "create", table, "ONLY", "--key", "QTY", "--distinct"}).ExitCode,
+  EXPECT_EQ(Cli(folder, {"index", "create", table, "ONLY", "--key", "QTY", "--distinct"}).ExitCode,
             0);
   const std::string dbf = TTempFolder::Read(table);
   const std::string mdx = TTempFolder::Read(folder.File("fruit.mdx"));
-  const TCliRun duplicate = Run(folder, {"append", table, "NAME=kiwi", "QTY=7"});
+  const TCliRun duplicate = Cli(folder, {"append", table, "NAME=kiwi", "QTY=7"});
   EXPECT_EQ(duplicate.ExitCode, 1);
   EXPECT_EQ(duplicate.Err,
             "varkelo-cli: " + table + ": Key violation: tag \"ONLY\" already holds \"7\".\n");
@@ -109,17 +111,17 @@ TEST(IndexCommand, UniqueKeepsTheFirstRecordAndDistinctRefusesWithNothingWritten
 TEST(IndexCommand, AStaleTagIsFoundAndRebuilt) {
   TTempFolder folder;
   const std::string table = Fruit(folder);
-  EXPECT_EQ(Run(folder, {"index", "create", table, "NAME", "--key", "NAME"}).ExitCode, 0);
+  EXPECT_EQ(Cli(folder, {"index", "create", table, "NAME", "--key", "NAME"}).ExitCode, 0);
   // Another program changes record 3 behind the index: "fig" becomes "zzz".
   std::string bytes = TTempFolder::Read(table);
   const std::size_t record3 = bytes.size() - 1 - 2 * (1 + 10 + 5 + 8);
   bytes.replace(record3 + 1, 3, "zzz");
   folder.Write("fruit.dbf", bytes);
-  const TCliRun stale = Run(folder, {"index", "check", table});
+  const TCliRun stale = Cli(folder, {"index", "check", table});
   EXPECT_EQ(stale.ExitCode, 2);
   EXPECT_EQ(stale.Out,
             "Tag NAME differs from the records at record 3; mend it with index rebuild.\n");
-  const TCliRun rebuild = Run(folder, {"index", "rebuild", table});
+  const TCliRun rebuild = Cli(folder, {"index", "rebuild", table});
   EXPECT_EQ(rebuild.ExitCode, 0) << rebuild.Err;
   ExpectRight(folder, table);
 }
