@@ -40,50 +40,57 @@ TTagSpec SpecOf(const TIndexOptions& options) {
           options.Unique, options.Distinct, options.Descending};
 }
 
-void Create(const TIndexOptions& options, const TLanguage& language) {
+// Each subcommand gives its exit code.
+int Create(const TIndexOptions& options, const TLanguage& language) {
   if (options.Ndx.empty()) {
     if (options.Tag.empty()) throw Exception(language.Text(ctTagRequired));
     CreateTag(options.File, SpecOf(options));
     std::cout << language.Text(ctTagCreated, {options.Tag}) << '\n';
-    return;
+    return 0;
   }
   TTagSpec spec = SpecOf(options);
   spec.Name = std::filesystem::path(options.Ndx.front()).stem().string();
   CreateSingleIndex(options.File, options.Ndx.front(), spec);
   std::cout << language.Text(ctTagCreated, {options.Ndx.front()}) << '\n';
+  return 0;
 }
 
-void Drop(const TIndexOptions& options, const TLanguage& language) {
+int Drop(const TIndexOptions& options, const TLanguage& language) {
   DropTag(options.File, options.Tag);
   std::cout << language.Text(ctTagDropped, {options.Tag}) << '\n';
+  return 0;
 }
 
-void Check(const TIndexOptions& options, const TLanguage& language) {
+int Check(const TIndexOptions& options, const TLanguage& language) {
   const TIndexCheckResult result = CheckTableIndexes(options.File, options.Ndx);
   if (result.Right) {
     std::cout << language.Text(ctIndexesRight, {options.File}) << '\n';
-    return;
+    return 0;
   }
   if (result.RecNo > 0)
     std::cout << language.Text(ctTagDiffers, {result.Tag, std::to_string(result.RecNo)}) << '\n';
   else
     std::cout << language.Text(ctTagDamaged, {result.Tag, result.Problem}) << '\n';
-  throw CLI::RuntimeError(kIndexDiffersExitCode);
+  return kIndexDiffersExitCode;
 }
 
-void Rebuild(const TIndexOptions& options, const TLanguage& language) {
+int Rebuild(const TIndexOptions& options, const TLanguage& language) {
   RebuildTableIndexes(options.File, options.Ndx);
   std::cout << language.Text(ctIndexesRebuilt, {options.File}) << '\n';
+  return 0;
 }
 
 CLI::App* AddIndexSubcommand(CLI::App& index, const std::string& name, TCliText description,
-                             void (*run)(const TIndexOptions&, const TLanguage&),
+                             int (*run)(const TIndexOptions&, const TLanguage&),
                              const std::shared_ptr<TIndexOptions>& options,
                              const TLanguage& language) {
   CLI::App* command = index.add_subcommand(name, language.Text(description));
   command->add_option("FILE", options->File, language.Text(ctTableFileHelp))->required();
   command->callback([options, run, &language] {
-    WithFileNamedInErrors(options->File, [&] { run(*options, language); });
+    int exitCode = 0;
+    WithFileNamedInErrors(options->File, [&] { exitCode = run(*options, language); });
+    // Outside: the file's errors are named, not this ending.
+    if (exitCode != 0) throw CLI::RuntimeError(exitCode);
   });
   return command;
 }

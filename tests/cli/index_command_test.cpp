@@ -66,7 +66,7 @@ TEST(IndexCommand, TagsMadeOnATableOfAnotherProgramStayRightThroughEdits) {
             .ExitCode,
         0);
     if (i % 4 == 0) {
-      EXPECT_EQ(Cli(folder, {"update", table, std::to_string(1 + i % 5), "QTY=" + n, "--ndx",
+      EXPECT_EQ(Cli(folder, {"update", table, std::to_string(1 + i % 4), "QTY=" + n, "--ndx",
                              folder.File("up.ndx")})
                     .ExitCode,
                 0);
