@@ -181,6 +181,19 @@ TEST_F(TMigrationDialogTest, OpensFromTheMenuWithNamedControlsAndThePlanOfAConta
   EXPECT_FALSE(dialog.isVisible());
 }
 
+// A first start has no connection list yet (it is written at exit): the
+// dialog opens without an error and says there is no connection.
+TEST_F(TMigrationDialogTest, WithoutAConnectionListItSaysThereIsNoConnection) {
+  TForm1& form = Start("");
+  TMigrationDialog& dialog = Open(form);
+  EXPECT_EQ(FDialogs.Take(), std::vector<TDialogRecord>{});
+  EXPECT_EQ(dialog.ProfileBox->count(), 0);
+  EXPECT_TRUE(dialog.RefusalLabel->isVisible());
+  EXPECT_EQ(dialog.RefusalLabel->text().toStdString(), "Nessuna connessione a database.");
+  for (const QPushButton* button : {dialog.StartButton, dialog.VerifyButton, dialog.SyncButton})
+    EXPECT_FALSE(button->isVisible()) << button->objectName().toStdString();
+}
+
 // Names that would meet on the server are shown on both rows, and nothing
 // can start.
 TEST_F(TMigrationDialogTest, TablesThatWouldMeetOnTheServerAreShownOnTheirRows) {
