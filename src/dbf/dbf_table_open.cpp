@@ -5,8 +5,8 @@
 #include <optional>
 #include <unordered_set>
 
-#include "base/ascii_case.h"
 #include "base/same_text.h"
+#include "codepage/ascii_letters.h"
 #include "data/kinds/messages.h"
 #include "dbf/container/table_container_fields.h"
 #include "dbf/core/dbf_globals.h"
@@ -174,11 +174,11 @@ void TDbfTable::GetFieldDefsFromDbfFieldDefs(TDbfFile& file) {
     TDbfFieldDef& native = natives[i];
     const std::string read = native.FieldName();
     std::string name = read;
-    for (int suffix = 2; taken.contains(AsciiUpperCase(name)); ++suffix)
+    for (int suffix = 2; taken.contains(UpperCaseAsciiLetters(file.UseCodePage(), name)); ++suffix)
       name = read + std::to_string(suffix);
     native.SetFieldName(name);
     if (native.IsSystemField()) continue;
-    taken.insert(AsciiUpperCase(name));
+    taken.insert(UpperCaseAsciiLetters(file.UseCodePage(), name));
     const TFieldType kind = native.FieldType();
     const bool sized = kind == ftString || kind == ftBytes || kind == ftVarBytes;
     TFieldDef& def = FieldDefs().Add(name, kind, sized ? native.Size() : 0, false);
