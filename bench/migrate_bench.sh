@@ -64,22 +64,7 @@ cat "$folder"/* >/dev/null # read from the page cache in every run
     "$port" >"$work/servers.csv"
 )
 
-drop_all() {
-  local statements="drop table if exists varkelo_migration" table
-  for table in $names; do statements+="; drop table if exists $table"; done
-  psql -q -c "$statements" 2>/dev/null
-}
-
-check_rows() {
-  local rows table
-  rows=$(psql -Atq -c "select sum(n) from ($(for table in $names; do
-    printf 'select count(*) as n from %s union all ' "$table"
-  done) select 0) counts")
-  [ "$rows" = "$total" ] || {
-    echo "$rows rows on the server instead of $total" >&2
-    exit 1
-  }
-}
+source bench/migrated_tables.sh
 
 declare -A seconds
 # timed NAME COMMAND...: drops every table, times COMMAND, checks the rows,

@@ -221,16 +221,27 @@ void TMigrationDialog::ShowPlan() {
     if (!table.Problems.empty()) SetState(i, "errore: " + Joined(table.Problems));
     FRows[table.Name] = i;
   }
+  FitNameColumns();
   if (FPlan->Refusal) SetCaption(SummaryLabel, Text(*FPlan->Refusal));
 }
 
-void TMigrationDialog::SetState(std::size_t row, const QString& state) {
+void TMigrationDialog::SetState(std::size_t row, const QString& state, const QString& detail) {
   QTableWidgetItem* item = PlanTable->item(static_cast<int>(row), pcState);
   // A message of several lines goes on the row's one line.
   const QString line = state.simplified();
-  if (item == nullptr || item->text() == line) return;
+  const QString whole = detail.isEmpty() ? state : state + "\n" + detail;
+  if (item == nullptr || (item->text() == line && item->toolTip() == whole)) return;
   item->setText(line);
-  item->setToolTip(state);
+  item->setToolTip(whole);
+  item->setData(Qt::AccessibleDescriptionRole, whole);
+}
+
+void TMigrationDialog::FitNameColumns() {
+  const int widest = PlanTable->viewport()->width() / 4;
+  for (const int column : {pcFile, pcTable}) {
+    PlanTable->resizeColumnToContents(column);
+    PlanTable->setColumnWidth(column, std::min(PlanTable->columnWidth(column), widest));
+  }
 }
 
 void TMigrationDialog::ShowButtons() {
@@ -291,7 +302,8 @@ void TMigrationDialog::Refresh() {
   const bool finished = FWorker->Finished();
   TMigrationNews news = FWorker->TakeNews();
   if (news.Progress) ShowProgress(*news.Progress);
-  for (const auto& [table, report] : news.Tables) SetState(table, OutcomeState(report, FTask));
+  for (const auto& [table, report] : news.Tables)
+    SetState(table, OutcomeState(report, FTask), OutcomeDetail(report, FTask));
   if (finished) Finish();
 }
 
@@ -327,7 +339,7 @@ void TMigrationDialog::Finish() {
   }
   FReport = worker->Report();
   for (std::size_t i = 0; i < FReport->Tables.size(); ++i)
-    SetState(i, OutcomeState(FReport->Tables[i], FTask));
+    SetState(i, OutcomeState(FReport->Tables[i], FTask), OutcomeDetail(FReport->Tables[i], FTask));
   if (!FReport->Stopped) ShowCount(OverallBar, 1, 1);
   SetCaption(SummaryLabel, SummaryText(*FReport, FTask));
   ShowButtons();

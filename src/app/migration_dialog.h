@@ -115,7 +115,12 @@ class TMigrationDialog : public QDialog {
   void ShowProgress(const TMigrationProgress& progress);
   void Finish();
   void SaveButtonClick();
-  void SetState(std::size_t row, const QString& state);
+  // The state on the row; it and the detail in the row's tool tip and
+  // accessible description.
+  void SetState(std::size_t row, const QString& state, const QString& detail = {});
+  // The names' columns as wide as their texts, up to a share of the table,
+  // so that the states have the rest.
+  void FitNameColumns();
 
   TDialogService& FDialogs;
   TImportSession& FSession;

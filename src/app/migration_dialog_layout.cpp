@@ -97,8 +97,8 @@ void TMigrationDialog::CreateControls() {
   PlanTable->verticalHeader()->hide();
   PlanTable->setWordWrap(false);
   QHeaderView* header = PlanTable->horizontalHeader();
-  header->setSectionResizeMode(pcFile, QHeaderView::Stretch);
-  header->setSectionResizeMode(pcTable, QHeaderView::Stretch);
+  header->setSectionResizeMode(pcFile, QHeaderView::Interactive);
+  header->setSectionResizeMode(pcTable, QHeaderView::Interactive);
   header->setSectionResizeMode(pcRecords, QHeaderView::ResizeToContents);
   header->setSectionResizeMode(pcState, QHeaderView::Stretch);
   layout->addWidget(Caption(this, "PlanLabel", "Pian&o", PlanTable));

@@ -3,6 +3,8 @@
 #include <QLocale>
 #include <QStringList>
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "app/utf8_text.h"
 
@@ -31,17 +33,27 @@ std::int64_t Sum(const TMigrationReport& report, std::int64_t TTableReport::*cou
   return sum;
 }
 
-QString Differences(std::int64_t missing, std::int64_t extra, std::int64_t changed) {
-  return QString("%1 mancanti, %2 in più, %3 cambiate").arg(missing).arg(extra).arg(changed);
+// Each count as "label: n", which reads the same for one row as for many;
+// with `changesOnly`, only the counts that are not zero.
+QString Counts(const std::vector<std::pair<const char*, std::int64_t>>& counts,
+               bool changesOnly = false) {
+  QStringList parts;
+  for (const auto& [label, count] : counts)
+    if (!changesOnly || count > 0) parts.push_back(QString("%1: %2").arg(label).arg(count));
+  return parts.join(", ");
+}
+
+QString Differences(std::int64_t missing, std::int64_t extra, std::int64_t changed,
+                    bool changesOnly = false) {
+  return Counts({{"mancanti", missing}, {"in più", extra}, {"cambiate", changed}}, changesOnly);
 }
 
 QString SyncCounts(std::int64_t inserted, std::int64_t updated, std::int64_t deleted,
                    std::int64_t unchanged) {
-  return QString("%1 inserite, %2 aggiornate, %3 cancellate, %4 invariate")
-      .arg(inserted)
-      .arg(updated)
-      .arg(deleted)
-      .arg(unchanged);
+  return Counts({{"inserite", inserted},
+                 {"aggiornate", updated},
+                 {"cancellate", deleted},
+                 {"invariate", unchanged}});
 }
 
 bool AnyFailed(const TMigrationReport& report) {
@@ -89,7 +101,7 @@ QString VerifySummary(const TMigrationReport& report) {
                   {"Verifica interrotta.", "Verifica terminata: tutte le tabelle corrispondono.",
                    "Verifica terminata con errori.",
                    "Verifica terminata: non tutte le tabelle corrispondono."}) +
-         QString(" Tabelle corrispondenti: %1 su %2; righe: %3; tempo: %4.")
+         QString(" Tabelle corrispondenti: %1 su %2; righe %3; tempo: %4.")
              .arg(MatchedTables(report))
              .arg(report.Tables.size())
              .arg(Differences(Sum(report, &TTableReport::Missing),
@@ -104,7 +116,7 @@ QString SyncSummary(const TMigrationReport& report) {
                    "Sincronizzazione terminata: tutte le tabelle sono allineate ai file.",
                    "Sincronizzazione terminata con errori.",
                    "Sincronizzazione terminata: non tutte le tabelle sono allineate ai file."}) +
-         QString(" Tabelle allineate: %1 su %2; righe: %3; tempo: %4.")
+         QString(" Tabelle allineate: %1 su %2; righe %3; tempo: %4.")
              .arg(MatchedTables(report))
              .arg(report.Tables.size())
              .arg(SyncCounts(
@@ -133,11 +145,16 @@ QString OutcomeState(const TTableReport& report, TMigrationTask task) {
     case toMatched:
     case toVerifiedBefore:
       return "verificata";
-    case toSynced:
-      return "sincronizzata: " + SyncCounts(Known(report.Inserted), Known(report.Updated),
-                                            Known(report.Deleted), Known(report.Unchanged));
+    case toSynced: {
+      // The row says what changed; the summary counts what did not.
+      const QString changes = Counts({{"inserite", Known(report.Inserted)},
+                                      {"aggiornate", Known(report.Updated)},
+                                      {"cancellate", Known(report.Deleted)}},
+                                     true);
+      return "sincronizzata (" + (changes.isEmpty() ? "nessuna modifica" : changes) + ")";
+    }
     case toReloaded:
-      return QString("ricaricata: %1 righe").arg(Known(report.Rows));
+      return QString("ricaricata (righe: %1)").arg(Known(report.Rows));
     case toStopped:
       return "interrotta";
     case toNotMigrated:
@@ -151,13 +168,26 @@ QString OutcomeState(const TTableReport& report, TMigrationTask task) {
       }
       // Not compared row by row: the table's fields changed since.
       if (report.Missing < 0) return "diversa: " + Joined(report.Errors);
-      return "diversa: " + Differences(report.Missing, Known(report.Extra), Known(report.Changed)) +
-             (report.Difference ? "; " + Text(report.Difference->Text) : QString());
+      if (const QString differences =
+              Differences(report.Missing, Known(report.Extra), Known(report.Changed), true);
+          !differences.isEmpty())
+        return "diversa (" + differences + ")";
+      return "diversa";
     case toFailed:
     case toRefused:
       break;
   }
   return "errore: " + Joined(report.Errors);
+}
+
+QString OutcomeDetail(const TTableReport& report, TMigrationTask task) {
+  if (report.Outcome == toSynced)
+    return SyncCounts(Known(report.Inserted), Known(report.Updated), Known(report.Deleted),
+                      Known(report.Unchanged));
+  if (report.Outcome == toDiffers && task != mtMigrate && report.Missing >= 0)
+    return Differences(report.Missing, Known(report.Extra), Known(report.Changed)) +
+           (report.Difference ? "\n" + Text(report.Difference->Text) : QString());
+  return {};
 }
 
 QString SummaryText(const TMigrationReport& report, TMigrationTask task) {

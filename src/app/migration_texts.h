@@ -1,5 +1,6 @@
 // What the migration dialog says about a run: each row's state while its
-// table is in flight and once its outcome is known, and the summary line,
+// table is in flight and once its outcome is known (short enough for its
+// column, the details beside it), and the summary line,
 // worded for the kind of run (a migration, a verification or a sync).
 #pragma once
 
@@ -13,6 +14,9 @@ namespace varkelo {
 
 QString StepState(const TTableInFlight& table);
 QString OutcomeState(const TTableReport& report, TMigrationTask task);
+// What the row's short state leaves out: every count, and the first
+// difference found; empty when the state says it all.
+QString OutcomeDetail(const TTableReport& report, TMigrationTask task);
 QString SummaryText(const TMigrationReport& report, TMigrationTask task);
 
 }  // namespace varkelo

@@ -63,10 +63,15 @@ class TMigrationDialogTest : public TFormTest {
     dialog.FolderButton->click();
   }
 
-  static std::string State(const TMigrationDialog& dialog, const std::string& table) {
+  // The table's state as the row shows it, or as `role` gives it.
+  static std::string State(const TMigrationDialog& dialog, const std::string& table,
+                           int role = Qt::DisplayRole) {
     for (int row = 0; row < dialog.PlanTable->rowCount(); ++row)
       if (dialog.PlanTable->item(row, TMigrationDialog::pcTable)->text().toStdString() == table)
-        return dialog.PlanTable->item(row, TMigrationDialog::pcState)->text().toStdString();
+        return dialog.PlanTable->item(row, TMigrationDialog::pcState)
+            ->data(role)
+            .toString()
+            .toStdString();
     ADD_FAILURE() << "no row for " << table;
     return {};
   }
@@ -367,24 +372,29 @@ TEST_F(TMigrationDialogTest, VerificaShowsAChangedRecordAndSincronizzaMendsIt) {
   struct TStep {
     QPushButton* Button;
     std::string Clienti;
+    // How the row of clienti begins for an accessibility client: its state,
+    // every count and the first difference.
+    std::string ClientiDescription;
     std::string Ordini;
     std::string Summary;
     // Record 3's name on the server afterwards.
     std::string Name;
   };
   const std::vector<TStep> steps = {
-      {dialog.VerifyButton, "diversa: 0 mancanti, 0 in più, 1 cambiate", "verificata",
+      {dialog.VerifyButton, "diversa (cambiate: 1)",
+       "diversa (cambiate: 1)\nmancanti: 0, in più: 0, cambiate: 1\n", "verificata",
        "Verifica terminata: non tutte le tabelle corrispondono. Tabelle corrispondenti: 1 su 2; "
-       "righe: 0 mancanti, 0 in più, 1 cambiate; tempo: ",
+       "righe mancanti: 0, in più: 0, cambiate: 1; tempo: ",
        "n3"},
-      {dialog.SyncButton, "sincronizzata: 0 inserite, 1 aggiornate, 0 cancellate, 4 invariate",
-       "sincronizzata: 0 inserite, 0 aggiornate, 0 cancellate, 3 invariate",
+      {dialog.SyncButton, "sincronizzata (aggiornate: 1)",
+       "sincronizzata (aggiornate: 1)\ninserite: 0, aggiornate: 1, cancellate: 0, invariate: 4",
+       "sincronizzata (nessuna modifica)",
        "Sincronizzazione terminata: tutte le tabelle sono allineate ai file. Tabelle allineate: "
-       "2 su 2; righe: 0 inserite, 1 aggiornate, 0 cancellate, 7 invariate; tempo: ",
+       "2 su 2; righe inserite: 0, aggiornate: 1, cancellate: 0, invariate: 7; tempo: ",
        "cambiato"},
-      {dialog.VerifyButton, "verificata", "verificata",
+      {dialog.VerifyButton, "verificata", "verificata", "verificata",
        "Verifica terminata: tutte le tabelle corrispondono. Tabelle corrispondenti: 2 su 2; "
-       "righe: 0 mancanti, 0 in più, 0 cambiate; tempo: ",
+       "righe mancanti: 0, in più: 0, cambiate: 0; tempo: ",
        "cambiato"},
   };
   for (const TStep& step : steps) {
@@ -392,7 +402,9 @@ TEST_F(TMigrationDialogTest, VerificaShowsAChangedRecordAndSincronizzaMendsIt) {
     step.Button->click();
     ASSERT_TRUE(WaitForEnd(dialog));
     EXPECT_EQ(FDialogs.Take(), std::vector<TDialogRecord>{});
-    EXPECT_EQ(State(dialog, "clienti").rfind(step.Clienti, 0), 0U) << State(dialog, "clienti");
+    EXPECT_EQ(State(dialog, "clienti"), step.Clienti);
+    const std::string description = State(dialog, "clienti", Qt::AccessibleDescriptionRole);
+    EXPECT_EQ(description.rfind(step.ClientiDescription, 0), 0U) << description;
     EXPECT_EQ(State(dialog, "ordini"), step.Ordini);
     EXPECT_EQ(dialog.SummaryLabel->text().toStdString().rfind(step.Summary, 0), 0U)
         << dialog.SummaryLabel->text().toStdString();

@@ -67,20 +67,29 @@ std::pair<std::string, std::string> Titles(QWidget& window) {
   return {Property(window, "_NET_WM_NAME", utf8), Property(window, "WM_NAME", XCB_ATOM_STRING)};
 }
 
-TEST(WindowTitles, TheWindowSystemShowsEachCaptionAsItIs) {
-  ASSERT_EQ(QGuiApplication::platformName(), "xcb");
-  TTempFolder folder;
-  TQtDialogService dialogs;
-  TForm1 form(dialogs, {folder.File("servers.csv"), QString::fromStdString(folder.File("s.conf"))});
-  dialogs.SetParent(&form);
-  form.show();
-  EXPECT_EQ(Titles(form), (std::pair<std::string, std::string>{"Varkelo", "Varkelo"}));
-  EXPECT_EQ(form.centralWidget()->size(), QSize(688, 501));
+// The window shown on the xcb platform, with the real dialogs.
+class TWindowTitleTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+    FDialogs.SetParent(&FForm);
+    FForm.show();
+  }
 
-  form.Form2().show();
-  EXPECT_EQ(Titles(form.Form2()),
+  TTempFolder FFolder;
+  TQtDialogService FDialogs;
+  TForm1 FForm{FDialogs,
+               {FFolder.File("servers.csv"), QString::fromStdString(FFolder.File("s.conf"))}};
+};
+
+TEST_F(TWindowTitleTest, TheWindowSystemShowsEachCaptionAsItIs) {
+  EXPECT_EQ(Titles(FForm), (std::pair<std::string, std::string>{"Varkelo", "Varkelo"}));
+  EXPECT_EQ(FForm.centralWidget()->size(), QSize(688, 501));
+
+  FForm.Form2().show();
+  EXPECT_EQ(Titles(FForm.Form2()),
             (std::pair<std::string, std::string>{"ORBA Varkelo", "ORBA Varkelo"}));
-  form.Form2().hide();
+  FForm.Form2().hide();
 
   std::pair<std::string, std::string> error;
   QTimer::singleShot(0, [&] {
@@ -89,27 +98,21 @@ TEST(WindowTitles, TheWindowSystemShowsEachCaptionAsItIs) {
     error = Titles(*box);
     box->close();
   });
-  dialogs.ErrorDialog("Errore", "Non hai specificato nessun file da importare.");
+  FDialogs.ErrorDialog("Errore", "Non hai specificato nessun file da importare.");
   EXPECT_EQ(error, (std::pair<std::string, std::string>{"Errore", "Errore"}));
 }
 
-TEST(WindowTitles, TheMigrationDialogOpensFromTheFileMenu) {
-  ASSERT_EQ(QGuiApplication::platformName(), "xcb");
-  TTempFolder folder;
-  TQtDialogService dialogs;
-  TForm1 form(dialogs, {folder.File("servers.csv"), QString::fromStdString(folder.File("s.conf"))});
-  dialogs.SetParent(&form);
-  form.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-  auto* file = form.findChild<QMenu*>("MenuItem1");
+TEST_F(TWindowTitleTest, TheMigrationDialogOpensFromTheFileMenu) {
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&FForm));
+  auto* file = FForm.findChild<QMenu*>("MenuItem1");
   ASSERT_NE(file, nullptr);
-  QMenuBar* bar = form.menuBar();
+  QMenuBar* bar = FForm.menuBar();
   QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(file->menuAction()).center());
   ASSERT_TRUE(QTest::qWaitForWindowExposed(file));
-  QTest::mouseClick(file, Qt::LeftButton, {}, file->actionGeometry(form.MenuItem5).center());
+  QTest::mouseClick(file, Qt::LeftButton, {}, file->actionGeometry(FForm.MenuItem5).center());
 
   TMigrationDialog* dialog = nullptr;
-  ASSERT_TRUE(QTest::qWaitFor([&] { return (dialog = form.findChild<TMigrationDialog*>()); }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return (dialog = FForm.findChild<TMigrationDialog*>()); }));
   EXPECT_TRUE(dialog->isModal());
   EXPECT_EQ(Titles(*dialog),
             (std::pair<std::string, std::string>{"Migrazione database", "Migrazione database"}));
