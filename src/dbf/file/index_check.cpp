@@ -25,7 +25,16 @@ bool ByRecord(const TIndexEntry& a, const TIndexEntry& b) {
 
 }  // namespace
 
+TPassOverRecords::TPassOverRecords(TDbfFile& table) : FTable(table) {
+  FTable.SetReadAhead(1 << 20);
+}
+
+TPassOverRecords::~TPassOverRecords() {
+  FTable.SetReadAhead(0);
+}
+
 std::vector<TIndexEntry> ComputedEntries(TDbfFile& table, TTagUpkeep& upkeep, bool unique) {
+  const TPassOverRecords pass(table);
   std::vector<TIndexEntry> entries;
   std::vector<std::uint8_t> record(static_cast<std::size_t>(table.RecordSize()));
   const std::int32_t count = table.RecordCount();

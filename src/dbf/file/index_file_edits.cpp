@@ -22,6 +22,7 @@ void CheckTagName(const std::string& name, std::size_t longest) {
 std::vector<TIndexEntry> SortedEntries(TDbfFile& table, TTagKeys& keys, const TKeyOrder& order,
                                        const TTagSpec& spec) {
   std::vector<TIndexEntry> entries;
+  const TPassOverRecords pass(table);
   std::vector<std::uint8_t> record(static_cast<std::size_t>(table.RecordSize()));
   const std::int32_t count = table.RecordCount();
   for (std::int32_t recNo = 1; recNo <= count; ++recNo)
