@@ -44,8 +44,10 @@ std::vector<TIndexEntry> ComputedEntries(TDbfFile& table, TTagUpkeep& upkeep, bo
       entries.push_back({std::move(*key), static_cast<std::uint32_t>(recNo), 0});
   }
   const TKeyOrder& order = upkeep.Tree().Order();
-  std::sort(entries.begin(), entries.end(),
-            [&](const TIndexEntry& a, const TIndexEntry& b) { return order.Entries(a, b) < 0; });
+  // Read in record order: a stable sort by key leaves equal keys by record number.
+  std::stable_sort(entries.begin(), entries.end(), [&](const TIndexEntry& a, const TIndexEntry& b) {
+    return order.Keys(a.Key, b.Key) < 0;
+  });
   if (unique)
     entries.erase(std::unique(entries.begin(), entries.end(),
                               [&](const TIndexEntry& a, const TIndexEntry& b) {
