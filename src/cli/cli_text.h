@@ -113,6 +113,7 @@ enum TCliText {
   ctTextFormsHelp,
   ctShowDeletedHelp,
   ctCodePageHelp,
+  ctMissingMemoHelp,
   ctFilterHelp,
   ctCodePageUnavailable,
   ctEvalDescription,

@@ -1,6 +1,7 @@
 // `varkelo-cli dump FILE.dbf [--format jsonl|csv] [--text-forms]
-// [--show-deleted] [--codepage N] [--filter EXPR]`: every record of a table, streamed: one
-// record is held at a time, whatever the size of the table.
+// [--show-deleted] [--codepage N] [--filter EXPR] [--missing-memo error|null]`: every record
+// of a table, streamed: one record is held at a time, whatever the size of the table. What
+// the open read past, and the values read as null for want of a readable one, are warnings.
 #include <memory>
 #include <string>
 
@@ -9,6 +10,8 @@
 #include "cli/file_errors.h"
 #include "cli/output_buffer.h"
 #include "cli/parser_language.h"
+#include "cli/run_arguments.h"
+#include "cli/warnings.h"
 #include "transfer/export/record_export.h"
 #include "transfer/tables/table_opening.h"
 
@@ -23,6 +26,7 @@ struct TDumpOptions {
   bool ShowDeleted = false;
   int CodePage = 0;
   std::string Filter;
+  TMissingMemo MissingMemo = mmError;
 };
 
 // The dump reads the table once from start to end: records come in blocks of this size.
@@ -33,12 +37,15 @@ void Dump(const TDumpOptions& options, const TLanguage& language) {
   TSourceTable& table = *opened;
   table.SetShowDeleted(options.ShowDeleted);
   table.SetReadAhead(kReadAhead);
+  table.SetCodePageOverride(options.CodePage);
+  table.SetMissingMemo(options.MissingMemo);
   OpenSourceTable(table, options.File, saReadOnly);
+  PrintOpenWarnings(table, language);
   if (!options.Filter.empty()) {
     table.SetFilterText(options.Filter);
     table.SetFiltered(true);
   }
-  const int codePage = options.CodePage != 0 ? options.CodePage : table.CodePage();
+  const int codePage = table.CodePage();
   TRecordExport records(table,
                         options.Format == "csv" ? TExportFormat::efCsv : TExportFormat::efJsonl,
                         options.TextForms, codePage);
@@ -53,6 +60,7 @@ void Dump(const TDumpOptions& options, const TLanguage& language) {
     throw Exception(language.Text(ctCodePageUnavailable, {std::to_string(codePage)}));
   }
   output.Flush();
+  for (const std::string& warning : table.ValueWarnings()) PrintWarning(language, warning);
 }
 
 }  // namespace
@@ -67,6 +75,7 @@ void AddDumpCommand(CLI::App& app, const TLanguage& language) {
   dump->add_flag("--show-deleted", options->ShowDeleted, language.Text(ctShowDeletedHelp));
   dump->add_option("--codepage", options->CodePage, language.Text(ctCodePageHelp));
   dump->add_option("--filter", options->Filter, language.Text(ctFilterHelp));
+  AddMissingMemoOption(*dump, options->MissingMemo, language);
   dump->callback([options, &language] {
     WithFileNamedInErrors(options->File, [&] { Dump(*options, language); });
   });

@@ -19,6 +19,7 @@
 #include "cli/interrupt_handler.h"
 #include "cli/progress_bar.h"
 #include "cli/run_arguments.h"
+#include "cli/warnings.h"
 #include "transfer/import_session.h"
 
 namespace varkelo::cli {
@@ -51,7 +52,9 @@ void Import(const TImportArguments& arguments, const TLanguage& language) {
   TImportSession session;
   session.Profiles().Open(arguments.Server.Servers);
   session.ChooseProfile(arguments.Server.Profile);
+  session.Source().SetMissingMemo(arguments.Options.MissingMemo);
   session.OpenSource(arguments.File, saReadOnly);
+  PrintOpenWarnings(session.Source(), language);
   const TImportPreparation preparation = session.PrepareImport(arguments.Options);
   session.CheckRun();
 
@@ -74,6 +77,8 @@ void Import(const TImportArguments& arguments, const TLanguage& language) {
     bar.Finish();
   }
   const TRunOutcome& outcome = session.Outcome();
+  for (const std::string& warning : session.Source().ValueWarnings())
+    PrintWarning(language, warning);
   if (outcome.State == rsStopped) {
     PrintReport(*outcome.Report, language);
     throw CLI::RuntimeError(kInterruptedExitCode);

@@ -21,15 +21,45 @@ struct TIcuName {
 // ICU's ibm-867 and ibm-868 are other code pages than the dBase ones, and
 // 620 and 895 have no ICU table (see kOwnTables).
 constexpr TIcuName kIcuNames[] = {
-    {437, "ibm-437"},       {737, "ibm-737"},          {850, "ibm-850"},
-    {852, "ibm-852"},       {857, "ibm-857"},          {860, "ibm-860"},
-    {861, "ibm-861"},       {862, "ibm-862"},          {863, "ibm-863"},
-    {865, "ibm-865"},       {866, "ibm-866"},          {874, "windows-874"},
-    {932, "windows-932"},   {936, "windows-936"},      {949, "windows-949"},
-    {950, "windows-950"},   {1250, "windows-1250"},    {1251, "windows-1251"},
-    {1252, "windows-1252"}, {1253, "windows-1253"},    {1254, "windows-1254"},
-    {1255, "windows-1255"}, {1256, "windows-1256"},    {10000, "macintosh"},
-    {10006, "x-mac-greek"}, {10007, "x-mac-cyrillic"}, {10029, "x-mac-centraleurope"},
+    {437, "ibm-437"},
+    {737, "ibm-737"},
+    {850, "ibm-850"},
+    {852, "ibm-852"},
+    {857, "ibm-857"},
+    {860, "ibm-860"},
+    {861, "ibm-861"},
+    {862, "ibm-862"},
+    {863, "ibm-863"},
+    {865, "ibm-865"},
+    {866, "ibm-866"},
+    {874, "windows-874"},
+    {932, "windows-932"},
+    {936, "windows-936"},
+    {949, "windows-949"},
+    {950, "windows-950"},
+    {1250, "windows-1250"},
+    {1251, "windows-1251"},
+    {1252, "windows-1252"},
+    {1253, "windows-1253"},
+    {1254, "windows-1254"},
+    {1255, "windows-1255"},
+    {1256, "windows-1256"},
+    {10000, "macintosh"},
+    {10006, "x-mac-greek"},
+    {10007, "x-mac-cyrillic"},
+    {10029, "x-mac-centraleurope"},
+    // The ISO 8859 parts a table's .cpg file may name.
+    {28591, "ISO-8859-1"},
+    {28592, "ISO-8859-2"},
+    {28593, "ISO-8859-3"},
+    {28594, "ISO-8859-4"},
+    {28595, "ISO-8859-5"},
+    {28596, "ISO-8859-6"},
+    {28597, "ISO-8859-7"},
+    {28598, "ISO-8859-8"},
+    {28599, "ISO-8859-9"},
+    {28603, "ISO-8859-13"},
+    {28605, "ISO-8859-15"},
 };
 
 constexpr int kKnownCodePages[] = {
@@ -129,6 +159,25 @@ std::string FromUtf16(UConverter* converter, std::u16string_view text) {
     }
     result.resize(U_SUCCESS(status) ? static_cast<std::size_t>(written) : 0);
     return result;
+  }
+}
+
+// Where each character of the text ends, by the converter's reading of it.
+template <typename TVisit>
+void ForEachCharacter(UConverter* converter, std::string_view text, TVisit visit) {
+  ucnv_resetToUnicode(converter);
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  while (p < end) {
+    const char* const start = p;
+    UErrorCode status = U_ZERO_ERROR;
+    ucnv_getNextUChar(converter, &p, end, &status);
+    // A converter that takes nothing would loop: one byte is one character then.
+    if (p == start) ++p;
+    visit(start, p);
+    if (U_FAILURE(status) && status != U_ILLEGAL_CHAR_FOUND && status != U_INVALID_CHAR_FOUND &&
+        status != U_TRUNCATED_CHAR_FOUND)
+      break;
   }
 }
 
@@ -382,6 +431,22 @@ std::optional<std::string> TCodePageConverter::FromUtf8Exact(std::string_view ut
   ucnv_setFallback(FConverter.get(), fallback);
   if (!converted) return std::nullopt;
   return bytes;
+}
+
+std::string UpperCaseAsciiLetters(int codePage, std::string_view text) {
+  std::string result(text);
+  const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
+  const TConverterPtr converter = OpenConverter(codePage, umSubstitute);
+  // Single-byte code pages, and UTF-8 (whose multi-byte characters have no
+  // byte below 0x80), need no splitting.
+  if (!converter || ucnv_getMaxCharSize(converter.get()) == 1) {
+    std::transform(result.begin(), result.end(), result.begin(), upper);
+    return result;
+  }
+  ForEachCharacter(converter.get(), text, [&](const char* start, const char* end) {
+    if (end - start == 1) result[static_cast<std::size_t>(start - text.data())] = upper(*start);
+  });
+  return result;
 }
 
 }  // namespace varkelo

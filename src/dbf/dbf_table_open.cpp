@@ -5,8 +5,8 @@
 #include <optional>
 #include <unordered_set>
 
-#include "base/ascii_case.h"
 #include "base/same_text.h"
+#include "codepage/code_page.h"
 #include "dbf/core/dbf_globals.h"
 #include "dbf/dbf_table.h"
 
@@ -34,9 +34,15 @@ void TDbfTable::InternalOpen() {
   FDbfFile->SetFileName(FullFileName());
   FDbfFile->SetMode(FileMode());
   FDbfFile->SetDateTimeHandling(FDateTimeHandling);
+  FDbfFile->SetCodePageOverride(FCodePageOverride);
   if (OnIndexMissing) FDbfFile->SetOnIndexMissing(OnIndexMissing);
   if (OnLocaleError) FDbfFile->SetOnLocaleError(OnLocaleError);
   if (OnIndexDamaged) FDbfFile->SetOnIndexDamaged(OnIndexDamaged);
+  if (OnMemoMissing)
+    FDbfFile->SetOnMemoMissing(OnMemoMissing);
+  else if (FMissingMemo == mmError)
+    FDbfFile->SetOnMemoMissing([](const std::string&, bool& open) { open = false; });
+  FUnreadValues.clear();
   FDbfFile->SetReadAhead(FReadAhead);
   FDbfFile->Open();
   // Memos are read as their records are, mostly front to back.
@@ -144,11 +150,11 @@ void TDbfTable::GetFieldDefsFromDbfFieldDefs(TDbfFile& file) {
     TDbfFieldDef& native = natives[i];
     const std::string read = native.FieldName();
     std::string name = read;
-    for (int suffix = 2; taken.contains(AsciiUpperCase(name)); ++suffix)
+    for (int suffix = 2; taken.contains(UpperCaseAsciiLetters(file.UseCodePage(), name)); ++suffix)
       name = read + std::to_string(suffix);
     native.SetFieldName(name);
     if (native.IsSystemField()) continue;
-    taken.insert(AsciiUpperCase(name));
+    taken.insert(UpperCaseAsciiLetters(file.UseCodePage(), name));
     const TFieldType kind = native.FieldType();
     const bool sized = kind == ftString || kind == ftBytes || kind == ftVarBytes;
     TFieldDef& def = FieldDefs().Add(name, kind, sized ? native.Size() : 0, false);
@@ -167,7 +173,7 @@ void TDbfTable::DetermineTranslationMode() {
       FTranslationMode = tmNoneNeeded;
     } else if (FCodePage == globals.OemCodePage()) {
       FTranslationMode = tmSimple;
-    } else if (globals.CodePageInstalled(FCodePage)) {
+    } else if (globals.CodePageInstalled(FCodePage) || CodePageAvailable(FCodePage)) {
       FTranslationMode = tmAdvanced;
     } else {
       FTranslationMode = tmNoneAvailable;
