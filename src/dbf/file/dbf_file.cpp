@@ -392,7 +392,7 @@ bool TDbfFile::OpenMemoFile() {
     bool open = true;
     const std::string name = std::filesystem::path(memoName).filename().string();
     FOnMemoMissing(name, open);
-    if (!open) throw EMemoFileMissing(FormatMessage(kMemoFileMissing, {name}));
+    if (!open) throw EMemoFileMissing(FormatMessage(kMissingMemoFile, {name}));
   }
   // 0x8B is dBase IV with memo, also where a zero language byte made the
   // table dBase III: its memo blocks are dBase IV blocks.

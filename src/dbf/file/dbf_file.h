@@ -55,7 +55,7 @@ inline constexpr char kIndexFileDamaged[] = "Index file \"%s\" is damaged and is
 // taken); setting open to false stops the open, which then raises
 // EMemoFileMissing and has made nothing.
 using TDbfMemoMissingEvent = std::function<void(const std::string& memoFile, bool& open)>;
-inline constexpr char kMemoFileMissing[] = "The memo file \"%s\" is missing.";
+inline constexpr char kMissingMemoFile[] = "The memo file \"%s\" is missing.";
 class EMemoFileMissing : public EDbfError {
   using EDbfError::EDbfError;
 };
