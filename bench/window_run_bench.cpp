@@ -6,7 +6,11 @@
 // memory before and after the run, so runs on tables of different sizes show
 // whether memory stays flat. Exits 1 when the window showed an error.
 //
-// Usage: varkelo-window-run-bench SERVERS.csv TABLE.dbf DESTINATION
+// With STOP_AT, "Interrompi" is clicked once the window shows that many
+// records stored, then "Riprendi": the time from that click to the first
+// statement of the resumed run in the statement box is printed as well.
+//
+// Usage: varkelo-window-run-bench SERVERS.csv TABLE.dbf DESTINATION [STOP_AT]
 #include <sys/resource.h>
 
 #include <QAccessible>
@@ -14,6 +18,8 @@
 #include <QTemporaryDir>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <optional>
 
 #include "app/application_setup.h"
 #include "app/dialogs/dialog_service.h"
@@ -70,8 +76,9 @@ int main(int argc, char* argv[]) {
   using namespace varkelo;
   QApplication application(argc, argv);
   SetUpApplication(application);
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: varkelo-window-run-bench SERVERS.csv TABLE.dbf DESTINATION\n");
+  if (argc != 4 && argc != 5) {
+    std::fprintf(stderr,
+                 "usage: varkelo-window-run-bench SERVERS.csv TABLE.dbf DESTINATION [STOP_AT]\n");
     return 2;
   }
   TBenchDialogs dialogs(QString::fromLocal8Bit(argv[2]));
@@ -91,7 +98,32 @@ int main(int argc, char* argv[]) {
   const long rssBefore = PeakRssKiB();
 
   const auto start = std::chrono::steady_clock::now();
-  form.BitBtn7->click();
+  std::optional<double> firstResumedRow;
+  if (argc == 5) {
+    const int stopAt = std::atoi(argv[4]);
+    const QMetaObject::Connection stop =
+        QObject::connect(form.ProgressBar1, &QProgressBar::valueChanged, [&](int value) {
+          if (value >= stopAt && form.StopButton->isEnabled()) form.StopButton->click();
+        });
+    form.BitBtn7->click();
+    QObject::disconnect(stop);
+    if (dialogs.Failed() || form.ResumeButton->isHidden()) return 1;
+    std::printf("stopped after %lld records\n",
+                static_cast<long long>(form.Session().Outcome().Result.Stored()));
+    const auto click = std::chrono::steady_clock::now();
+    const QMetaObject::Connection sent =
+        QObject::connect(form.Memo1, &QPlainTextEdit::textChanged, [&] {
+          if (!firstResumedRow)
+            firstResumedRow =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - click).count();
+        });
+    form.ResumeButton->click();
+    QObject::disconnect(sent);
+    if (!firstResumedRow) return 1;
+    std::printf("first resumed row %.3f s after Riprendi\n", *firstResumedRow);
+  } else {
+    form.BitBtn7->click();
+  }
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   if (dialogs.Failed()) return 1;

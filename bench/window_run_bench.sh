@@ -13,6 +13,10 @@
 # (default 3), the rounds interleaved, and the best time counts; the machine's
 # load is printed before and after.
 #
+# STOP_AT=K stops each window run once it shows K records stored and resumes
+# it with "Riprendi", and prints how long after that click the resumed run
+# sent its first row (goal: within a second, wherever the stop was).
+#
 # WINDOW_BENCH=PROGRAM measures another build of the window's benchmark
 # program, for instance one of an earlier version, against this CLI.
 #
@@ -47,7 +51,7 @@ psql -q -d postgres -c 'create database bench' >/dev/null
 )
 
 echo "load before: $(uptime)"
-declare -A seconds peak
+declare -A seconds peak resume
 # measure NAME RECORDS COMMAND...: drops the destination table, times COMMAND
 # (the window bench reports its own run time, without start-up), checks the
 # rows, keeps the best time and the window's peak memory.
@@ -71,6 +75,7 @@ measure() {
       exit 1
     }
     peak[$name]=$(sed -n 's/^peak RSS //p' <<<"$output")
+    [ -z "${STOP_AT:-}" ] || resume[$name]+="$(sed -n 's/^first resumed row \([0-9.]*\) s.*/\1/p' <<<"$output") "
   fi
   if [ -z "${seconds[$name]:-}" ] || python3 -c "import sys; sys.exit(not $took < ${seconds[$name]})"; then
     seconds[$name]=$took
@@ -81,7 +86,7 @@ cli_import() {
   "$cli" import "$1" --table bench_window --servers "$work/servers.csv" --mode batch >/dev/null
 }
 window_offscreen() {
-  QT_QPA_PLATFORM=offscreen "$bench" "$work/servers.csv" "$1" bench_window 2>/dev/null
+  QT_QPA_PLATFORM=offscreen "$bench" "$work/servers.csv" "$1" bench_window ${STOP_AT:-} 2>/dev/null
 }
 # Qt's bridge waits for the accessibility bus to appear on the session bus,
 # which a desktop session starts and a bare D-Bus session does not: asking
@@ -92,7 +97,7 @@ window_accessible() {
       >/dev/null &&
       exec env QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 \
         xvfb-run -a -s "-screen 0 1280x1024x24" "$@"' \
-    sh "$bench" "$work/servers.csv" "$1" bench_window 2>/dev/null
+    sh "$bench" "$work/servers.csv" "$1" bench_window ${STOP_AT:-} 2>/dev/null
 }
 
 for records in "${sizes[@]}"; do
@@ -100,6 +105,7 @@ for records in "${sizes[@]}"; do
   python3 bench/make_table.py "$table" "$records"
   seconds=()
   peak=()
+  resume=()
   for round in $(seq "$rounds"); do
     echo "== $records records, round $round of $rounds" >&2
     measure cli "$records" cli_import "$table"
@@ -112,6 +118,10 @@ for records in "${sizes[@]}"; do
     printf '%-11s %8s s %9.0f records/s %s\n' "$name" "${seconds[$name]}" \
       "$(python3 -c "print($records / max(${seconds[$name]}, 0.001))")" \
       "${peak[$name]:+peak RSS ${peak[$name]}}"
+  done
+  for name in offscreen accessible; do
+    [ -z "${resume[$name]:-}" ] ||
+      echo "window ($name) first row after Riprendi at record $STOP_AT: ${resume[$name]}(seconds, each round)"
   done
   for name in offscreen accessible; do
     echo "window ($name) vs varkelo-cli --mode batch:" \

@@ -5,7 +5,7 @@
 // Values are text: numbers with "." as decimal point, dates as yyyy-mm-dd,
 // logicals as T/F/Y/N, an empty value for no value; text is UTF-8 and is
 // stored in the table's code page, or refused when that has no form for it.
-// A table whose production index (.mdx, or a FoxPro table's .cdx) is there is
+// A table whose production index (.mdx, or a structural .cdx) is there is
 // not changed: the refusal says which index would go stale.
 #include <functional>
 #include <iostream>

@@ -1,8 +1,10 @@
 // `varkelo-cli info FILE.dbf [--codepage N]`: what the table file says about itself, as one
 // JSON object: family, level, code pages, counts, lengths, memo file, the
-// production index's tags, fields. A damaged index file, and what the
-// open read past (a mended header, a code page guessed), are warnings on
-// the error output.
+// production index's tags, fields (with their long names when the table's
+// database container is there). A damaged index file, a .cdx beside the
+// .mdx, a tag whose key does not compile, a container that is not there and
+// what the open read past (a mended header, a code page guessed) are
+// reported as warnings on the error output.
 #include <charconv>
 #include <iostream>
 #include <memory>
@@ -92,6 +94,10 @@ std::string TableInfoJson(const TTableInfo& info) {
     if (i > 0) out += ',';
     out += "{\"name\":";
     AppendJsonString(out, field.Name);
+    if (!field.LongName.empty()) {
+      out += ",\"longName\":";
+      AppendJsonString(out, field.LongName);
+    }
     out += ",\"type\":";
     AppendJsonString(out, std::string_view(&field.Type, 1));
     out += ",\"kind\":";
@@ -130,8 +136,10 @@ void AddInfoCommand(CLI::App& app, const TLanguage& language) {
       table.SetCodePageOverride(*codePage);
       OpenSourceTable(table, *file, saReadOnly);
       PrintOpenWarnings(table, language);
+      const TTableInfo described = TableInfoOf(table);
+      for (const std::string& note : described.IndexNotes) PrintWarning(language, note);
       TOutputBuffer output(language);
-      output.Text() = TableInfoJson(TableInfoOf(table));
+      output.Text() = TableInfoJson(described);
       output.Flush();
     });
   });

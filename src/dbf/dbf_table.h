@@ -15,8 +15,8 @@
 // at the end under the header lock; memo contents written through a stream
 // reach the memo file at Post. Text values are bytes in the table's code page
 // (TextForField converts typed text, refusing characters the code page lacks).
-// A table whose production index (.mdx, or a FoxPro table's structural .cdx)
-// is present is not modified: its keys would go stale for other programs.
+// A table whose production index (.mdx, or a structural .cdx) is present is
+// not modified: its keys would go stale for other programs.
 #pragma once
 
 #include <array>

@@ -7,6 +7,7 @@
 
 #include "base/same_text.h"
 #include "codepage/code_page.h"
+#include "dbf/container/table_container_fields.h"
 #include "dbf/core/dbf_globals.h"
 #include "dbf/dbf_table.h"
 
@@ -43,6 +44,7 @@ void TDbfTable::InternalOpen() {
   else if (FMissingMemo == mmError)
     FDbfFile->SetOnMemoMissing([](const std::string&, bool& open) { open = false; });
   FUnreadValues.clear();
+  FDbfFile->SetOnContainerFields(ContainerFieldsOf);
   FDbfFile->SetReadAhead(FReadAhead);
   FDbfFile->Open();
   // Memos are read as their records are, mostly front to back.

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "dbf/container/long_name_field_access.h"
 #include "dbf/memo/memo_file_variants.h"
 
 namespace varkelo {
@@ -49,11 +50,15 @@ TTableInfo TableInfoOf(TDbfTable& table) {
   info.RecordLength = file.RecordSize();
   info.MemoFile = MemoFileName(file);
   info.Tags = table.IndexTags();
+  info.IndexNotes = file.IndexNotes();
+  const auto* container = dynamic_cast<const TLongNameFieldAccess*>(&file.KeyFields());
   for (int i = 0; i < table.FieldCount(); ++i) {
     const TDbfFieldDef& def = *table.DbfFieldDef(i);
-    info.Fields.push_back({table.Fields()[i].FieldName(), static_cast<char>(def.NativeFieldType()),
-                           def.FieldType(), def.Size(), def.Precision(), def.StoredLength(),
-                           def.StoredDecimals(), def.Offset()});
+    info.Fields.push_back({table.Fields()[i].FieldName(),
+                           container != nullptr ? container->LongName(def.FieldName()) : "",
+                           static_cast<char>(def.NativeFieldType()), def.FieldType(), def.Size(),
+                           def.Precision(), def.StoredLength(), def.StoredDecimals(),
+                           def.Offset()});
   }
   return info;
 }

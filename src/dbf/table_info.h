@@ -15,6 +15,9 @@ namespace varkelo {
 
 struct TTableFieldInfo {
   std::string Name;
+  // The name the table's database container gives the field; empty when
+  // the table has no container or it is not there.
+  std::string LongName;
   char Type = '?';
   TFieldType Kind = ftUnknown;
   std::int32_t Size = 0;
@@ -42,6 +45,8 @@ struct TTableInfo {
   // memo file or it is missing.
   std::optional<std::string> MemoFile;
   std::vector<TSourceIndexTag> Tags;
+  // What the open noticed about the index files (TDbfFile::IndexNotes).
+  std::vector<std::string> IndexNotes;
   std::vector<TTableFieldInfo> Fields;
 };
 

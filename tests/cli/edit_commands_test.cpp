@@ -148,6 +148,10 @@ TEST(EditCommands, TablesWhoseIndexWouldGoStaleAreNotChanged) {
            .Field("FIRST_NAME", 'C', 10)
            .Record({"Anna"}),
        test::TMdxBuilder().LanguageId(0x57).Tag({"FIRST", "FIRST_NAME"}).Build(), 4},
+      // A Clipper-family table flags its .cdx as dBase flags an .mdx.
+      {"t.dbf", "T.CDX",
+       TDbfBuilder(0x03).ProductionIndex(1).Field("FIRST_NAME", 'C', 10).Record({"Anna"}),
+       kContactsCdx.Build(), 4},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Index);

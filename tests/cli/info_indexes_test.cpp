@@ -8,6 +8,7 @@
 #include "support/cdx_builder.h"
 #include "support/dbf_builder.h"
 #include "support/mdx_builder.h"
+#include "support/sample_database.h"
 #include "support/temp_folder.h"
 
 namespace varkelo {
@@ -67,14 +68,18 @@ TEST(InfoIndexes, ListsTheTagsOfAStructuralCdx) {
   cdx.WriteTo(folder.File("Contacts.CDX"));
   const test::TCliRun run = test::RunVarkeloCli(folder, {"info", table});
   EXPECT_EQ(run.ExitCode, 0) << run.Err;
-  EXPECT_EQ(run.Err, "");
+  EXPECT_EQ(run.Err,
+            "varkelo-cli: warning: Tag \"CONTACT\" of \"Contacts.CDX\" is not compiled: Index "
+            "based on unknown field \"contact_type_id\".\n"
+            "varkelo-cli: warning: Tag \"NAME\" of \"Contacts.CDX\" is not compiled: Index "
+            "based on unknown field \"!\".\n");
   EXPECT_NE(run.Out.find("\"indexes\":["
                          "{\"name\":\"CONTACT\",\"expression\":\"contact_type_id\",\"for\":null,"
                          "\"descending\":false,\"unique\":false,\"compiled\":false},"
                          "{\"name\":\"ID\",\"expression\":\"BINTOC(QTY)\",\"for\":null,"
                          "\"descending\":false,\"unique\":true,\"compiled\":true},"
                          "{\"name\":\"NAME\",\"expression\":\"UPPER(NAME)\",\"for\":\"!DELETED()\","
-                         "\"descending\":true,\"unique\":false,\"compiled\":true}],"),
+                         "\"descending\":true,\"unique\":false,\"compiled\":false}],"),
             std::string::npos)
       << run.Out;
 
@@ -86,6 +91,58 @@ TEST(InfoIndexes, ListsTheTagsOfAStructuralCdx) {
   EXPECT_EQ(damaged.Err,
             "varkelo-cli: warning: Index file \"Contacts.CDX\" is damaged and is not used: a node "
             "or tag header outside the file or off a 512-byte page.\n");
+}
+
+TEST(InfoIndexes, AContainersTableShowsItsLongNamesAndItsLongNameTagsCompile) {
+  TTempFolder folder;
+  test::WriteSampleDatabase(folder.Path());
+  const test::TCliRun run = test::RunVarkeloCli(folder, {"info", folder.File("orders.dbf")});
+  EXPECT_EQ(run.ExitCode, 0) << run.Err;
+  EXPECT_EQ(run.Err, "");
+  EXPECT_NE(run.Out.find("{\"name\":\"PK_ORDER\",\"expression\":\"order_id\",\"for\":null,"
+                         "\"descending\":false,\"unique\":true,\"compiled\":true},"
+                         "{\"name\":\"BY_CUST\",\"expression\":\"customer_id\",\"for\":null,"
+                         "\"descending\":false,\"unique\":false,\"compiled\":true}]"),
+            std::string::npos)
+      << run.Out;
+  EXPECT_NE(run.Out.find("{\"name\":\"CUSTOMER_I\",\"longName\":\"customer_id\",\"type\":\"I\""),
+            std::string::npos)
+      << run.Out;
+
+  std::filesystem::remove(folder.File("app.dbc"));
+  const test::TCliRun alone = test::RunVarkeloCli(folder, {"info", folder.File("orders.dbf")});
+  EXPECT_EQ(alone.ExitCode, 0) << alone.Err;
+  EXPECT_EQ(alone.Out.find("longName"), std::string::npos) << alone.Out;
+  // order_id is the descriptor's ORDER_ID as well: only BY_CUST needs the container.
+  EXPECT_EQ(alone.Err,
+            "varkelo-cli: warning: Database container \"app.dbc\" of the table is not used: no "
+            "such file.\n"
+            "varkelo-cli: warning: Tag \"BY_CUST\" of \"orders.cdx\" is not compiled: Index "
+            "based on unknown field \"customer_id\".\n");
+}
+
+TEST(InfoIndexes, ACdxBesideTheMdxOfADbaseTableIsNamed) {
+  TTempFolder folder;
+  const std::string table = TDbfBuilder(0x03)
+                                .LanguageId(0x57)
+                                .ProductionIndex(1)
+                                .Field("NAME", 'C', 10)
+                                .Record({"Rossi"})
+                                .WriteTo(folder.Path() / "t.dbf");
+  TMdxBuilder().LanguageId(0x57).Tag({"BY_MDX", "NAME"}).WriteTo(folder.File("t.mdx"));
+  TCdxBuilder().Tag(TCdxTag("BY_CDX", "NAME")).WriteTo(folder.File("T.cdx"));
+  const test::TCliRun run = test::RunVarkeloCli(folder, {"info", table});
+  EXPECT_EQ(run.ExitCode, 0) << run.Err;
+  EXPECT_NE(run.Out.find("\"indexes\":[{\"name\":\"BY_MDX\""), std::string::npos) << run.Out;
+  EXPECT_EQ(run.Err,
+            "varkelo-cli: warning: \"T.cdx\" lies beside the production index \"t.mdx\" and is "
+            "neither read nor kept up to date.\n");
+
+  std::filesystem::remove(folder.File("t.mdx"));
+  const test::TCliRun cdx = test::RunVarkeloCli(folder, {"info", table});
+  EXPECT_EQ(cdx.ExitCode, 0) << cdx.Err;
+  EXPECT_EQ(cdx.Err, "");
+  EXPECT_NE(cdx.Out.find("\"indexes\":[{\"name\":\"BY_CDX\""), std::string::npos) << cdx.Out;
 }
 
 }  // namespace

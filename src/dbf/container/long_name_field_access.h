@@ -15,6 +15,10 @@ class TLongNameFieldAccess : public TTableFieldAccess {
   TLongNameFieldAccess(const TTableFieldAccess& table, TContainerNameMap names);
 
   const TDbfFieldDef* GetFieldInfo(std::string_view name) const override;
+  // The long name of a descriptor name; the name itself when it has none.
+  std::string LongName(std::string_view descriptorName) const {
+    return FNames.LongName(descriptorName);
+  }
   bool GetFieldDataFromDef(const TDbfFieldDef& def, TFieldType kind,
                            std::span<const std::uint8_t> record, void* dest,
                            bool nativeFormat) const override;

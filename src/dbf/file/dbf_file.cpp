@@ -103,6 +103,7 @@ void TDbfFile::Open() {
     FOpenWarnings.emplace_back(kTextReadAsUtf8);
   }
   if (FDbfVersion == xVisualFoxPro) ReadBacklink(descriptorsEnd, headerLength);
+  ReadContainerFields();
   if (OpenMemoFile()) modified = true;
   if (CheckProductionIndex()) modified = true;
   if (modified) WriteHeader();
@@ -115,6 +116,8 @@ void TDbfFile::Close() {
   FIndexNames.clear();
   FMdxFile = nullptr;
   FIndexFiles.clear();
+  FIndexNotes.clear();
+  FContainerFields.reset();
   if (FMemoFile) {
     FMemoFile->Close();
     FMemoFile.reset();
@@ -429,6 +432,16 @@ bool TDbfFile::CheckProductionIndex() {
     auto index = std::make_unique<TDbaseIndexFile>(*this);
     index->SetOnLocaleError(FOnLocaleError);
     AddProductionIndex(std::move(index), *existing);
+    if (const std::optional<std::string> compound = FindCompoundIndex())
+      FIndexNotes.push_back(FormatMessage(
+          kCompoundIndexBeside,
+          {std::filesystem::path(*compound).filename().string(), FProductionIndexName}));
+    return false;
+  }
+  // Clipper-family tools flag their FoxPro compound index in the same byte;
+  // unlinking it would leave their .cdx stale.
+  if (const std::optional<std::string> compound = FindCompoundIndex()) {
+    AddCompoundIndex(*compound);
     return false;
   }
   bool deleteLink = true;
@@ -443,11 +456,38 @@ bool TDbfFile::CheckProductionIndex() {
 
 void TDbfFile::CheckStructuralIndex() {
   if ((Header()[kProductionIndexAt] & kStructuralIndexFlag) == 0 || IsMemoryModeOf(Mode())) return;
-  const std::string indexName =
-      WithExtension(FileName(), FileNameIsUpperCase(FileName()) ? ".CDX" : ".cdx");
   // Without its .cdx the table is read as it is; the flag is FoxPro's to keep.
-  if (const std::optional<std::string> existing = FindFileIgnoringCase(indexName))
-    AddProductionIndex(std::make_unique<TCdxFile>(*this), *existing);
+  if (const std::optional<std::string> existing = FindCompoundIndex()) AddCompoundIndex(*existing);
+}
+
+std::optional<std::string> TDbfFile::FindCompoundIndex() const {
+  return FindFileIgnoringCase(
+      WithExtension(FileName(), FileNameIsUpperCase(FileName()) ? ".CDX" : ".cdx"));
+}
+
+void TDbfFile::AddCompoundIndex(const std::string& fileName) {
+  AddProductionIndex(std::make_unique<TCdxFile>(KeyFields()), fileName);
+}
+
+void TDbfFile::ReadContainerFields() {
+  FContainerFields.reset();
+  if (FBacklink.empty() || !FOnContainerFields) return;
+  std::string problem;
+  FContainerFields = FOnContainerFields(*this, problem);
+  if (!FContainerFields)
+    FIndexNotes.push_back(FormatMessage(kContainerNotUsed, {FBacklink, problem}));
+}
+
+const TTableFieldAccess& TDbfFile::KeyFields() const {
+  if (FContainerFields) return *FContainerFields;
+  return *this;
+}
+
+void TDbfFile::NoteUncompiledTags(const TIndexFile& index) {
+  const std::string fileName = std::filesystem::path(index.FileName()).filename().string();
+  for (int i = 0; i < index.TagCount(); ++i)
+    if (const TIndexTagInfo& tag = index.Tag(i); !tag.CompileError.empty())
+      FIndexNotes.push_back(FormatMessage(kTagNotCompiled, {tag.Name, fileName, tag.CompileError}));
 }
 
 void TDbfFile::AddProductionIndex(std::unique_ptr<TIndexFile> index, const std::string& fileName) {
@@ -468,6 +508,7 @@ void TDbfFile::OpenIndexFiles() {
     *it = OpenedIndex(std::move(*it));
     if (*it) {
       if (index == FMdxFile) index->GetIndexNames(FIndexNames);
+      NoteUncompiledTags(*index);
       ++it;
     } else {
       // The table opens without it, its link in the header untouched.

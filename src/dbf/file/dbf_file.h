@@ -4,8 +4,10 @@
 // field needs one, unlinks a production index whose file is gone, repairs the
 // header (record count, memo flag) and writes it back. A FoxPro table whose
 // header announces a structural index reads its .cdx; a missing one changes
-// nothing. Records are then read
-// through the paged file and decoded field by field.
+// nothing. A dBase-family table whose header announces a production index
+// with no .mdx beside it, but a .cdx, was written by a tool that uses
+// FoxPro's compound index: that .cdx is its production index. Records are
+// then read through the paged file and decoded field by field.
 //
 // Use: SetFileName, SetMode (pfReadWriteOpen for the wizard, pfReadOnly for
 // tools that must not change the file), optionally SetDateTimeHandling and
@@ -38,6 +40,8 @@
 
 namespace varkelo {
 
+class TDbfFile;
+
 inline constexpr char kInvalidDbfFile[] = "Invalid DBF file.";
 inline constexpr char kInvalidFieldDefinition[] = "Invalid DBF file. Invalid field definition.";
 
@@ -49,6 +53,18 @@ using TDbfIndexMissingEvent = std::function<void(bool& deleteLink)>;
 using TDbfIndexDamagedEvent = std::function<void(const std::string& message)>;
 
 inline constexpr char kIndexFileDamaged[] = "Index file \"%s\" is damaged and is not used: %s.";
+inline constexpr char kCompoundIndexBeside[] =
+    "\"%s\" lies beside the production index \"%s\" and is neither read nor kept up to date.";
+inline constexpr char kTagNotCompiled[] = "Tag \"%s\" of \"%s\" is not compiled: %s";
+inline constexpr char kContainerNotUsed[] =
+    "Database container \"%s\" of the table is not used: %s";
+
+// Asked once the fields are read, for a table that names its database
+// container: the table's fields as the container names them (long names),
+// which the keys of its indexes use; nullptr, with the problem filled in,
+// when the container cannot be read or does not describe this table.
+using TContainerFieldsEvent =
+    std::function<std::unique_ptr<TTableFieldAccess>(const TDbfFile& file, std::string& problem)>;
 
 // Asked when the table has memo fields and its memo file is missing, before
 // an empty one is made for it (or, read-only, one that holds nothing is
@@ -131,6 +147,9 @@ class TDbfFile : public TPagedFile, public TTableFieldAccess {
   void SetOnLocaleError(TDbfLocaleErrorEvent handler) { FOnLocaleError = std::move(handler); }
   void SetOnIndexDamaged(TDbfIndexDamagedEvent handler) { FOnIndexDamaged = std::move(handler); }
   void SetOnMemoMissing(TDbfMemoMissingEvent handler) { FOnMemoMissing = std::move(handler); }
+  void SetOnContainerFields(TContainerFieldsEvent handler) {
+    FOnContainerFields = std::move(handler);
+  }
   // Backing store of the memo file in the memory modes; it stays the caller's.
   void SetMemoStream(std::string* stream) { FMemoStream = stream; }
 
@@ -145,6 +164,14 @@ class TDbfFile : public TPagedFile, public TTableFieldAccess {
   const TIndexFile* MdxFile() const { return FMdxFile; }
   const std::vector<std::unique_ptr<TIndexFile>>& IndexFiles() const { return FIndexFiles; }
   const TIndexNames& IndexNames() const { return FIndexNames; }
+  // What the open found about its index files that the user should know
+  // without it stopping the open: a .cdx beside the .mdx, tags whose keys
+  // do not compile and why, a database container that is not there.
+  const std::vector<std::string>& IndexNotes() const { return FIndexNotes; }
+  // The fields as the keys of the index files name them: through the
+  // database container's long names when the table has one, else the
+  // table's own.
+  const TTableFieldAccess& KeyFields() const;
   // A tag name of the production index, or the full name of another open
   // index file; letter case ignored. nullptr when none.
   TIndexFile* GetIndexByName(std::string_view name) const;
@@ -242,6 +269,11 @@ class TDbfFile : public TPagedFile, public TTableFieldAccess {
   bool OpenMemoFile();
   bool CheckProductionIndex();
   void CheckStructuralIndex();
+  // The table's .cdx (in any letter case) when it is there.
+  std::optional<std::string> FindCompoundIndex() const;
+  void AddCompoundIndex(const std::string& fileName);
+  void ReadContainerFields();
+  void NoteUncompiledTags(const TIndexFile& index);
   // Makes the index file found the production index, to be opened with the others.
   void AddProductionIndex(std::unique_ptr<TIndexFile> index, const std::string& fileName);
   void OpenIndexFiles();
@@ -282,6 +314,10 @@ class TDbfFile : public TPagedFile, public TTableFieldAccess {
   TDbfLocaleErrorEvent FOnLocaleError;
   TDbfIndexDamagedEvent FOnIndexDamaged;
   TDbfMemoMissingEvent FOnMemoMissing;
+  TContainerFieldsEvent FOnContainerFields;
+  // Declared before the index files, whose compiled keys refer to it.
+  std::unique_ptr<TTableFieldAccess> FContainerFields;
+  std::vector<std::string> FIndexNotes;
   std::vector<std::unique_ptr<TIndexFile>> FIndexFiles;
   TIndexFile* FMdxFile = nullptr;
   TIndexNames FIndexNames;

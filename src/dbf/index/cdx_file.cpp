@@ -8,6 +8,7 @@ namespace {
 
 constexpr std::uint32_t kDirectoryAt = 0;
 constexpr char kNotCompound[] = "a first header that is not that of a compound index";
+constexpr char kForNotBoolean[] = "FOR clause does not give a boolean value";
 
 std::string TagName(std::string_view key) {
   while (!key.empty() && (key.back() == ' ' || key.back() == '\0')) key.remove_suffix(1);
@@ -49,8 +50,16 @@ void TCdxFile::ReadTags() {
 void TCdxFile::CompileWherePossible(TIndexTagInfo& tag) const {
   try {
     CompileTag(tag, kMaxCdxKeyLength);
-  } catch (const Exception&) {
+    if (!tag.ForExpression.empty()) {
+      auto forParser = std::make_unique<TDbfParser>(Table());
+      forParser->ParseExpression(tag.ForExpression);
+      if (forParser->GetResultType() != etBoolean) throw EParserException(kForNotBoolean);
+      tag.ForParser = std::move(forParser);
+    }
+  } catch (const Exception& e) {
     // Listed uncompiled: the compiler's refusal never stops the table's open.
+    tag.Parser.reset();
+    tag.CompileError = e.what();
   }
 }
 

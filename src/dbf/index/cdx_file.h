@@ -6,10 +6,11 @@
 // first leaf. Every number is checked (TCdxTreeReader); a file that fails a
 // check is marked damaged and not used.
 //
-// Keys compile with the expression compiler, but a key that does not (a
-// Visual FoxPro database names fields by long names the table itself does
-// not know) only leaves its tag uncompiled: the tag is still listed and the
-// table still opens.
+// Keys and FOR clauses compile with the expression compiler over the fields
+// as the table's keys name them (through its database container's long
+// names when it has one), but one that does not compile (a long name whose
+// container is not there) only leaves its tag uncompiled, saying why: the
+// tag is still listed and the table still opens.
 #pragma once
 
 #include <vector>

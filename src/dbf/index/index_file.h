@@ -44,6 +44,10 @@ struct TIndexTagInfo {
   std::int32_t KeyLength = 0;
   // Null while the key is not compiled.
   std::unique_ptr<TDbfIndexParser> Parser;
+  // The FOR clause compiled; null when there is none or it did not compile.
+  std::unique_ptr<TDbfParser> ForParser;
+  // Why the key or the FOR clause did not compile; empty when they did.
+  std::string CompileError;
 };
 
 class TIndexFile : public TPagedFile {
@@ -65,6 +69,8 @@ class TIndexFile : public TPagedFile {
   TIndexUpdateMode UpdateMode() const { return FUpdateMode; }
 
   int TagCount() const { return static_cast<int>(FTags.size()); }
+  // Tag i, from 0 to TagCount() - 1.
+  const TIndexTagInfo& Tag(int i) const { return FTags.at(static_cast<std::size_t>(i)); }
   // Adds each tag name, in tag order; a single-index file adds nothing.
   void GetIndexNames(TIndexNames& names);
   // The first tag of that name, letter case ignored; -1 when none.

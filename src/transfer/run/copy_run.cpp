@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -52,6 +53,18 @@ std::vector<TSourceField> RunFields(const TDataSet& source, int codePage,
 TSourceTable* DeletionSource(TSourceTable& source, const TRunOptions& options) {
   return options.IncludeDeleted ? &source : nullptr;
 }
+
+// The table's controls off while it lives, told what changed at its end.
+class TControlsOff {
+ public:
+  explicit TControlsOff(TDataSet& table) : FTable(table) { FTable.DisableControls(); }
+  ~TControlsOff() { FTable.EnableControls(); }
+  TControlsOff(const TControlsOff&) = delete;
+  TControlsOff& operator=(const TControlsOff&) = delete;
+
+ private:
+  TDataSet& FTable;
+};
 
 // A record read in this run: k in record order and its number in the table.
 struct TReadRecord {
@@ -231,9 +244,15 @@ void TCopyRunner::SkipStoredRecords() {
   const std::string& table = FOptions.TableName;
   const std::int64_t rows = NumberOf(FFamily->CountStatement(table), "");
   const std::int64_t lastKey = NumberOf(FFamily->LastKeyStatement(table), kKeyColumn);
-  for (std::int64_t record = 1; record <= rows; ++record) {
-    if (FSource.Eof()) RefuseResume({miResumeMoreRows, {rows, record - 1}});
-    if (record == rows) CheckStoredRow(record, lastKey);
+  if (rows > 0) {
+    // One move to the last stored record, its controls told once at the
+    // end: a grid told of every record passed would take longer than the
+    // run itself.
+    const TControlsOff quiet(FSource);
+    const int distance = static_cast<int>(std::min<std::int64_t>(rows - 1, INT32_MAX));
+    const std::int64_t reached = FSource.Eof() ? 0 : 1 + FSource.MoveBy(distance);
+    if (reached < rows || FSource.Eof()) RefuseResume({miResumeMoreRows, {rows, reached}});
+    CheckStoredRow(rows, lastKey);
     FSource.Next();
   }
   FResult.Resumed = rows;

@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "data/kinds/messages.h"
 #include "dbf/dbf_table.h"
 #include "support/cdx_builder.h"
 #include "support/dbf_builder.h"
+#include "support/mdx_builder.h"
 #include "support/temp_folder.h"
 
 namespace varkelo {
@@ -107,7 +109,8 @@ TEST_F(CdxFiles, TheTagsOfTheStructuralIndexBecomeIndexDefinitions) {
                   {"CONTACT", "UPPER(contact_type_id)", "", false, false, false},
                   {"NAME", "UPPER(NAME)", "", false, false, true},
                   {"NAME_ID", "NAME", "", false, true, true},
-                  {"POSITIVE", "STR(QTY,5)", "!DELETED() AND QTY > 0", false, false, true},
+                  // FoxPro's "!" is no operator of the compiler's: the FOR clause does not compile.
+                  {"POSITIVE", "STR(QTY,5)", "!DELETED() AND QTY > 0", false, false, false},
                   {"UNIQUE", "ALLTRIM(NAME)", "", false, true, true}}));
     EXPECT_TRUE(FWarnings.empty());
     const TIndexFile* cdx = FTable.DbfFile()->MdxFile();
@@ -167,7 +170,8 @@ TEST_F(CdxFiles, OnlyTheFlagAndAPresentFileMakeTheIndexRead) {
   const struct {
     const char* What;
     TDbfBuilder Table;
-  } cases[] = {{"flag clear", FoxTable(0x30, 0x02)}, {"a dBase table", FoxTable(0x03, 0x01)}};
+  } cases[] = {{"flag clear", FoxTable(0x30, 0x02)},
+               {"a dBase table, flag clear", FoxTable(0x03, 0x00)}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.What);
     const std::string path = c.Table.WriteTo(FFolder.Path() / "t.dbf");
@@ -184,6 +188,57 @@ TEST_F(CdxFiles, OnlyTheFlagAndAPresentFileMakeTheIndexRead) {
   EXPECT_TRUE(FTable.CanModify());
   FTable.Close();
   EXPECT_EQ(TTempFolder::Read(path), before);
+}
+
+// Clipper-family tools flag their compound index in the dBase production
+// index byte: with no .mdx there, the .cdx is the table's production index,
+// read and protected as a FoxPro table's; an .mdx still comes first.
+TEST_F(CdxFiles, DbaseTablesWithoutAnMdxTakeTheirCdx) {
+  const std::string mdxBeside =
+      "\"t.cdx\" lies beside the production index \"t.mdx\" and is neither "
+      "read nor kept up to date.";
+  const struct {
+    const char* What;
+    std::uint8_t Version;
+    std::uint8_t LanguageId;
+    std::vector<const char*> Files;
+    const char* Index;
+    std::vector<std::string> Notes;
+  } cases[] = {
+      {"dBase III, .cdx", 0x03, 0x00, {"t.cdx"}, "t.cdx", {}},
+      {"dBase III with memo flag, .CDX", 0x83, 0x00, {"T.CDX"}, "T.CDX", {}},
+      {"dBase IV, .cdx", 0x03, 0x57, {"t.cdx"}, "t.cdx", {}},
+      {"both", 0x03, 0x57, {"t.cdx", "t.mdx"}, "t.mdx", {mdxBeside}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    TTempFolder folder;
+    TDbfBuilder table = FoxTable(c.Version, 0x01);
+    table.LanguageId(c.LanguageId);
+    const std::string path = table.WriteTo(folder.Path() / "t.dbf");
+    for (const std::string file : c.Files) {
+      if (file.ends_with("mdx"))
+        test::TMdxBuilder()
+            .LanguageId(c.LanguageId)
+            .Tag({"NAME", "NAME"})
+            .WriteTo(folder.File(file));
+      else
+        SixTags().WriteTo(folder.File(file));
+    }
+    Open(path, false);
+    EXPECT_EQ(FTable.DbfFile()->ProductionIndexName(), c.Index);
+    EXPECT_EQ(Tags(FTable).size(), std::string(c.Index).ends_with("mdx") ? 1u : 6u);
+    const std::string uncompiled = "Tag \"%s\" of \"" + std::string(c.Index) +
+                                   "\" is not compiled: Index based on unknown field \"%s\".";
+    const std::vector<std::string> cdxNotes = {
+        FormatMessage(uncompiled, {"CONTACT", "contact_type_id"}),
+        FormatMessage(uncompiled, {"POSITIVE", "!"})};
+    EXPECT_EQ(FTable.DbfFile()->IndexNotes(), c.Notes.empty() ? cdxNotes : c.Notes);
+    EXPECT_FALSE(FTable.CanModify());
+    FTable.Close();
+    // The flag stays: the other program's index is still announced.
+    EXPECT_EQ(TTempFolder::Read(path)[28], '\x01');
+  }
 }
 
 // An interior node with one entry whose child is `child`.
