@@ -120,7 +120,8 @@ TEST(FieldDecode, NumbersFromText) {
       {std::string(23, ' ') + "42", 0, ftLargeint, 42},  // wider than 20: digits not cut
       {std::string(20, ' ') + "-1.25", 2, ftFloat, -1.25},
       // Zero bytes around the digits are padding like blanks; among them, no number.
-      {"1234.   " + std::string(4, '\0'), 0, ftLargeint, 1234},
+      {"1234.   " + std::string(4, '\0'), 0, ftFloat, 1234},
+      {"   1234" + std::string(4, '\0'), 0, ftLargeint, 1234},
       {std::string("\0\0  12.50", 10), 2, ftFloat, 12.5},
       {std::string(" \0 -7 \0", 7), 0, ftInteger, -7},
       {std::string("12\0"
