@@ -18,6 +18,7 @@
 #include "app/control_names.h"
 #include "app/dialogs/guarded.h"
 #include "app/form2.h"
+#include "app/migration_dialog.h"
 #include "app/utf8_text.h"
 
 namespace varkelo {
@@ -89,6 +90,7 @@ void TForm1::Wire() {
   OnEvent(StopButton, &QPushButton::clicked, &TForm1::StopButtonClick);
   OnEvent(MenuItem3, &QAction::triggered, &TForm1::MenuItem3Click);
   OnEvent(MenuItem4, &QAction::triggered, &TForm1::MenuItem4Click);
+  OnEvent(MenuItem5, &QAction::triggered, &TForm1::MenuItem5Click);
   connect(PageControl1, &QTabWidget::currentChanged, this,
           [this](int index) { Dispatch([&] { PageShown(index); }); });
   TDelimitedTable& dbsrv = FSession.Profiles().Table();
@@ -290,6 +292,16 @@ void TForm1::SetStatus(const QString& text) {
 
 void TForm1::MenuItem3Click() {
   FForm2->exec();
+}
+
+void TForm1::MenuItem5Click() {
+  if (FRunning) {
+    FDialogs.ShowMessage("Attendere la fine dell'import in corso.");
+    return;
+  }
+  auto* dialog = new TMigrationDialog(FDialogs, FSession, FSourceFolder, this);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->open();
 }
 
 // The end takes effect once control is back in the event loop, and never

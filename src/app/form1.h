@@ -114,6 +114,7 @@ class TForm1 : public QMainWindow {
   QPushButton* ResumeButton;
 
   // --- Menu
+  QAction* MenuItem5;  // "Migra database…"
   QAction* MenuItem4;  // "Esci"
   QAction* MenuItem3;  // "Informazioni"
 
@@ -171,6 +172,8 @@ class TForm1 : public QMainWindow {
   void Button2Click();
   void MenuItem3Click();
   void MenuItem4Click();
+  // The migration dialog, modal; not during a run of the wizard.
+  void MenuItem5Click();
   void dbsrvAfterScroll();
   void dbsrvAfterInsert();
   void SetStatus(const QString& text);

@@ -290,6 +290,8 @@ void TForm1::FitStatusStrip() {
 void TForm1::CreateMenu() {
   QMenu* file = menuBar()->addMenu("&File");
   file->setObjectName("MenuItem1");
+  MenuItem5 = file->addAction("&Migra database…");
+  MenuItem5->setObjectName("MenuItem5");
   MenuItem4 = file->addAction("&Esci");
   MenuItem4->setObjectName("MenuItem4");
   QMenu* help = menuBar()->addMenu("&?");

@@ -5,13 +5,15 @@
 // are answered without being shown: the file dialog with the table, the rest
 // are printed. Given a connection list and a larger table, it also pictures
 // a run into the list's first profile: in progress with "Interrompi",
-// stopped with "Riprendi", and ended.
+// stopped with "Riprendi", and ended; then the migration dialog over the
+// larger table's folder: its plan, its run in progress, and its end.
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 
@@ -19,6 +21,7 @@
 #include "app/dialogs/dialog_service.h"
 #include "app/form1.h"
 #include "app/form2.h"
+#include "app/migration_dialog.h"
 #include "sql/families/family_registry.h"
 
 namespace varkelo {
@@ -138,6 +141,39 @@ bool RunPictures(const QDir& folder, const std::string& servers, const QString& 
   return Save(form, folder, "9-import-terminato.png") && saved;
 }
 
+// Events let through until `done` holds or a minute has gone.
+template <typename TCondition>
+bool WaitFor(TCondition done) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    QApplication::processEvents(QEventLoop::AllEvents, 50);
+  }
+  return true;
+}
+
+// The migration dialog over the folder of tables, into the list's first
+// profile: its plan, its run at a third, and its end.
+bool MigrationPictures(const QDir& folder, const std::string& servers, const QString& tables,
+                       const QString& statePath) {
+  TScriptedDialogs dialogs(tables);
+  TForm1 form(dialogs, {servers, statePath});
+  form.show();
+  form.MenuItem5->trigger();
+  auto* dialog = form.findChild<TMigrationDialog*>();
+  if (dialog == nullptr) return false;
+  dialog->FolderButton->click();
+  bool saved = Save(*dialog, folder, "10-migrazione-piano.png");
+  dialog->StartButton->click();
+  const QProgressBar* bar = dialog->OverallBar;
+  saved = WaitFor([&] { return bar->value() >= bar->maximum() / 3 || !dialog->Running(); }) &&
+          Save(*dialog, folder, "11-migrazione-in-corso.png") && saved;
+  saved = WaitFor([&] { return !dialog->Running(); }) &&
+          Save(*dialog, folder, "12-migrazione-terminata.png") && saved;
+  dialog->close();
+  return saved;
+}
+
 }  // namespace
 }  // namespace varkelo
 
@@ -161,9 +197,10 @@ int main(int argc, char* argv[]) {
   const QString table = QFileInfo(QString::fromLocal8Bit(argv[2])).absoluteFilePath();
   bool saved = PagePictures(folder, table, statePath);
   saved = FileDialogPicture(folder, table) && saved;
-  if (argc == 5)
-    saved = RunPictures(folder, argv[3],
-                        QFileInfo(QString::fromLocal8Bit(argv[4])).absoluteFilePath(), statePath) &&
-            saved;
+  if (argc == 5) {
+    const QFileInfo runTable(QString::fromLocal8Bit(argv[4]));
+    saved = RunPictures(folder, argv[3], runTable.absoluteFilePath(), statePath) && saved;
+    saved = MigrationPictures(folder, argv[3], runTable.absolutePath(), statePath) && saved;
+  }
   return saved ? 0 : 1;
 }

@@ -28,8 +28,12 @@ QString TSourceFolder::Folder() const {
 }
 
 void TSourceFolder::Remember(const QString& chosenFile) const {
+  RememberFolder(QFileInfo(chosenFile).absolutePath());
+}
+
+void TSourceFolder::RememberFolder(const QString& chosenFolder) const {
   QSettings settings(FSettingsPath, QSettings::IniFormat);
-  settings.setValue(kFolderKey, QFileInfo(chosenFile).absolutePath());
+  settings.setValue(kFolderKey, QFileInfo(chosenFolder).absoluteFilePath());
 }
 
 }  // namespace varkelo

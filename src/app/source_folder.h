@@ -16,6 +16,8 @@ class TSourceFolder {
   QString Folder() const;
   // The folder of `chosenFile` becomes the one the dialog opens in.
   void Remember(const QString& chosenFile) const;
+  // A chosen folder becomes the one the dialog opens in, where its tables are.
+  void RememberFolder(const QString& chosenFolder) const;
 
  private:
   QString FSettingsPath;

@@ -5,7 +5,8 @@
 // Values are text: numbers with "." as decimal point, dates as yyyy-mm-dd,
 // logicals as T/F/Y/N, an empty value for no value; text is UTF-8 and is
 // stored in the table's code page, or refused when that has no form for it.
-// A table whose production index (.mdx, or a structural .cdx) is there is
+// A table with an index whose keys would not be kept current (a structural
+// .cdx, an .mdx in a sort order this program has no table for) is
 // not changed: the refusal says which index would go stale.
 #include <functional>
 #include <iostream>
@@ -42,7 +43,7 @@ void Modify(TDbfTable& table, const std::function<void()>& change, const TLangua
   try {
     change();
   } catch (const EDatabaseError& e) {
-    const std::string index = table.ProductionIndexName();
+    const std::string index = table.StaleIndex();
     if (table.CanModify() || index.empty()) throw;
     throw Exception(std::string(e.what()) + "\n" + language.Text(ctIndexWouldGoStale, {index}));
   }

@@ -9,6 +9,13 @@
 // The exit code is 0 only when every table matched; a run stopped by Ctrl-C
 // or SIGTERM (the tables in flight stop at their next record) ends with 130,
 // and --resume goes on from there.
+//
+// --verify compares the server with the files of an earlier migration and
+// writes nothing: 0 when every table matches, 2 when some differ, 1 on
+// errors. --sync brings the server's tables in line with the files in one
+// transaction, and exits as --verify does (2: some table was left as it
+// is). Options either is given must agree with those the migration recorded.
+#include <algorithm>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -28,6 +35,8 @@
 #include "transfer/messages/unknown_server_kind.h"
 #include "transfer/migration/migration.h"
 #include "transfer/migration/migration_script.h"
+#include "transfer/migration/migration_sync.h"
+#include "transfer/migration/migration_verify.h"
 
 namespace varkelo::cli {
 
@@ -38,7 +47,24 @@ struct TMigrateArguments {
   TRunOptions Options = MigrateDefaults();
   std::optional<std::string> Report;
   bool DryRun = false;
+  bool Verify = false;
+  bool Sync = false;
+  bool ReloadChanged = false;
+  // The options the user gave of those a migration records.
+  TGivenOptions Given;
 };
+
+constexpr int kDiffersExitCode = 2;
+
+// 0 when every table matched, 2 when some differ and none failed, else 1.
+int VerificationExitCode(const TMigrationReport& report) {
+  if (report.AllMatched()) return 0;
+  const bool failed =
+      std::any_of(report.Tables.begin(), report.Tables.end(), [](const TTableReport& table) {
+        return table.Outcome == toFailed || table.Outcome == toRefused;
+      });
+  return failed ? 1 : kDiffersExitCode;
+}
 
 // The chosen profile's server.
 TSqlSettings ServerOf(const TMigrateArguments& arguments) {
@@ -79,12 +105,25 @@ void Migrate(const TMigrateArguments& arguments, const TLanguage& language) {
     TMigrationEvents events;
     events.OnProgress = [&view](const TMigrationProgress& progress) { view.Show(progress); };
     events.ShouldStop = [] { return TInterruptHandler::Requested(); };
-    report = RunMigration(plan, options, server, settings, events);
+    if (arguments.Verify)
+      report = VerifyMigration(plan, options, arguments.Given, server, settings, events);
+    else if (arguments.Sync)
+      report = SyncMigration(plan, options, arguments.Given, arguments.ReloadChanged, server,
+                             settings, events);
+    else
+      report = RunMigration(plan, options, server, settings, events);
   }
-  PrintMigrationReport(report, language, std::cout);
+  PrintMigrationReport(report, language, std::cout,
+                       arguments.Verify ? rkVerification
+                       : arguments.Sync ? rkSync
+                                        : rkMigration);
   if (arguments.Report) WriteReport(*arguments.Report, report, language);
   if (report.Stopped && TInterruptHandler::Requested())
     throw CLI::RuntimeError(kInterruptedExitCode);
+  if (arguments.Verify || arguments.Sync) {
+    if (const int code = VerificationExitCode(report); code != 0) throw CLI::RuntimeError(code);
+    return;
+  }
   if (!report.AllMatched()) throw CLI::RuntimeError(1);
 }
 
@@ -104,7 +143,23 @@ void AddMigrateCommand(CLI::App& app, const TLanguage& language) {
   command->add_option("--report", arguments->Report, language.Text(ctReportHelp));
   command->add_flag("--dry-run", arguments->DryRun, language.Text(ctDryRunHelp));
   command->add_flag("--fail-fast", options.FailFast, language.Text(ctFailFastHelp));
-  command->callback([arguments, &language] { Migrate(*arguments, language); });
+  CLI::Option* verify =
+      command->add_flag("--verify", arguments->Verify, language.Text(ctVerifyHelp));
+  CLI::Option* sync = command->add_flag("--sync", arguments->Sync, language.Text(ctSyncHelp));
+  command
+      ->add_flag("--reload-changed", arguments->ReloadChanged, language.Text(ctReloadChangedHelp))
+      ->needs(sync);
+  for (const char* excluded : {"--dry-run", "--resume", "--empty"}) {
+    verify->excludes(command->get_option(excluded));
+    sync->excludes(command->get_option(excluded));
+  }
+  verify->excludes(sync);
+  command->callback([arguments, command, &language] {
+    arguments->Given = {.Columns = command->count("--typed") + command->count("--plain") > 0,
+                        .IncludeDeleted = command->count("--include-deleted") > 0,
+                        .Mode = command->count("--mode") > 0};
+    Migrate(*arguments, language);
+  });
 }
 
 }  // namespace varkelo::cli

@@ -23,8 +23,10 @@ std::string Seconds(double value) {
 }
 
 // The outcomes' words, in the order of TTableOutcome.
-constexpr TCliText kOutcomeTexts[] = {ctOutcomeMatched, ctOutcomeDiffers, ctOutcomeFailed,
-                                      ctOutcomeStopped, ctOutcomeRefused, ctOutcomeVerifiedBefore};
+constexpr TCliText kOutcomeTexts[] = {
+    ctOutcomeMatched,  ctOutcomeDiffers,        ctOutcomeFailed,      ctOutcomeStopped,
+    ctOutcomeRefused,  ctOutcomeVerifiedBefore, ctOutcomeNotMigrated, ctOutcomeSynced,
+    ctOutcomeReloaded, ctOutcomeSkipped};
 
 std::string FirstLine(const std::string& text) {
   return text.substr(0, text.find('\n'));
@@ -32,7 +34,8 @@ std::string FirstLine(const std::string& text) {
 
 using TRow = std::vector<std::string>;
 
-void PrintRows(const std::vector<TRow>& rows, std::ostream& out) {
+// `numbers`: how many columns after the first hold numbers.
+void PrintRows(const std::vector<TRow>& rows, std::size_t numbers, std::ostream& out) {
   std::vector<std::size_t> widths;
   for (const TRow& row : rows)
     for (std::size_t i = 0; i < row.size(); ++i) {
@@ -44,7 +47,7 @@ void PrintRows(const std::vector<TRow>& rows, std::ostream& out) {
     for (std::size_t i = 0; i < row.size(); ++i) {
       // Numbers to the right, text to the left; the last column unpadded.
       const std::string padding(widths[i] - row[i].size(), ' ');
-      const bool numeric = i == 1 || i == 2 || i == 4;
+      const bool numeric = (i >= 1 && i <= numbers) || i == numbers + 2;
       if (i + 1 == row.size())
         line += row[i];
       else
@@ -58,18 +61,37 @@ void PrintRows(const std::vector<TRow>& rows, std::ostream& out) {
 }  // namespace
 
 void PrintMigrationReport(const TMigrationReport& report, const TLanguage& language,
-                          std::ostream& out) {
+                          std::ostream& out, TReportKind kind) {
   const auto text = [&language](const std::optional<TMessage>& message) {
     return message ? language.Text(*message) : std::string();
   };
-  std::vector<TRow> rows = {{language.Text(ctHeadingTable), language.Text(ctHeadingRecords),
-                             language.Text(ctHeadingRows), language.Text(ctHeadingOutcome),
-                             language.Text(ctHeadingTime), language.Text(ctHeadingErrors)}};
-  for (const TTableReport& table : report.Tables)
-    rows.push_back({table.Table, Count(table.Records), Count(table.Rows),
-                    language.Text(kOutcomeTexts[table.Outcome]), Seconds(table.Seconds),
-                    table.Errors.empty() ? "" : FirstLine(language.Text(table.Errors.front()))});
-  PrintRows(rows, out);
+  const bool sync = kind == rkSync;
+  std::vector<TRow> rows;
+  if (sync)
+    rows.push_back({language.Text(ctHeadingTable), language.Text(ctHeadingInserted),
+                    language.Text(ctHeadingUpdated), language.Text(ctHeadingDeleted),
+                    language.Text(ctHeadingUnchanged), language.Text(ctHeadingOutcome),
+                    language.Text(ctHeadingTime), language.Text(ctHeadingErrors)});
+  else
+    rows.push_back({language.Text(ctHeadingTable), language.Text(ctHeadingRecords),
+                    language.Text(ctHeadingRows), language.Text(ctHeadingOutcome),
+                    language.Text(ctHeadingTime), language.Text(ctHeadingErrors)});
+  for (const TTableReport& table : report.Tables) {
+    TRow row = {table.Table};
+    if (sync) {
+      for (const std::int64_t count :
+           {table.Inserted, table.Updated, table.Deleted, table.Unchanged})
+        row.push_back(Count(count));
+    } else {
+      row.push_back(Count(table.Records));
+      row.push_back(Count(table.Rows));
+    }
+    row.push_back(language.Text(kOutcomeTexts[table.Outcome]));
+    row.push_back(Seconds(table.Seconds));
+    row.push_back(table.Errors.empty() ? "" : FirstLine(language.Text(table.Errors.front())));
+    rows.push_back(std::move(row));
+  }
+  PrintRows(rows, sync ? 4 : 2, out);
   for (const TTableReport& table : report.Tables) {
     for (const TMessage& error : table.Errors)
       out << table.Table << ": " << language.Text(error) << '\n';
@@ -92,12 +114,17 @@ void PrintMigrationReport(const TMigrationReport& report, const TLanguage& langu
   }
   for (const TMessage& warning : report.Warnings)
     out << language.Text(ctWarning, {language.Text(warning)}) << '\n';
-  if (report.Stopped)
-    out << language.Text(ctMigrationStopped) << '\n';
-  else if (report.AllMatched())
-    out << language.Text(ctMigrationMatched) << '\n';
-  else
-    out << language.Text(ctMigrationDiffers) << '\n';
+  // The last word of each kind of run: stopped, matched, differs.
+  constexpr TCliText kLastWords[][3] = {
+      {ctMigrationStopped, ctMigrationMatched, ctMigrationDiffers},
+      {ctVerifyStopped, ctVerifyMatched, ctVerifyDiffers},
+      {ctSyncStopped, ctSyncMatched, ctSyncDiffers},
+  };
+  const TCliText(&words)[3] = kLastWords[kind];
+  out << language.Text(report.Stopped        ? words[0]
+                       : report.AllMatched() ? words[1]
+                                             : words[2])
+      << '\n';
   out << std::flush;
 }
 

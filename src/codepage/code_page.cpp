@@ -162,25 +162,6 @@ std::string FromUtf16(UConverter* converter, std::u16string_view text) {
   }
 }
 
-// Where each character of the text ends, by the converter's reading of it.
-template <typename TVisit>
-void ForEachCharacter(UConverter* converter, std::string_view text, TVisit visit) {
-  ucnv_resetToUnicode(converter);
-  const char* p = text.data();
-  const char* const end = p + text.size();
-  while (p < end) {
-    const char* const start = p;
-    UErrorCode status = U_ZERO_ERROR;
-    ucnv_getNextUChar(converter, &p, end, &status);
-    // A converter that takes nothing would loop: one byte is one character then.
-    if (p == start) ++p;
-    visit(start, p);
-    if (U_FAILURE(status) && status != U_ILLEGAL_CHAR_FOUND && status != U_INVALID_CHAR_FOUND &&
-        status != U_TRUNCATED_CHAR_FOUND)
-      break;
-  }
-}
-
 void AppendUtf16AsUtf8(std::u16string_view text, std::string& out) {
   if (text.empty()) return;
   const std::size_t start = out.size();
@@ -431,22 +412,6 @@ std::optional<std::string> TCodePageConverter::FromUtf8Exact(std::string_view ut
   ucnv_setFallback(FConverter.get(), fallback);
   if (!converted) return std::nullopt;
   return bytes;
-}
-
-std::string UpperCaseAsciiLetters(int codePage, std::string_view text) {
-  std::string result(text);
-  const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
-  const TConverterPtr converter = OpenConverter(codePage, umSubstitute);
-  // Single-byte code pages, and UTF-8 (whose multi-byte characters have no
-  // byte below 0x80), need no splitting.
-  if (!converter || ucnv_getMaxCharSize(converter.get()) == 1) {
-    std::transform(result.begin(), result.end(), result.begin(), upper);
-    return result;
-  }
-  ForEachCharacter(converter.get(), text, [&](const char* start, const char* end) {
-    if (end - start == 1) result[static_cast<std::size_t>(start - text.data())] = upper(*start);
-  });
-  return result;
 }
 
 }  // namespace varkelo

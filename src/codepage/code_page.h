@@ -44,11 +44,6 @@ bool IsValidUtf8(std::string_view text);
 // No byte above 0x7F.
 bool IsAscii(std::string_view text);
 
-// The text with its ASCII letters upper-cased and every other character
-// kept: the text is split into the code page's characters first, so that the
-// trail byte of a double-byte character that looks like a letter stays.
-std::string UpperCaseAsciiLetters(int codePage, std::string_view text);
-
 // Text of one code page in another, characters the target lacks as '?'.
 // Equal code pages, and a code page without a converter, keep the bytes.
 std::string TranslateString(int fromCodePage, int toCodePage, std::string_view source);

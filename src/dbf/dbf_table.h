@@ -15,8 +15,10 @@
 // at the end under the header lock; memo contents written through a stream
 // reach the memo file at Post. Text values are bytes in the table's code page
 // (TextForField converts typed text, refusing characters the code page lacks).
-// A table whose production index (.mdx, or a structural .cdx) is present is
-// not modified: its keys would go stale for other programs.
+// Edits keep every open index current (an .mdx, .ndx files listed in
+// Indexes); a table with an index whose keys they could not keep (a
+// structural .cdx, an index left unused at open) is not modified: its keys
+// would go stale for other programs.
 #pragma once
 
 #include <array>
@@ -110,6 +112,7 @@ class TDbfTable : public TSourceTable {
   // --- What the open table says about itself
   // The table file while open, else nullptr.
   const TDbfFile* DbfFile() const { return FDbfFile.get(); }
+  TDbfFile* DbfFile() { return FDbfFile.get(); }
   // Language driver id of the file (0 when closed).
   std::uint8_t LanguageId() const { return FLanguageId; }
   // The code page text is read in, and how text is converted for the program.
@@ -161,6 +164,9 @@ class TDbfTable : public TSourceTable {
   // The file name (without its folder) of the production index whose
   // presence keeps the table from being changed; empty when none.
   std::string ProductionIndexName() const;
+  // The index that keeps the table from being changed (see TDbfFile::StaleIndex);
+  // empty when none does.
+  std::string StaleIndex() const;
   // A compiler of dBase expressions over the table's fields, for evaluating
   // on CurrentRecordImage(); the table open.
   std::unique_ptr<TDbfParser> NewExpressionParser() const;

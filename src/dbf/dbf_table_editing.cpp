@@ -8,10 +8,9 @@
 namespace varkelo {
 
 bool TDbfTable::GetCanModify() {
-  // A present production index or an open .ndx would keep keys of the old
-  // values; without their upkeep the table is left as it is.
+  // An index whose keys edits would not keep current leaves the table as it is.
   return !FReadOnly && FTranslationMode != tmNoneAvailable && FDbfFile &&
-         !FDbfFile->ProductionIndexPresent() && FDbfFile->IndexFiles().empty();
+         FDbfFile->StaleIndex().empty();
 }
 
 void TDbfTable::CancelBlobStreams() {

@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "base/same_text.h"
+#include "codepage/ascii_letters.h"
 #include "codepage/code_page.h"
 #include "dbf/container/table_container_fields.h"
 #include "dbf/core/dbf_globals.h"

@@ -95,6 +95,10 @@ std::string TDbfTable::ContainerPath() const {
   return FDbfFile ? FDbfFile->Backlink() : std::string();
 }
 
+std::string TDbfTable::StaleIndex() const {
+  return FDbfFile ? FDbfFile->StaleIndex() : std::string();
+}
+
 std::string TDbfTable::ProductionIndexName() const {
   return FDbfFile && FDbfFile->ProductionIndexPresent() ? FDbfFile->ProductionIndexName()
                                                         : std::string();

@@ -9,6 +9,7 @@
 #include "dbf/core/dbf_common.h"
 #include "dbf/core/dbf_globals.h"
 #include "dbf/dbf_table.h"
+#include "dbf/fields/stored_text.h"
 
 namespace varkelo {
 

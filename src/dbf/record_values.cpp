@@ -10,6 +10,7 @@
 #include "data/kinds/messages.h"
 #include "data/stream.h"
 #include "dbf/core/dbf_common.h"
+#include "dbf/fields/stored_text.h"
 
 namespace varkelo {
 

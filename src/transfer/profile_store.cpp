@@ -64,6 +64,20 @@ void TProfileStore::ChooseByDescription(std::string_view description) {
   throw ETransferError({miNoProfileDescribed, {Path(), description}});
 }
 
+std::vector<TProfileEntry> TProfileStore::Entries() {
+  std::vector<TProfileEntry> entries;
+  if (!FTable.Active()) return entries;
+  const TField& description = FTable.FieldByName("descr");
+  const TField& kind = FTable.FieldByName("dbtype");
+  const TBookmark current = FTable.IsEmpty() ? TBookmark() : FTable.GetBookmark();
+  FTable.ScanRecords({}, [&](const TBookmarkData& record) {
+    entries.push_back({description.AsString(), kind.AsString(),
+                       current && FTable.CompareBookmarks(current, record) == 0});
+    return true;
+  });
+  return entries;
+}
+
 std::string TProfileStore::Description() const {
   return FTable.FieldByName("descr").AsString();
 }

@@ -24,6 +24,14 @@ struct TProfileAssignment {
   std::string Value;
 };
 
+// A profile as a list of them shows it.
+struct TProfileEntry {
+  std::string Description;
+  std::string Kind;
+  // The list's current profile.
+  bool Current = false;
+};
+
 class TProfileStore {
  public:
   // Closes the list first when it is open. With at least one profile the
@@ -47,6 +55,9 @@ class TProfileStore {
   // Makes the first profile whose descr is `description` current; raises
   // naming the list and the description when none has it.
   void ChooseByDescription(std::string_view description);
+  // Every profile's descr and dbtype, in list order, read without moving
+  // through the list.
+  std::vector<TProfileEntry> Entries();
   // descr and database of the current profile.
   std::string Description() const;
   std::string Database() const;

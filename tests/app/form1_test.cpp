@@ -176,7 +176,8 @@ TEST_P(TPreparationTest, BuildsScriptAndSummaryAndShowsImportazione) {
   EXPECT_EQ(
       std::vector<std::string>(script.begin(), script.begin() + std::ssize(GetParam().ScriptStart)),
       GetParam().ScriptStart);
-  EXPECT_EQ(script.back(), ")");
+  // Some dialects give table options after the parenthesis.
+  EXPECT_TRUE(script.back().starts_with(")")) << script.back();
 
   // Entering Importazione again repeats the preparation with the same result.
   form.CheckBox1->setChecked(false);
@@ -187,12 +188,19 @@ TEST_P(TPreparationTest, BuildsScriptAndSummaryAndShowsImportazione) {
 
 INSTANTIATE_TEST_SUITE_P(
     Dialects, TPreparationTest,
-    ::testing::Values(TDialectCase{"postgresql",
-                                   {"-- POSTGRESQL", "CREATE TABLE cli'enti (",
-                                    "idkey serial primary key,", "NOME varchar(30),", "NUM int,"}},
-                      TDialectCase{"mssql",
-                                   {"-- MSSQL", "CREATE TABLE cli'enti (",
-                                    "idkey int IDENTITY(1,1),", "NOME varchar(30),"}}));
+    ::testing::Values(
+        TDialectCase{"postgresql",
+                     {"-- POSTGRESQL", "CREATE TABLE cli'enti (", "idkey serial primary key,",
+                      "NOME varchar(30),", "NUM int,"}},
+        TDialectCase{"mssql",
+                     {"-- MSSQL", "CREATE TABLE cli'enti (", "idkey int IDENTITY(1,1),",
+                      "NOME varchar(30),"}},
+        TDialectCase{"mariadb",
+                     {"-- MARIADB", "CREATE TABLE cli'enti (",
+                      "idkey bigint auto_increment primary key,", "NOME varchar(30),", "NUM int,"}},
+        TDialectCase{"sqlite",
+                     {"-- SQLITE", "CREATE TABLE cli'enti (", "idkey integer primary key,",
+                      "NOME varchar(30),", "NUM int,"}}));
 
 TEST_F(TFormTest, AFieldNameThatNeedsQuotingIsQuotedNotRefused) {
   TForm1& form = Start(ServersFile({"uno,h1,0,u1,p,db1,postgresql"}));
@@ -241,6 +249,21 @@ TEST_F(TFormTest, AFailedTestEmptiesTheTableName) {
   EXPECT_EQ(shown[0].Text.find("segreto"), std::string::npos);
   EXPECT_TRUE(form.Edit1->text().isEmpty());
   EXPECT_FALSE(form.Session().Connection().Connected());
+}
+
+TEST_F(TFormTest, ASqliteProfileNeedsOnlyItsFileAndTheTestCreatesIt) {
+  const std::string file = FFolder.File("nuovo.sqlite");
+  TForm1& form = Start(ServersFile({"locale,,0,,," + file + ",sqlite"}));
+  QStringList kinds;
+  for (int i = 0; i < form.DBComboBox1->count(); ++i) kinds << form.DBComboBox1->itemText(i);
+  EXPECT_EQ(kinds, (QStringList{"mariadb", "mssql", "mysql", "postgresql", "postgresql-7",
+                                "postgresql-8", "sqlite"}));
+  EXPECT_EQ(form.DBComboBox1->currentText(), "sqlite");
+  form.BitBtn8->click();
+  EXPECT_EQ(FDialogs.Take(),
+            (std::vector<TDialogRecord>{{dkInformation, "Test", "Connessione riuscita "}}));
+  EXPECT_TRUE(form.Session().Connection().Connected());
+  EXPECT_TRUE(std::filesystem::exists(file));
 }
 
 TEST_F(TFormTest, InsertingAProfileSetsPortZeroAndFocusesTheDescription) {

@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "dbf/dbf_table.h"
+#include "dbf/index/cdx_file.h"
+#include "dbf/index/cdx_tree.h"
 #include "run_cli.h"
 #include "support/cdx_builder.h"
 #include "support/dbf_builder.h"
@@ -127,6 +130,10 @@ TDbfBuilder Contacts(std::uint8_t flags) {
 
 const TCdxBuilder kContactsCdx =
     TCdxBuilder().Tag(TCdxTag("FIRST", "UPPER(FIRST_NAME)").WithKeys({{"ANNA", 1}}));
+// FoxPro's "!" is no operator of the expression compiler: the tag cannot be kept.
+const TCdxBuilder kUnkeptCdx = TCdxBuilder().Tag(
+    TCdxTag("FIRST", "UPPER(FIRST_NAME)").WithFor("!DELETED()").WithKeys({{"ANNA", 1}}));
+const char kUnkeptWhy[] = " (the key or FOR clause of tag \"FIRST\" does not compile)";
 
 TEST(EditCommands, TablesWhoseIndexWouldGoStaleAreNotChanged) {
   const struct {
@@ -136,22 +143,25 @@ TEST(EditCommands, TablesWhoseIndexWouldGoStaleAreNotChanged) {
     std::string IndexBytes;
     // A writable open of a dBase table stamps today's date in its header (bytes 1 to 3).
     std::size_t KeptFrom;
+    std::string Why = "";
   } cases[] = {
-      {"contacts.dbf", "contacts.cdx", Contacts(0x01), kContactsCdx.Build(), 0},
-      {"contacts.dbf", "Contacts.CDX", Contacts(0x07), kContactsCdx.Build(), 0},
+      {"contacts.dbf", "contacts.cdx", Contacts(0x01), kUnkeptCdx.Build(), 0, kUnkeptWhy},
+      {"contacts.dbf", "Contacts.CDX", Contacts(0x07), kUnkeptCdx.Build(), 0, kUnkeptWhy},
       // A damaged .cdx is the application's all the same.
       {"contacts.dbf", "contacts.cdx", Contacts(0x01), std::string(700, 'x'), 0},
+      // An .mdx in a sort order this program has no table for.
       {"t.dbf", "t.mdx",
        TDbfBuilder(0x03)
-           .LanguageId(0x57)
+           .LanguageId(0x1B)
            .ProductionIndex(1)
            .Field("FIRST_NAME", 'C', 10)
            .Record({"Anna"}),
-       test::TMdxBuilder().LanguageId(0x57).Tag({"FIRST", "FIRST_NAME"}).Build(), 4},
+       test::TMdxBuilder().LanguageId(0x1B).Tag({"FIRST", "FIRST_NAME"}).Build(), 4,
+       " (its language driver DB437US0 sorts by a table this program does not have)"},
       // A Clipper-family table flags its .cdx as dBase flags an .mdx.
       {"t.dbf", "T.CDX",
        TDbfBuilder(0x03).ProductionIndex(1).Field("FIRST_NAME", 'C', 10).Record({"Anna"}),
-       kContactsCdx.Build(), 4},
+       kUnkeptCdx.Build(), 4, kUnkeptWhy},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Index);
@@ -167,11 +177,45 @@ TEST(EditCommands, TablesWhoseIndexWouldGoStaleAreNotChanged) {
       const test::TCliRun run = test::RunVarkeloCliInCLocale(folder, arguments);
       EXPECT_EQ(run.ExitCode, 1);
       EXPECT_EQ(run.Out, "");
-      EXPECT_EQ(run.Err, "varkelo-cli: " + path + ": Dataset is read-only.\n" + c.Index +
+      EXPECT_EQ(run.Err, "varkelo-cli: " + path + ": Dataset is read-only.\n" + c.Index + c.Why +
                              " would not be kept up to date\n");
       EXPECT_EQ(TTempFolder::Read(path).substr(c.KeptFrom), table.substr(c.KeptFrom));
       EXPECT_EQ(TTempFolder::Read(index), c.IndexBytes);
     }
+  }
+}
+
+TEST(EditCommands, TablesWithAStructuralCdxAreChangedWithTheirTagsKept) {
+  const struct {
+    const char* What;
+    TDbfBuilder Table;
+  } cases[] = {
+      {"Visual FoxPro", Contacts(0x01)},
+      {"a dBase III table of a Clipper-family tool",
+       TDbfBuilder(0x03).ProductionIndex(1).Field("FIRST_NAME", 'C', 10).Record({"Anna"})},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    TTempFolder folder;
+    const std::string path = c.Table.WriteTo(folder.File("contacts.dbf"));
+    kContactsCdx.WriteTo(folder.File("contacts.cdx"));
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"append", path, "FIRST_NAME=bea"},
+          std::vector<std::string>{"append", path, "FIRST_NAME=Aldo"},
+          std::vector<std::string>{"update", path, "1", "FIRST_NAME=Zoe"},
+          std::vector<std::string>{"delete", path, "2"}}) {
+      const test::TCliRun run = test::RunVarkeloCliInCLocale(folder, arguments);
+      EXPECT_EQ(run.ExitCode, 0) << arguments[0] << ": " << run.Err;
+    }
+    TDbfTable table;
+    table.SetTableName(path);
+    table.SetReadOnly(true);
+    table.Open();
+    TCdxTreeReader reader(dynamic_cast<TCdxFile&>(*table.DbfFile()->IndexFiles().front()));
+    const TCdxKey directory = reader.AllKeys(reader.TagHeader(0)).front();
+    EXPECT_EQ(reader.AllKeys(reader.TagHeader(directory.RecNo)),
+              (std::vector<TCdxKey>{{"ALDO      ", 3}, {"BEA       ", 2}, {"ZOE       ", 1}}));
+    EXPECT_EQ(TTempFolder::Read(path)[28], 1);
   }
 }
 

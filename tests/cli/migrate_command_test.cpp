@@ -49,7 +49,7 @@ TEST(MigrateCommand, DryRunPrintsEveryStatementAndSendsNothing) {
         "-- default of customers.joined_on has no server equivalent: DATE() - 1",
         "-- verification: the rows read back, the checksum the MD5 of what it prints\n"
         "set DateStyle = 'ISO'\nset bytea_output = 'hex'\n"
-        "copy (select order_id, customer_id, amount, shipped from orders order by idkey) "
+        "copy (select idkey, order_id, customer_id, amount, shipped from orders order by idkey) "
         "to stdout\n"})
     EXPECT_NE(run.Out.find(line), std::string::npos) << line << "\n" << run.Out;
 }

@@ -37,6 +37,13 @@ TEST(ScriptCommand, PrintsTheScriptOfEachDialect) {
       {"mssql",
        "-- MSSQL\nCREATE TABLE clienti (\nidkey int IDENTITY(1,1),\nNOME varchar(30),\n"
        "QTA varchar(11),\nNATO varchar(30),\nPRIMARY KEY (idkey)\n)\n"},
+      {"mysql",
+       "-- MARIADB\nCREATE TABLE clienti (\nidkey bigint auto_increment primary key,\n"
+       "NOME varchar(30),\nQTA int,\nNATO varchar(30)\n"
+       ") default charset=utf8mb4 collate=utf8mb4_bin\n"},
+      {"sqlite",
+       "-- SQLITE\nCREATE TABLE clienti (\nidkey integer primary key,\nNOME varchar(30),\n"
+       "QTA int,\nNATO text\n)\n"},
   };
   for (const auto& c : cases) {
     const auto run = RunVarkeloCli(

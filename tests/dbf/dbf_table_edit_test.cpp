@@ -21,6 +21,7 @@
 #include "support/cdx_builder.h"
 #include "support/dbf_builder.h"
 #include "support/error_text.h"
+#include "support/mdx_builder.h"
 #include "support/memo_builder.h"
 #include "support/temp_folder.h"
 
@@ -31,6 +32,7 @@ using test::ErrorOf;
 using test::TCdxBuilder;
 using test::TCdxTag;
 using test::TDbfBuilder;
+using test::TMdxBuilder;
 using test::TMemoBuilder;
 using test::TTempFolder;
 
@@ -232,13 +234,14 @@ TEST(DbfTableEdit, TypedTextForAFieldFollowsItsKind) {
 TEST(DbfTableEdit, ModificationIsRefusedWhereItCannotBeKept) {
   TTempFolder folder;
   const std::string plain = ItemsTable(folder, 1);
+  // An index in a sort order this program has no table for is not kept.
   const std::string indexed = TDbfBuilder(0x03)
-                                  .LanguageId(0x57)
+                                  .LanguageId(0x1B)
                                   .ProductionIndex(1)
                                   .Field("NAME", 'C', 8)
                                   .Record({"A"})
                                   .WriteTo(folder.File("indexed.dbf"));
-  folder.Write("indexed.mdx", std::string(1024, '\0'));
+  TMdxBuilder().LanguageId(0x1B).Tag({"NAME", "NAME"}).WriteTo(folder.File("indexed.mdx"));
   const TDbfBuilder fox =
       TDbfBuilder(0x30).LanguageId(0x03).ProductionIndex(1).Field("NAME", 'C', 8).Record({"A"});
   const std::string structural = fox.WriteTo(folder.File("fox.dbf"));
@@ -250,7 +253,7 @@ TEST(DbfTableEdit, ModificationIsRefusedWhereItCannotBeKept) {
     bool ReadOnly;
     std::string Index;
   };
-  for (const Case& c : {Case{plain, true, ""}, Case{indexed, false, ""},
+  for (const Case& c : {Case{plain, true, ""}, Case{indexed, false, folder.File("indexed.mdx")},
                         Case{structural, false, folder.File("FOX.CDX")},
                         Case{damaged, false, folder.File("damaged.cdx")}}) {
     SCOPED_TRACE(c.Path);
@@ -270,7 +273,8 @@ TEST(DbfTableEdit, ModificationIsRefusedWhereItCannotBeKept) {
       EXPECT_EQ(dataset.State(), dsBrowse);
     }
     if (c.Index.empty()) continue;
-    EXPECT_EQ(TTempFolder::Read(c.Path), table);
+    // A writable open of a dBase table stamps today's date in its header (bytes 1 to 3).
+    EXPECT_EQ(TTempFolder::Read(c.Path).substr(4), table.substr(4));
     EXPECT_EQ(TTempFolder::Read(c.Index), index);
   }
 }

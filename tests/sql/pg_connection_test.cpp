@@ -110,7 +110,7 @@ TEST(PgConnection, RefusedLoginsGiveTheServersMessageWithoutThePassword) {
 
 TEST(PgConnection, UnknownProtocolFailsBeforeAnythingIsSent) {
   VARKELO_REQUIRE_PG(server);
-  for (const char* protocol : {"PostgreSQL", "mysql", "", "postgresql "}) {
+  for (const char* protocol : {"PostgreSQL", "MySQL", "", "postgresql "}) {
     const TListener listener;
     TSqlConnection connection;
     UseServer(connection, server, protocol);

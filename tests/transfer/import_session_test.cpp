@@ -198,15 +198,15 @@ TEST_F(ImportSession, RefusedPreparationEmptiesTheStatementText) {
   EXPECT_FALSE(FSession.CanRun());
 }
 
-// One text for a protocol name that is none of the four, wherever it is met.
+// One text for a protocol name that no family has, wherever it is met.
 TEST_F(ImportSession, UnknownServerKindHasOneMessage) {
   VARKELO_REQUIRE_PG(server);
   OpenProfiles(server, "PostgreSQL");
   FSession.OpenSource(WriteSource(kFour), saReadOnly);
   const std::string expected = UnknownServerKindMessage("PostgreSQL");
   EXPECT_EQ(expected,
-            "Tipo di server sconosciuto: \"PostgreSQL\" (ammessi: mssql, postgresql, "
-            "postgresql-7, postgresql-8).");
+            "Tipo di server sconosciuto: \"PostgreSQL\" (ammessi: mariadb, mssql, mysql, "
+            "postgresql, postgresql-7, postgresql-8, sqlite).");
   // The preparation builds no script but the summary, as the wizard does.
   const TImportPreparation preparation = FSession.PrepareImport({"t"});
   EXPECT_FALSE(preparation.Script);

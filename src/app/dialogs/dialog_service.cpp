@@ -39,8 +39,12 @@ bool TQtDialogService::Confirm(const QString& text) {
 
 std::optional<QString> TQtDialogService::OpenFileName(const TOpenFileRequest& request) {
   QFileDialog dialog(FParent, request.Title, request.InitialFolder);
-  dialog.setFileMode(QFileDialog::ExistingFile);
-  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(request.Choice == fcFolder     ? QFileDialog::Directory
+                     : request.Choice == fcSaveFile ? QFileDialog::AnyFile
+                                                    : QFileDialog::ExistingFile);
+  dialog.setAcceptMode(request.Choice == fcSaveFile ? QFileDialog::AcceptSave
+                                                    : QFileDialog::AcceptOpen);
+  if (request.Choice == fcFolder) dialog.setOption(QFileDialog::ShowDirsOnly);
   dialog.setNameFilters(request.Filters);
   if (!request.Filters.isEmpty()) dialog.selectNameFilter(request.Filters.front());
   dialog.setDefaultSuffix(request.DefaultSuffix);

@@ -1,6 +1,7 @@
 // The dialogs the window shows, behind one replaceable service: the plain
 // message box, the error and information dialogs, the navigator's delete
-// confirmation, the open-file dialog and opening a web address. The window
+// confirmation, the file dialog (a file to open, a folder, a file to save)
+// and opening a web address. The window
 // uses the Qt service; tests put in one that records what was asked.
 #pragma once
 
@@ -16,8 +17,18 @@ namespace varkelo {
 // The application title, also the caption of plain message boxes.
 inline constexpr const char* kApplicationTitle = "ORBA Varkelo";
 
+enum TFileChoice {
+  // An existing file to open.
+  fcOpenFile,
+  // An existing folder.
+  fcFolder,
+  // A file to write, new or to be replaced.
+  fcSaveFile,
+};
+
 struct TOpenFileRequest {
   QString Title;
+  TFileChoice Choice = fcOpenFile;
   // Qt filter strings, the first one selected.
   QStringList Filters;
   QString DefaultSuffix;
@@ -33,7 +44,7 @@ class TDialogService {
   virtual void InformationDialog(const QString& caption, const QString& text) = 0;
   // Yes/No; true for yes.
   virtual bool Confirm(const QString& text) = 0;
-  // The chosen file, none when the user cancelled.
+  // The chosen file or folder, none when the user cancelled.
   virtual std::optional<QString> OpenFileName(const TOpenFileRequest& request) = 0;
   virtual void OpenUrl(const QUrl& url) = 0;
 

@@ -10,6 +10,7 @@
 
 #include "base/date_time.h"
 #include "dbf/core/dbf_common.h"
+#include "dbf/fields/stored_text.h"
 
 namespace varkelo {
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "dbf/core/dbf_common.h"
+#include "dbf/fields/stored_text.h"
 
 namespace varkelo {
 

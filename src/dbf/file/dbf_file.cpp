@@ -10,6 +10,7 @@
 #include "base/exceptions.h"
 #include "base/file_lookup.h"
 #include "base/same_text.h"
+#include "codepage/ascii_letters.h"
 #include "codepage/code_page.h"
 #include "codepage/language_driver.h"
 #include "data/kinds/messages.h"
@@ -112,7 +113,7 @@ void TDbfFile::Open() {
 
 void TDbfFile::Close() {
   if (!IsActive()) return;
-  // Index files are only read: closing them writes nothing.
+  // Index files write as they change: closing them writes nothing more.
   FIndexNames.clear();
   FMdxFile = nullptr;
   FIndexFiles.clear();
@@ -537,6 +538,17 @@ void TDbfFile::OpenIndex(const std::string& fileName) {
   index->SetMode(Mode());
   index->SetOnLocaleError(FOnLocaleError);
   if (auto opened = OpenedIndex(std::move(index))) FIndexFiles.push_back(std::move(opened));
+}
+
+std::string TDbfFile::StaleIndex() const {
+  if (ProductionIndexPresent() && FMdxFile == nullptr) return FProductionIndexName;
+  for (const auto& index : FIndexFiles) {
+    if (index->Updatable()) continue;
+    std::string name = std::filesystem::path(index->FileName()).filename().string();
+    if (!index->NotUpdatableReason().empty()) name += " (" + index->NotUpdatableReason() + ")";
+    return name;
+  }
+  return {};
 }
 
 TIndexFile* TDbfFile::GetIndexByName(std::string_view name) const {

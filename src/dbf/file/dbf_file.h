@@ -213,6 +213,11 @@ class TDbfFile : public TPagedFile, public TTableFieldAccess {
   bool ProductionIndexPresent() const { return !FProductionIndexName.empty(); }
   // The file name (without its folder) of that index as found; empty when none.
   const std::string& ProductionIndexName() const { return FProductionIndexName; }
+  // The file name of an index whose keys edits would not keep current (the
+  // production index left unused at open, or an open index that cannot be
+  // kept), with why in brackets when that is known; empty when every index
+  // is kept.
+  std::string StaleIndex() const;
   // Encodes a value of field `column` into a record image (no source: no
   // value), with the field's null and length bits. Raises EDbfError for a
   // value the field cannot hold; the image is then unchanged.
@@ -225,15 +230,17 @@ class TDbfFile : public TPagedFile, public TTableFieldAccess {
   // then reads it afresh into the image and, with a lock field, stamps and
   // writes the lock information.
   void LockRecord(std::int32_t recNo, std::span<std::uint8_t> record);
-  // Writes record n from the image and unlocks it. A failed or short write
-  // raises EDbfWriteError and keeps the lock, so the edit can be retried or
-  // cancelled.
+  // Updates every open index from the image LockRecord read to this one,
+  // then writes record n and unlocks it. A distinct tag's refusal is told
+  // before anything is written; any failure puts the indexes back and keeps
+  // the lock, so the edit can be retried or cancelled.
   void UnlockRecord(std::int32_t recNo, std::span<const std::uint8_t> record);
   // Appends the image under the multi-program protocol and returns its
-  // record number: the first number from count + 1 up that no other program
-  // holds, the header count raised by one under the header lock, the record
-  // written and unlocked. Raises EDbfWriteError when a write fails (the
-  // header count is then put back).
+  // record number: distinct tags checked first, then the first number from
+  // count + 1 up that no other program holds, its keys in every open index,
+  // the header count raised by one under the header lock, the record written
+  // and unlocked. Raises EDbfWriteError when a write fails (the keys and the
+  // header count are then put back).
   std::int32_t Insert(std::span<std::uint8_t> record);
   // Stamps the lock field of the image (change counter, time, date, user).
   void WriteLockInfo(std::span<std::uint8_t> record);
@@ -289,6 +296,10 @@ class TDbfFile : public TPagedFile, public TTableFieldAccess {
   void SetNullBit(std::span<std::uint8_t> record, std::int32_t position, bool set) const;
   // Adds delta to the header's record count, under the header lock.
   void AddToHeaderCount(std::int32_t delta);
+  // Record n's keys into every open index; on a failure those already put
+  // in are taken out again.
+  void InsertKeys(std::int32_t recNo, std::span<const std::uint8_t> record);
+  void RemoveKeys(std::int32_t recNo, std::span<const std::uint8_t> record);
 
   std::unique_ptr<TMemoFile> FMemoFile;
   std::string* FMemoStream = nullptr;
@@ -309,6 +320,8 @@ class TDbfFile : public TPagedFile, public TTableFieldAccess {
   std::string FProductionIndexName;
   // The blank record, built on first need.
   std::vector<std::uint8_t> FDefaultRecord;
+  // The record being edited as LockRecord read it, for index upkeep.
+  std::vector<std::uint8_t> FPreviousRecord;
   TDateTimeHandling FDateTimeHandling = dtBDETimeStamp;
   TDbfIndexMissingEvent FOnIndexMissing;
   TDbfLocaleErrorEvent FOnLocaleError;

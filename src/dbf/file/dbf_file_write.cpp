@@ -88,6 +88,7 @@ void TDbfFile::LockRecord(std::int32_t recNo, std::span<std::uint8_t> record) {
   // what other programs last wrote.
   ReadBlock(record.data(), std::min(record.size(), static_cast<std::size_t>(RecordSize())),
             CalcPageOffset(recNo));
+  FPreviousRecord.assign(record.begin(), record.end());
   if (FLockField == nullptr) return;
   WriteLockInfo(record);
   ResetError();
@@ -99,10 +100,49 @@ void TDbfFile::LockRecord(std::int32_t recNo, std::span<std::uint8_t> record) {
 }
 
 void TDbfFile::UnlockRecord(std::int32_t recNo, std::span<const std::uint8_t> record) {
+  const std::span<const std::uint8_t> before = FPreviousRecord.size() == record.size()
+                                                   ? std::span<const std::uint8_t>(FPreviousRecord)
+                                                   : record;
+  for (const auto& index : FIndexFiles) index->CheckUpdate(before, record);
+  std::size_t done = 0;
+  auto putBack = [&] {
+    for (std::size_t i = 0; i < done; ++i) try {
+        FIndexFiles[i]->UpdateKeys(recNo, record, before);
+      } catch (const EDbfError&) {
+      }
+  };
+  try {
+    for (; done < FIndexFiles.size(); ++done) FIndexFiles[done]->UpdateKeys(recNo, before, record);
+  } catch (...) {
+    putBack();
+    throw;
+  }
   ResetError();
   WriteRecord(recNo, record.data());
+  if (WriteError()) putBack();
   CheckWriteError();
   UnlockPage(recNo);
+  FPreviousRecord.assign(record.begin(), record.end());
+}
+
+void TDbfFile::InsertKeys(std::int32_t recNo, std::span<const std::uint8_t> record) {
+  std::size_t done = 0;
+  try {
+    for (; done < FIndexFiles.size(); ++done) FIndexFiles[done]->InsertKeys(recNo, record);
+  } catch (...) {
+    for (std::size_t i = 0; i < done; ++i) try {
+        FIndexFiles[i]->RemoveKeys(recNo, record);
+      } catch (const EDbfError&) {
+      }
+    throw;
+  }
+}
+
+void TDbfFile::RemoveKeys(std::int32_t recNo, std::span<const std::uint8_t> record) {
+  for (const auto& index : FIndexFiles) try {
+      index->RemoveKeys(recNo, record);
+    } catch (const EDbfError&) {
+    }
 }
 
 void TDbfFile::LockHeader() {
@@ -138,6 +178,8 @@ void TDbfFile::ApplyAutoIncToBuffer(std::span<std::uint8_t> record) {
 }
 
 std::int32_t TDbfFile::Insert(std::span<std::uint8_t> record) {
+  // A distinct tag refuses before the header or an autoincrement value moves.
+  for (const auto& index : FIndexFiles) index->CheckInsert(record);
   // The number is chosen under the header lock, read afresh: a number chosen
   // from a count read before it could be one that another program has
   // written and let go meanwhile, and the record would overwrite theirs.
@@ -155,10 +197,13 @@ std::int32_t TDbfFile::Insert(std::span<std::uint8_t> record) {
     recordLocked = true;
     ResetError();
     ApplyAutoIncToBuffer(record);
+    InsertKeys(recNo, record);
     StoreU32LE(&header[kRecordCountAt], static_cast<std::uint32_t>(std::max(counted, 0) + 1));
     WriteHeader();
   } catch (...) {
     if (recordLocked) UnlockPage(recNo);
+    // The header as the file has it: an autoincrement step taken here is dropped.
+    ReadHeader();
     UnlockPage(0);
     ResetError();
     throw;
@@ -170,8 +215,9 @@ std::int32_t TDbfFile::Insert(std::span<std::uint8_t> record) {
   }
   UnlockPage(recNo);
   if (WriteError()) {
-    // The count must not announce a record that is not there.
+    // The count must not announce a record that is not there, nor an index its keys.
     ResetError();
+    RemoveKeys(recNo, record);
     AddToHeaderCount(-1);
     ResetError();
     throw EDbfWriteError(kWriteErrorMessage);

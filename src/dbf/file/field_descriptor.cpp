@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "codepage/code_page.h"
+#include "codepage/ascii_letters.h"
 #include "dbf/core/dbf_common.h"
 #include "dbf/fields/field_type_traits.h"
 #include "dbf/file/dbf_header_layout.h"

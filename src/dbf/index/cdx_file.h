@@ -11,12 +11,23 @@
 // names when it has one), but one that does not compile (a long name whose
 // container is not there) only leaves its tag uncompiled, saying why: the
 // tag is still listed and the table still opens.
+//
+// Upkeep: every tag's tree is kept under the shared index tree with its
+// compact nodes (TCdxPageLayout, TCdxPageStore) and its keys in FoxPro's
+// forms (TCdxTagKeys). A candidate tag refuses a second record of a key, a
+// unique one holds the first. A file with a tag this program cannot keep (a
+// key or FOR clause that does not compile, a key form not known here) is read
+// but not changed, and keeps its table read-only, saying which tag.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "dbf/index/cdx_node.h"
+#include "dbf/index/cdx_page_layout.h"
+#include "dbf/index/cdx_page_store.h"
 #include "dbf/index/index_file.h"
+#include "dbf/index/index_tree.h"
 
 namespace varkelo {
 
@@ -28,14 +39,26 @@ class TCdxFile : public TIndexFile {
   // is selected.
   const std::vector<TCdxKey>* FirstLeaf() const;
 
+  // Takes the file's lock and reads the tags' roots afresh; EndUpdate lets go.
+  void BeginUpdate() override;
+  void EndUpdate() override;
+
  protected:
   void ReadIndexes() override;
 
  private:
   void ReadTags();
   void CompileWherePossible(TIndexTagInfo& tag) const;
+  // Gives every tag its upkeep, or leaves the file not updatable saying why.
+  void SetUpUpkeep();
+  bool AddTagUpkeep(std::size_t tag);
 
   std::vector<std::vector<TCdxKey>> FFirstLeaves;
+  // The file offset of each tag's header.
+  std::vector<std::uint32_t> FTagHeaders;
+  std::vector<std::unique_ptr<TCdxPageLayout>> FLayouts;
+  std::vector<std::unique_ptr<TCdxPageStore>> FStores;
+  std::vector<std::unique_ptr<TIndexTree>> FTrees;
 };
 
 }  // namespace varkelo

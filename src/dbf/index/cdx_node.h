@@ -40,9 +40,10 @@ class TCdxNode {
   // The child node offset of an interior node's entry; empty when the entry
   // does not lie inside the node.
   std::optional<std::uint32_t> Child(int entry, int keyLength) const;
-  // Every key of a leaf, in stored order; empty when the leaf's fields, its
-  // entries or its key bytes do not fit the node or the key length.
-  std::optional<std::vector<TCdxKey>> LeafKeys(int keyLength) const;
+  // Every key of a leaf, in stored order, its trailing bytes restored as
+  // `pad`; empty when the leaf's fields, its entries or its key bytes do not
+  // fit the node or the key length.
+  std::optional<std::vector<TCdxKey>> LeafKeys(int keyLength, char pad = ' ') const;
 
  private:
   std::array<std::uint8_t, kCdxNodeSize> FBytes;

@@ -5,8 +5,12 @@
 #include <unordered_set>
 
 #include "base/same_text.h"
+#include "data/kinds/messages.h"
 #include "dbf/core/dbf_common.h"
 #include "dbf/expr/table_field_access.h"
+#include "dbf/index/dbase_tag_keys.h"
+#include "dbf/index/mdx_page_layout.h"
+#include "dbf/index/ndx_page_layout.h"
 
 namespace varkelo {
 
@@ -38,6 +42,10 @@ constexpr std::size_t kMaxKeysAt = 14;
 constexpr std::size_t kEntryLengthAt = 18;
 constexpr std::size_t kExpressionAt = 24;
 constexpr std::size_t kExpressionSize = 220;
+// The FOR clause follows the key expression's room.
+constexpr std::size_t kForExpressionAt = kExpressionAt + kExpressionSize;
+constexpr std::size_t kKeyTypeAt = 9;
+constexpr std::size_t kNdxNumericAt = 16;
 constexpr std::uint8_t kDescendingFlag = 0x08;
 constexpr std::uint8_t kUniqueFlag = 0x40;
 constexpr std::uint8_t kDistinctFlag = 0x20;
@@ -51,11 +59,25 @@ constexpr char kTagTableOutside[] = "a tag table that does not fit the file head
 constexpr char kPagesUntrusted[] =
     "a tag whose header or pages lie outside the file, run past a page, loop or go too deep";
 
-std::string ExpressionOf(const std::vector<std::uint8_t>& header) {
-  const auto* text = reinterpret_cast<const char*>(header.data() + kExpressionAt);
-  const std::size_t room = std::min(kExpressionSize, header.size() - kExpressionAt);
+std::string TextAt(const std::vector<std::uint8_t>& header, std::size_t at) {
+  if (at >= header.size()) return {};
+  const auto* text = reinterpret_cast<const char*>(header.data() + at);
+  const std::size_t room = std::min(kExpressionSize, header.size() - at);
   return std::string(text, std::find(text, text + room, '\0'));
 }
+
+std::string ExpressionOf(const std::vector<std::uint8_t>& header) {
+  return TextAt(header, kExpressionAt);
+}
+
+constexpr char kNoSortTable[] =
+    "its language driver %s sorts by a table this program does not have";
+constexpr char kOtherDriver[] = "its language driver differs from the table's";
+constexpr char kRepairedSizes[] = "a tag header with impossible key sizes";
+constexpr char kForNotCompiled[] = "the FOR clause of tag \"%s\" does not compile: %s";
+constexpr char kKeyNotCompiled[] = "the key of tag \"%s\" does not compile";
+constexpr char kOddKeyLength[] = "tag \"%s\" has a key length its key type does not have";
+constexpr char kIndexLocked[] = "Index file \"%s\" is locked by another program.";
 
 }  // namespace
 
@@ -66,10 +88,13 @@ bool TDbaseIndexFile::IsProductionIndex() const {
 }
 
 void TDbaseIndexFile::ReadIndexes() {
+  FRepaired = false;
+  FSortProblem.clear();
   if (IsProductionIndex())
     OpenProductionIndex();
   else
     OpenSingleIndex();
+  SetUpUpkeep();
 }
 
 void TDbaseIndexFile::OpenProductionIndex() {
@@ -105,7 +130,7 @@ void TDbaseIndexFile::OpenSingleIndex() {
   tag.Expression = ExpressionOf(FIndexHeaders[0]);
   CompileTag(tag, kMaxIndexKeyLength);
   FCollation = BINARY_COLLATION;
-  CheckHeaderIntegrity(FIndexHeaders[0]);
+  if (CheckHeaderIntegrity(FIndexHeaders[0])) FRepaired = true;
   FRoots[0]->Clear();
   if (!FindFirstKey(0)) MarkDamaged(kPagesUntrusted);
   TakeProperties(FIndexHeaders[0], tag);
@@ -126,9 +151,16 @@ void TDbaseIndexFile::CheckSortOrder() {
     FCollation = GetCollationTable(indexId);
   }
   if (problem == leNone && FCollation == UNKNOWN_COLLATION) problem = leUnknown;
+  FSortProblem.clear();
   if (problem == leNone) return;
-  TLocaleSolution solution = lsNotOpen;
+  // Without a handler a sort order we have no table for leaves the index
+  // read (its tags listed and walked) but never changed.
+  TLocaleSolution solution = problem == leUnknown ? lsNoEdit : lsNotOpen;
   if (FOnLocaleError) FOnLocaleError(problem, solution);
+  FSortProblem =
+      problem == leUnknown
+          ? FormatMessage(kNoSortTable, {CollationName(tableId != 0 ? tableId : indexId)})
+          : kOtherDriver;
   switch (solution) {
     case lsNotOpen:
       SetForceClose();
@@ -181,28 +213,31 @@ bool TDbaseIndexFile::ReadTag(int tag) {
     FRoots[slot] = std::make_unique<TMdxPage>();
     FLeaves[slot] = std::make_unique<TMdxPage>();
   }
-  CheckHeaderIntegrity(header);
+  if (CheckHeaderIntegrity(header)) FRepaired = true;
   if (!FindFirstKey(tag)) return false;
+  FHeaderBlocks[slot] = headerBlock;
   TIndexTagInfo& info = Tags().emplace_back();
   info.Name = FMdxTag->TagName();
   info.Expression = ExpressionOf(header);
+  info.ForExpression = TextAt(header, kForExpressionAt);
   CompileTag(info, kMaxIndexKeyLength);
   TakeProperties(header, info);
   return true;
 }
 
-void TDbaseIndexFile::CheckHeaderIntegrity(std::vector<std::uint8_t>& header) const {
+bool TDbaseIndexFile::CheckHeaderIntegrity(std::vector<std::uint8_t>& header) const {
   const std::int64_t pageSize = RecordSize();
   std::int32_t keyLength = LoadU16LE(&header[kKeyLengthAt]);
   const std::int64_t maxKeys = LoadU16LE(&header[kMaxKeysAt]);
   const std::int64_t entryLength = LoadU16LE(&header[kEntryLengthAt]);
-  if (pageSize >= maxKeys * entryLength) return;
+  if (pageSize >= maxKeys * entryLength) return false;
   keyLength = std::min(keyLength, kMaxIndexKeyLength);
   const std::int32_t newEntryLength = (keyLength + FEntryHeaderSize + 3) / 4 * 4;
   const std::int64_t newMaxKeys = (pageSize - FPageHeaderSize) / newEntryLength;
   StoreU16LE(&header[kKeyLengthAt], static_cast<std::uint16_t>(keyLength));
   StoreU16LE(&header[kEntryLengthAt], static_cast<std::uint16_t>(newEntryLength));
   StoreU16LE(&header[kMaxKeysAt], static_cast<std::uint16_t>(newMaxKeys));
+  return true;
 }
 
 bool TDbaseIndexFile::FindFirstKey(int tag) {
@@ -239,6 +274,92 @@ void TDbaseIndexFile::TakeProperties(const std::vector<std::uint8_t>& header,
   tag.Descending = (flags & kDescendingFlag) != 0;
   tag.UniqueMode = (flags & kDistinctFlag) != 0 ? 2 : ((flags & kUniqueFlag) != 0 ? 1 : 0);
   tag.KeyLength = LoadU16LE(&header[kKeyLengthAt]);
+}
+
+void TDbaseIndexFile::SetUpUpkeep() {
+  ClearUpkeeps();
+  FLayouts.clear();
+  FStores.clear();
+  FTrees.clear();
+  FForParsers.clear();
+  if (ForceClose()) return;
+  if (!FSortProblem.empty() || FRepaired) {
+    SetNotUpdatable(FRepaired ? kRepairedSizes : FSortProblem);
+    return;
+  }
+  for (int i = 0; i < TagCount(); ++i)
+    if (!AddTagUpkeep(i)) {
+      ClearUpkeeps();
+      return;
+    }
+  SetUpdatable();
+}
+
+bool TDbaseIndexFile::AddTagUpkeep(int tag) {
+  const auto slot = static_cast<std::size_t>(tag);
+  TIndexTagInfo& info = Tags()[slot];
+  const std::vector<std::uint8_t>& header = FIndexHeaders[slot];
+  const bool production = IsProductionIndex();
+  const std::string name =
+      production ? info.Name : std::filesystem::path(FileName()).filename().string();
+  if (!info.Parser) {
+    SetNotUpdatable(FormatMessage(kKeyNotCompiled, {name}));
+    return false;
+  }
+  const std::int32_t keyLength = LoadU16LE(&header[kKeyLengthAt]);
+  const std::int32_t entryLength = LoadU16LE(&header[kEntryLengthAt]);
+  const std::int32_t maxKeys = LoadU16LE(&header[kMaxKeysAt]);
+  TDbaseKeyForm form = kfCharacter;
+  if (production && header[kKeyTypeAt] == 'D')
+    form = kfDouble;
+  else if (production && header[kKeyTypeAt] != 'C')
+    form = kfDecimal;
+  else if (!production && LoadU16LE(&header[kNdxNumericAt]) != 0)
+    form = kfDouble;
+  const bool lengthFits = form == kfCharacter ? keyLength > 0
+                          : form == kfDecimal ? keyLength == kDecimalKeyLength
+                                              : keyLength == kDoubleKeyLength;
+  if (!lengthFits || maxKeys <= 1) {
+    SetNotUpdatable(FormatMessage(kOddKeyLength, {name}));
+    return false;
+  }
+  std::unique_ptr<TDbfParser> forParser;
+  if (!info.ForExpression.empty()) {
+    forParser = std::make_unique<TDbfParser>(Table());
+    try {
+      forParser->ParseExpression(info.ForExpression);
+    } catch (const Exception& e) {
+      SetNotUpdatable(FormatMessage(kForNotCompiled, {name, e.what()}));
+      return false;
+    }
+  }
+  if (production)
+    FLayouts.push_back(std::make_unique<TMdxPageLayout>(keyLength, entryLength, maxKeys));
+  else
+    FLayouts.push_back(std::make_unique<TNdxPageLayout>(keyLength, entryLength, maxKeys));
+  FStores.push_back(std::make_unique<TDbasePageStore>(
+      *this, production, production ? std::int64_t{FHeaderBlocks[slot]} * kIndexBlockSize : 0));
+  const TKeyCompare compare = form == kfCharacter ? CompareBinaryKeys
+                              : form == kfDecimal ? CompareDecimalKeys
+                                                  : CompareDoubleKeys;
+  FTrees.push_back(std::make_unique<TIndexTree>(*FLayouts.back(), *FStores.back(),
+                                                TKeyOrder{compare, info.Descending}));
+  auto keys = std::make_unique<TDbaseTagKeys>(*info.Parser, forParser.get(), form, keyLength);
+  FForParsers.push_back(std::move(forParser));
+  AddUpkeep(std::make_unique<TTagUpkeep>(name, *FTrees.back(), std::move(keys),
+                                         static_cast<TUniqueMode>(info.UniqueMode)));
+  return true;
+}
+
+void TDbaseIndexFile::BeginUpdate() {
+  if (!LockPage(0, true))
+    throw EDbfError(
+        FormatMessage(kIndexLocked, {std::filesystem::path(FileName()).filename().string()}));
+  for (const auto& store : FStores) store->Refresh();
+}
+
+void TDbaseIndexFile::EndUpdate() {
+  UnlockPage(0);
 }
 
 const TIndexPage* TDbaseIndexFile::Leaf() const {

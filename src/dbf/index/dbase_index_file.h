@@ -9,17 +9,28 @@
 // counts that run past a page, block numbers outside the file and page chains
 // that loop or go deeper than any real tree mark the file damaged instead of
 // being followed.
+//
+// Upkeep: each tag gets the index tree over its pages (TMdxPageLayout or
+// TNdxPageLayout, TDbasePageStore) and its keys (TDbaseTagKeys), unless the
+// file cannot be kept exactly: a sort order this program has no table for, a
+// tag header whose sizes had to be repaired, a FOR clause that does not
+// compile, a key length its key type does not have. Changes take the lock of
+// the file header's page, waiting, so programs editing one table at once
+// change the file one after the other.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "dbf/index/dbase_page_store.h"
 #include "dbf/index/index_file.h"
 #include "dbf/index/index_page.h"
 #include "dbf/index/index_tag.h"
+#include "dbf/index/index_tree.h"
 #include "dbf/index/sort_order.h"
 
 namespace varkelo {
@@ -41,6 +52,9 @@ class TDbaseIndexFile : public TIndexFile {
   // The deepest page reached from the selected tag's root (its first key's leaf).
   const TIndexPage* Leaf() const;
 
+  void BeginUpdate() override;
+  void EndUpdate() override;
+
  protected:
   void ReadIndexes() override;
 
@@ -52,7 +66,11 @@ class TDbaseIndexFile : public TIndexFile {
   void ReadTags();
   // False when the tag's pages cannot be trusted.
   bool ReadTag(int tag);
-  void CheckHeaderIntegrity(std::vector<std::uint8_t>& header) const;
+  // True when the sizes had to be repaired.
+  bool CheckHeaderIntegrity(std::vector<std::uint8_t>& header) const;
+  void SetUpUpkeep();
+  // The tag's upkeep; empty with NotUpdatable set when it cannot have one.
+  bool AddTagUpkeep(int tag);
   bool FindFirstKey(int tag);
   // The tag's properties as its header gives them.
   void TakeProperties(const std::vector<std::uint8_t>& header, TIndexTagInfo& tag) const;
@@ -69,6 +87,14 @@ class TDbaseIndexFile : public TIndexFile {
   std::int32_t FTagOffset = 0;
   TCollation FCollation = BINARY_COLLATION;
   TDbfLocaleErrorEvent FOnLocaleError;
+  // Why the sort order keeps the file from being changed; empty when it does not.
+  std::string FSortProblem;
+  bool FRepaired = false;
+  std::array<std::uint32_t, kMaxTags> FHeaderBlocks{};
+  std::vector<std::unique_ptr<TIndexPageLayout>> FLayouts;
+  std::vector<std::unique_ptr<TDbasePageStore>> FStores;
+  std::vector<std::unique_ptr<TIndexTree>> FTrees;
+  std::vector<std::unique_ptr<TDbfParser>> FForParsers;
 };
 
 }  // namespace varkelo

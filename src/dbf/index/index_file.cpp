@@ -1,8 +1,17 @@
 #include "dbf/index/index_file.h"
 
+#include <filesystem>
+
 #include "base/same_text.h"
+#include "data/kinds/messages.h"
 
 namespace varkelo {
+
+namespace {
+
+constexpr char kRebuildDamaged[] = "Index file \"%s\" is damaged: rebuild it (index rebuild).";
+
+}  // namespace
 
 TIndexFile::TIndexFile(const TTableFieldAccess& table, TXBaseVersion version)
     : FTable(table), FIndexVersion(version) {
@@ -20,6 +29,8 @@ void TIndexFile::Open() {
   FForceClose = false;
   FForceReadOnly = false;
   FDamage.clear();
+  SetNotUpdatable("");
+  FUpkeeps.clear();
   FTags.clear();
   FSelectedIndex = -1;
   FIndexName.clear();
@@ -30,6 +41,7 @@ void TIndexFile::Open() {
 
 void TIndexFile::Close() {
   if (!FOpened && !IsActive()) return;
+  FUpkeeps.clear();
   FTags.clear();
   FSelectedIndex = -1;
   FIndexName.clear();
@@ -118,6 +130,68 @@ std::int32_t TIndexFile::KeyLength() const {
 bool TIndexFile::KeyCompiled() const {
   const TIndexTagInfo* tag = SelectedTag();
   return tag != nullptr && tag->Parser != nullptr;
+}
+
+}  // namespace varkelo
+
+namespace varkelo {
+
+TTagUpkeep* TIndexFile::Upkeep(int tag) {
+  return tag >= 0 && tag < static_cast<int>(FUpkeeps.size())
+             ? FUpkeeps[static_cast<std::size_t>(tag)].get()
+             : nullptr;
+}
+
+template <typename Change, typename Undo>
+void TIndexFile::Run(Change&& change, Undo&& undo) {
+  if (FUpkeeps.empty()) return;
+  BeginUpdate();
+  std::size_t done = 0;
+  // The tags already changed are put back, as far as they let themselves.
+  auto putBack = [&] {
+    for (std::size_t i = 0; i < done; ++i) try {
+        undo(*FUpkeeps[i]);
+      } catch (const EDbfError&) {
+      }
+    EndUpdate();
+  };
+  try {
+    for (; done < FUpkeeps.size(); ++done) change(*FUpkeeps[done]);
+  } catch (const EIndexDamaged& e) {
+    putBack();
+    throw EDbfError(
+        std::string(e.what()) + "\n" +
+        FormatMessage(kRebuildDamaged, {std::filesystem::path(FileName()).filename().string()}));
+  } catch (...) {
+    putBack();
+    throw;
+  }
+  EndUpdate();
+}
+
+void TIndexFile::CheckInsert(std::span<const std::uint8_t> record) {
+  Run([&](TTagUpkeep& upkeep) { upkeep.CheckInsert(record); }, [](TTagUpkeep&) {});
+}
+
+void TIndexFile::CheckUpdate(std::span<const std::uint8_t> before,
+                             std::span<const std::uint8_t> after) {
+  Run([&](TTagUpkeep& upkeep) { upkeep.CheckUpdate(before, after); }, [](TTagUpkeep&) {});
+}
+
+void TIndexFile::InsertKeys(std::int32_t recNo, std::span<const std::uint8_t> record) {
+  Run([&](TTagUpkeep& upkeep) { upkeep.Insert(recNo, record); },
+      [&](TTagUpkeep& upkeep) { upkeep.Remove(recNo, record); });
+}
+
+void TIndexFile::RemoveKeys(std::int32_t recNo, std::span<const std::uint8_t> record) {
+  Run([&](TTagUpkeep& upkeep) { upkeep.Remove(recNo, record); },
+      [&](TTagUpkeep& upkeep) { upkeep.Insert(recNo, record); });
+}
+
+void TIndexFile::UpdateKeys(std::int32_t recNo, std::span<const std::uint8_t> before,
+                            std::span<const std::uint8_t> after) {
+  Run([&](TTagUpkeep& upkeep) { upkeep.Update(recNo, before, after); },
+      [&](TTagUpkeep& upkeep) { upkeep.Update(recNo, after, before); });
 }
 
 }  // namespace varkelo

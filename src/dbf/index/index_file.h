@@ -6,12 +6,20 @@
 //
 // Index files are outside input. A file whose numbers cannot be trusted is
 // marked damaged, with what was found, and asks not to be used (ForceClose);
-// its owner then drops it and the table opens without it. Nothing is ever
-// written to the file: keys are not kept up to date here.
+// its owner then drops it and the table opens without it.
+//
+// Upkeep: a layout that can keep its tags current gives each tag a
+// TTagUpkeep (over its TIndexTree) with AddUpkeep, in tag order, and clears
+// updatable (SetUpdatable); the operations below then check and change every tag under
+// the file's lock (BeginUpdate/EndUpdate). A file that gives none stays
+// not updatable, and its table is not changed. A damaged page found while
+// changing raises the reader's message with a line naming the file and
+// asking for a rebuild.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -21,6 +29,7 @@
 #include "dbf/core/xbase_version.h"
 #include "dbf/index/dbf_index_parser.h"
 #include "dbf/index/index_def.h"
+#include "dbf/index/tag_upkeep.h"
 
 namespace varkelo {
 
@@ -92,6 +101,23 @@ class TIndexFile : public TPagedFile {
   std::int32_t KeyLength() const;
   bool KeyCompiled() const;
 
+  // --- Upkeep: whether edits keep this file current, and when not, why (empty
+  // when the layout keeps no keys at all).
+  bool Updatable() const { return FUpdatable; }
+  const std::string& NotUpdatableReason() const { return FNotUpdatable; }
+  // Raise the key violation of a distinct tag, before anything is written.
+  void CheckInsert(std::span<const std::uint8_t> record);
+  void CheckUpdate(std::span<const std::uint8_t> before, std::span<const std::uint8_t> after);
+  void InsertKeys(std::int32_t recNo, std::span<const std::uint8_t> record);
+  void RemoveKeys(std::int32_t recNo, std::span<const std::uint8_t> record);
+  void UpdateKeys(std::int32_t recNo, std::span<const std::uint8_t> before,
+                  std::span<const std::uint8_t> after);
+  // Tag i's upkeep (its tree and keys); nullptr when the file keeps none.
+  TTagUpkeep* Upkeep(int tag);
+  // Takes the file's lock and reads the tags' roots afresh; EndUpdate lets go.
+  virtual void BeginUpdate() {}
+  virtual void EndUpdate() {}
+
  protected:
   TIndexFile(const TTableFieldAccess& table, TXBaseVersion version);
 
@@ -110,8 +136,23 @@ class TIndexFile : public TPagedFile {
   std::vector<TIndexTagInfo>& Tags() { return FTags; }
   const TIndexTagInfo* SelectedTag() const;
   const TTableFieldAccess& Table() const { return FTable; }
+  void SetUpdatable() {
+    FUpdatable = true;
+    FNotUpdatable.clear();
+  }
+  void SetNotUpdatable(std::string why) {
+    FUpdatable = false;
+    FNotUpdatable = std::move(why);
+  }
+  void AddUpkeep(std::unique_ptr<TTagUpkeep> upkeep) { FUpkeeps.push_back(std::move(upkeep)); }
+  void ClearUpkeeps() { FUpkeeps.clear(); }
 
  private:
+  // Applies a change to every tag under the file's lock; when one fails, the
+  // tags already changed are undone.
+  template <typename Change, typename Undo>
+  void Run(Change&& change, Undo&& undo);
+
   void SelectIndex(int tag);
 
   const TTableFieldAccess& FTable;
@@ -125,6 +166,9 @@ class TIndexFile : public TPagedFile {
   bool FOpened = false;
   bool FForceClose = false;
   bool FForceReadOnly = false;
+  bool FUpdatable = false;
+  std::string FNotUpdatable;
+  std::vector<std::unique_ptr<TTagUpkeep>> FUpkeeps;
 };
 
 }  // namespace varkelo

@@ -13,10 +13,12 @@
 namespace varkelo {
 
 // A column a load fills: its name as statements take it, and whether it
-// takes bytes (sent as their hex text, core/sql_literal.h).
+// takes bytes (sent as their hex text, core/sql_literal.h) or a boolean
+// (sent as true or false), which a server without such input converts.
 struct TLoadColumn {
   std::string Name;
   bool Bytes = false;
+  bool Boolean = false;
 };
 
 class TBulkLoadForms {
@@ -33,7 +35,7 @@ class TBulkLoadForms {
   virtual std::string TruncateStatement(std::string_view table) const = 0;
   // A value as a row carries it (unescaped) as the literal of the INSERT
   // that stands for the row: it is told, and replays a failed load.
-  virtual std::string RowValueLiteral(std::string_view value, bool bytes) const = 0;
+  virtual std::string RowValueLiteral(std::string_view value, const TLoadColumn& column) const = 0;
 
   // After a load into a table created without its primary key
   // (pkAfterLoad): memory to sort the keys in, for this transaction only

@@ -9,9 +9,12 @@ namespace varkelo {
 // Each family's file defines its function; a new family adds its line here.
 const TServerFamily& PostgreSqlFamily();
 const TServerFamily& MsSqlFamily();
+const TServerFamily& SqliteFamily();
+const TServerFamily& MariaDbFamily();
 
 std::span<const TServerFamily* const> ServerFamilies() {
-  static const std::array kFamilies = {&PostgreSqlFamily(), &MsSqlFamily()};
+  static const std::array kFamilies = {&PostgreSqlFamily(), &MsSqlFamily(), &MariaDbFamily(),
+                                       &SqliteFamily()};
   return kFamilies;
 }
 

@@ -18,6 +18,7 @@
 #include <string_view>
 
 #include "sql/families/server_family.h"
+#include "sql/families/sync_forms.h"
 
 namespace varkelo {
 
@@ -89,14 +90,25 @@ class TMigrationForms {
                                         std::span<const std::string> texts) const = 0;
 
   // --- The state table (kMigrationStateTable).
-  virtual std::string_view CreateStateTable() const = 0;
+  // Made when missing, and given what later versions keep.
+  virtual std::span<const std::string_view> StateTableStatements() const = 0;
+  // `run`: what a later verification or sync needs to read the table as the
+  // migration sent it (migration_state.h), as one text.
   virtual std::string MarkVerifiedStatement(std::string_view table, std::string_view source,
-                                            std::int64_t records,
-                                            std::string_view checksum) const = 0;
+                                            std::int64_t records, std::string_view checksum,
+                                            std::string_view run) const = 0;
   // The records of the table as verified from that source; no row when it
   // is not recorded so.
   virtual std::string VerifiedStatement(std::string_view table, std::string_view source) const = 0;
+  // The table's `run`; no row, or an empty one from an earlier version,
+  // when there is none.
+  virtual std::string RunStatement(std::string_view table) const = 0;
+  // Every table the state table records, one per line, in name order.
+  virtual std::string RecordedTablesStatement() const = 0;
   virtual std::string ForgetStatement(std::string_view table) const = 0;
+
+  // --- A later sync: none where the family cannot.
+  virtual const TSyncForms* Sync() const { return nullptr; }
 };
 
 struct TColumnReading {

@@ -147,6 +147,13 @@ constexpr TColumnText kColumnTexts[] = {
     {kTimestamp, "regexp_replace(to_char(#, 'YYYY-MM-DD\"T\"HH24:MI:SS.MS'), '\\.000$', '')"},
 };
 
+constexpr std::string_view kStateTableStatements[] = {
+    "create table if not exists varkelo_migration (table_name text primary key, source text not "
+    "null, records bigint not null, checksum text not null, verified_at timestamp not null "
+    "default now(), run text)",
+    "alter table varkelo_migration add column if not exists run text",
+};
+
 // The connection keeps standard_conforming_strings on: a backslash is itself.
 std::string Literal(std::string_view value) {
   return SingleQuoted(value, bbKept);
@@ -169,8 +176,8 @@ class TPostgreSqlCopy final : public TBulkLoadForms {
     return "truncate table " + std::string(table);
   }
   // Bytes travel as their hex text, which bytea reads as its hex input.
-  std::string RowValueLiteral(std::string_view value, bool bytes) const override {
-    return bytes ? Literal(value) + "::bytea" : Literal(value);
+  std::string RowValueLiteral(std::string_view value, const TLoadColumn& column) const override {
+    return column.Bytes ? Literal(value) + "::bytea" : Literal(value);
   }
   std::optional<std::string> SortMemoryStatement(std::int64_t kibibytes) const override {
     return "set local maintenance_work_mem = '" + std::to_string(kibibytes) + "kB'";
@@ -181,8 +188,42 @@ class TPostgreSqlCopy final : public TBulkLoadForms {
   }
 };
 
+class TPostgreSqlSync final : public TSyncForms {
+ public:
+  std::string DeferrableStatement(std::string_view table, std::string_view name) const override {
+    return "alter table " + std::string(table) + " alter constraint " + std::string(name) +
+           " deferrable initially immediate";
+  }
+  std::string DropTableStatement(std::string_view table) const override {
+    return "drop table " + std::string(table) + " cascade";
+  }
+  std::string_view DeferConstraintsStatement() const override {
+    return "set constraints all deferred";
+  }
+  std::string StageStatement(std::string_view stage, std::string_view table) const override {
+    return "create temporary table " + std::string(stage) + " (like " + std::string(table) +
+           ") on commit drop";
+  }
+  std::string EmptyStageStatement(std::string_view stage) const override {
+    return "truncate table " + std::string(stage);
+  }
+  std::string UpdateFromStageStatement(std::string_view table, std::string_view stage,
+                                       std::span<const std::string> columns) const override {
+    std::string statement = "update " + std::string(table) + " t set ";
+    for (std::size_t i = 0; i < columns.size(); ++i)
+      statement += (i > 0 ? ", " : "") + columns[i] + " = s." + columns[i];
+    return statement + " from " + std::string(stage) + " s where t." + std::string(kKeyColumn) +
+           " = s." + std::string(kKeyColumn);
+  }
+};
+
 class TPostgreSqlMigration final : public TMigrationForms {
  public:
+  // Deferrable, so that a later sync can change parents and children in any
+  // order within its transaction.
+  std::string AddForeignKeyStatement(const TForeignKey& key) const override {
+    return TMigrationForms::AddForeignKeyStatement(key) + " deferrable initially immediate";
+  }
   std::size_t LongestName() const override { return 63; }
   std::string ObjectCountStatement(std::string_view table, std::string_view name) const override {
     const std::string relation = "to_regclass(" + Literal(table) + ")";
@@ -207,28 +248,40 @@ class TPostgreSqlMigration final : public TMigrationForms {
            std::string(kKeyColumn) + ") to stdout";
   }
 
-  std::string_view CreateStateTable() const override {
-    return "create table if not exists varkelo_migration (table_name text primary key, source "
-           "text not null, records bigint not null, checksum text not null, verified_at "
-           "timestamp not null default now())";
+  std::span<const std::string_view> StateTableStatements() const override {
+    return kStateTableStatements;
   }
   std::string MarkVerifiedStatement(std::string_view table, std::string_view source,
-                                    std::int64_t records,
-                                    std::string_view checksum) const override {
+                                    std::int64_t records, std::string_view checksum,
+                                    std::string_view run) const override {
     return "insert into " + std::string(kMigrationStateTable) +
-           " (table_name, source, records, checksum) values (" + Literal(table) + ", " +
-           Literal(source) + ", " + std::to_string(records) + ", " + Literal(checksum) +
+           " (table_name, source, records, checksum, run) values (" + Literal(table) + ", " +
+           Literal(source) + ", " + std::to_string(records) + ", " + Literal(checksum) + ", " +
+           Literal(run) +
            ") on conflict (table_name) do update set source = excluded.source, records = "
-           "excluded.records, checksum = excluded.checksum, verified_at = now()";
+           "excluded.records, checksum = excluded.checksum, run = excluded.run, verified_at = "
+           "now()";
   }
   std::string VerifiedStatement(std::string_view table, std::string_view source) const override {
     return "select records from " + std::string(kMigrationStateTable) +
            " where table_name = " + Literal(table) + " and source = " + Literal(source);
   }
+  std::string RunStatement(std::string_view table) const override {
+    return "select run from " + std::string(kMigrationStateTable) +
+           " where table_name = " + Literal(table);
+  }
+  std::string RecordedTablesStatement() const override {
+    return "select string_agg(table_name, E'\\n' order by table_name collate \"C\") from " +
+           std::string(kMigrationStateTable);
+  }
+  const TSyncForms* Sync() const override { return &FSync; }
   std::string ForgetStatement(std::string_view table) const override {
     return "delete from " + std::string(kMigrationStateTable) +
            " where table_name = " + Literal(table);
   }
+
+ private:
+  TPostgreSqlSync FSync;
 };
 
 class TPostgreSqlFamily final : public TServerFamily {

@@ -3,6 +3,10 @@
 
 namespace varkelo {
 
+std::string TServerFamily::BooleanLiteral(bool value) const {
+  return QuoteLiteral(value ? "true" : "false");
+}
+
 std::string TServerFamily::CountStatement(std::string_view table) const {
   return "select count(*) from " + std::string(table);
 }

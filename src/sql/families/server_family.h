@@ -106,6 +106,9 @@ struct TTableFrame {
   std::string_view KeyType;
   std::string_view PrimaryKey;
   bool PrimaryKeyOwnLine;
+  // What follows the closing parenthesis, where the family gives the table
+  // options of its own.
+  std::string_view TableOptions = {};
 };
 
 // One column of the row the resume check compares: its name and what the
@@ -132,6 +135,8 @@ class TServerFamily {
   // a zero byte.
   virtual std::string QuoteLiteral(std::string_view value) const = 0;
   virtual std::string BinaryLiteral(std::string_view bytes) const = 0;
+  // A typed column's boolean; by default its text, "true" or "false".
+  virtual std::string BooleanLiteral(bool value) const;
   virtual const TColumnTypes& ColumnTypes() const = 0;
   virtual const TTableFrame& TableFrame() const = 0;
 

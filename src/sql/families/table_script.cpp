@@ -19,7 +19,7 @@ std::vector<std::string> CreateTableScript(const TServerFamily& family, std::str
     lines.push_back(std::string(frame.PrimaryKey) + " (" + key + ")");
   // A comma after every line of the list but its last.
   for (std::size_t i = 2; i + 1 < lines.size(); ++i) lines[i] += ",";
-  lines.emplace_back(")");
+  lines.push_back(frame.TableOptions.empty() ? ")" : ") " + std::string(frame.TableOptions));
   return lines;
 }
 

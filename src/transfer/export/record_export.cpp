@@ -179,7 +179,8 @@ void TRecordExport::PutQuoted(std::string_view plain) {
   // Written at once where the line has room for it.
   if (char* at = FLine.Room(plain.size() + 2)) {
     *at++ = '"';
-    std::memcpy(at, plain.data(), plain.size());
+    // An empty value's text may point nowhere, which memcpy must not see.
+    if (!plain.empty()) std::memcpy(at, plain.data(), plain.size());
     at += plain.size();
     *at++ = '"';
     FLine.Advance(at);

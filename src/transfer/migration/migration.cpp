@@ -74,7 +74,8 @@ class TMigrationRun {
       const TPlannedTable& table = FPlan.Tables[i];
       if (!table.Problems.empty()) continue;
       FExists[i] = FControl.TableExists(table.QuotedName);
-      if (FExists[i]) existing += (existing.empty() ? "" : ", ") + table.QuotedName;
+      if (FExists[i] && !table.Settled)
+        existing += (existing.empty() ? "" : ", ") + table.QuotedName;
     }
     if (!existing.empty() && !FOptions.Resume && !FOptions.Empty)
       throw ETransferError({miTablesExist, {existing}});
@@ -82,7 +83,8 @@ class TMigrationRun {
 
   // --- The state table, the emptying, the creation.
   void Prepare() {
-    FControl.Execute(std::string(FForms.CreateStateTable()));
+    for (const std::string_view statement : FForms.StateTableStatements())
+      FControl.Execute(std::string(statement));
     for (std::size_t i = 0; i < FPlan.Tables.size(); ++i) {
       const TPlannedTable& table = FPlan.Tables[i];
       TTableReport& report = FReport.Tables[i];
@@ -91,10 +93,10 @@ class TMigrationRun {
         report.Errors = table.Problems;
         continue;
       }
-      if (FOptions.Resume && FExists[i]) {
+      if ((FOptions.Resume || table.Settled) && FExists[i]) {
         const std::string records =
             FControl.SelectValue(FForms.VerifiedStatement(table.QuotedName, table.Source));
-        if (!records.empty()) {
+        if (table.Settled || !records.empty()) {
           report.Outcome = toVerifiedBefore;
           report.Records = WholeNumber(records);
           report.Rows = WholeNumber(FControl.SelectValue(FFamily.CountStatement(table.QuotedName)));
@@ -221,6 +223,7 @@ class TMigrationRun {
         FProgress[job].Step = tsLoad;
       }
       TTableReport report = Migrate(index, connection, tableJob, FProgress[job]);
+      if (FEvents.AfterTable) FEvents.AfterTable(index, report);
       {
         const std::lock_guard lock(FMutex);
         const bool failed = report.Outcome == toFailed || report.Outcome == toDiffers;
@@ -343,6 +346,7 @@ TMigrationReport RunMigration(const TMigrationPlan& plan, const TRunOptions& opt
                               const TMigrationEvents& events) {
   if (plan.Family == nullptr || plan.Family->Migration() == nullptr)
     throw ETransferError(miNoMigrationServer);
+  if (plan.Refusal) throw ETransferError(*plan.Refusal);
   return TMigrationRun(plan, options, server, settings, events).Run();
 }
 

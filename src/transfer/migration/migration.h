@@ -60,10 +60,14 @@ struct TMigrationEvents {
   std::function<bool()> ShouldStop;
   // From a job's thread, between a table's load and its verification.
   std::function<void(const std::string& table)> BeforeVerification;
+  // From a job's thread, once a table's outcome is known: its index among
+  // the plan's tables and its report.
+  std::function<void(std::size_t table, const TTableReport& report)> AfterTable;
 };
 
 // Raises before anything is sent: the server's errors while looking, and
-// ETransferError for tables that exist without Resume or Empty. Afterwards
+// ETransferError for a plan with a refusal and for tables that exist without
+// Resume or Empty. Afterwards
 // every failure is in the report.
 TMigrationReport RunMigration(const TMigrationPlan& plan, const TRunOptions& options,
                               const TSqlSettings& server, const TFormatSettings& settings,

@@ -14,6 +14,7 @@
 #include "sql/families/column_naming.h"
 #include "sql/families/family_registry.h"
 #include "sql/families/migration_forms.h"
+#include "transfer/messages/unknown_server_kind.h"
 #include "transfer/migration/default_values.h"
 #include "transfer/migration/migration_sources.h"
 #include "transfer/schema/destination_script.h"
@@ -96,12 +97,8 @@ class TPlanner {
       : FOptions(options), FFamily(family), FSettings(settings) {}
 
   TMigrationPlan Plan() {
-    if (FFamily.Migration() == nullptr)
-      throw ETransferError(
-          {miMigrationNotForServer,
-           {FFamily.KindNames().front(), FamilyNamesWhere([](const TServerFamily& family) {
-              return family.Migration() != nullptr;
-            })}});
+    if (auto refusal = MigrationRefusal(FFamily.KindNames().front()))
+      throw ETransferError(std::move(*refusal));
     FSources = FindMigrationSources(FOptions.Sources);
     FPlan.Family = &FFamily;
     for (const TDatabaseContainer& container : FSources.Containers)
@@ -266,10 +263,12 @@ class TPlanner {
 
   // Two tables with one name on the server refuse the plan; so does the
   // name of the migration's own table.
-  void CheckNames() const {
-    std::map<std::string, const TPlannedTable*> byName;
+  // The first two tables with one name on the server become the plan's
+  // refusal, on both tables.
+  void CheckNames() {
+    std::map<std::string, TPlannedTable*> byName;
     byName[std::string(kMigrationStateTable)] = nullptr;
-    for (const TPlannedTable& table : FPlan.Tables) {
+    for (TPlannedTable& table : FPlan.Tables) {
       if (table.Name.empty()) continue;
       const auto [it, added] = byName.emplace(AsciiLowerCase(table.QuotedName), &table);
       if (added) continue;
@@ -277,8 +276,12 @@ class TPlanner {
         if (t == nullptr) return TMessage(miMigrationStateTable);
         return t->Source.empty() ? t->Container : t->Source;
       };
-      throw ETransferError(
-          {miSameServerName, {table.QuotedName, origin(it->second), origin(&table)}});
+      const TMessage refusal{miSameServerName,
+                             {table.QuotedName, origin(it->second), origin(&table)}};
+      FPlan.Refusal = refusal;
+      table.Problems.push_back(refusal);
+      if (it->second != nullptr) it->second->Problems.push_back(refusal);
+      return;
     }
   }
 
@@ -343,7 +346,24 @@ class TPlanner {
 
 TMigrationPlan PlanMigration(const TRunOptions& options, const TServerFamily& family,
                              const TFormatSettings& settings) {
+  TMigrationPlan plan = DraftMigration(options, family, settings);
+  if (plan.Refusal) throw ETransferError(*plan.Refusal);
+  return plan;
+}
+
+TMigrationPlan DraftMigration(const TRunOptions& options, const TServerFamily& family,
+                              const TFormatSettings& settings) {
   return TPlanner(options, family, settings).Plan();
+}
+
+std::optional<TMessage> MigrationRefusal(std::string_view kindName) {
+  const TServerFamily* family = ServerFamilyOf(kindName);
+  if (family == nullptr) return UnknownServerKind(kindName);
+  if (family->Migration() != nullptr) return std::nullopt;
+  return TMessage{miMigrationNotForServer,
+                  {family->KindNames().front(), FamilyNamesWhere([](const TServerFamily& f) {
+                     return f.Migration() != nullptr;
+                   })}};
 }
 
 TForeignKey ForeignKeyOf(const TMigrationPlan& plan, const TPlannedRelation& relation) {

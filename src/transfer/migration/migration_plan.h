@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/format_settings.h"
@@ -71,6 +72,9 @@ struct TPlannedTable {
   std::vector<TPlannedDefault> Defaults;
   // Why the table cannot be moved: it is reported, never opened again.
   std::vector<TMessage> Problems;
+  // In line on the server already (a sync made it so): a migration leaves
+  // it as it is, as one verified before.
+  bool Settled = false;
   std::vector<TMessage> Warnings;
 };
 
@@ -93,12 +97,23 @@ struct TMigrationPlan {
   std::vector<TPlannedRelation> Relations;
   // The containers' own warnings, and tables bound to containers not moved.
   std::vector<TMessage> Warnings;
+  // What refuses the whole plan (two tables with one destination name); the
+  // tables concerned carry it among their problems. Only a draft has one.
+  std::optional<TMessage> Refusal;
 };
+
+// Why a server of that kind cannot take a migration: an unknown kind, or a
+// family without the migration's statements; none when it can.
+std::optional<TMessage> MigrationRefusal(std::string_view kindName);
 
 // Raises ETransferError for a family that cannot take a migration, a source
 // that is not there, and two tables with one destination name.
 TMigrationPlan PlanMigration(const TRunOptions& options, const TServerFamily& family,
                              const TFormatSettings& settings);
+// The same plan for showing before a run: two tables with one destination
+// name do not raise but are the plan's Refusal, on both tables' rows.
+TMigrationPlan DraftMigration(const TRunOptions& options, const TServerFamily& family,
+                              const TFormatSettings& settings);
 
 // The relation's foreign key, its tables named as statements take them.
 TForeignKey ForeignKeyOf(const TMigrationPlan& plan, const TPlannedRelation& relation);

@@ -80,6 +80,16 @@ void WriteTable(TJsonObject& object, const TTableReport& table, const TMessageCa
     difference.Text("column", table.Difference->Column);
     difference.Text("text", messages.Render(table.Difference->Text));
   }
+  const auto count = [&object](std::string_view key, std::int64_t value) {
+    if (value >= 0) object.Number(key, value);
+  };
+  count("missing", table.Missing);
+  count("extra", table.Extra);
+  count("changed", table.Changed);
+  count("inserted", table.Inserted);
+  count("updated", table.Updated);
+  count("deleted", table.Deleted);
+  count("unchanged", table.Unchanged);
   object.Texts("errors", messages.Render(table.Errors));
   object.Texts("warnings", messages.Render(table.Warnings));
 }
@@ -105,6 +115,14 @@ std::string_view OutcomeText(TTableOutcome outcome) {
       return "refused";
     case toVerifiedBefore:
       return "verified before";
+    case toNotMigrated:
+      return "not migrated";
+    case toSynced:
+      return "synced";
+    case toReloaded:
+      return "reloaded";
+    case toSkipped:
+      return "skipped";
   }
   return {};
 }

@@ -26,6 +26,15 @@ enum TTableOutcome {
   toRefused,
   // Verified by an earlier run of the migration, and left as it is.
   toVerifiedBefore,
+  // A later verification: the table is not on the server, or its rows
+  // cannot be read as the migration sent them.
+  toNotMigrated,
+  // A sync brought the rows in line with the file, changing them where
+  // they differed, or loaded them again whole.
+  toSynced,
+  toReloaded,
+  // A sync left the table as it is (its fields changed).
+  toSkipped,
 };
 
 struct TTableReport {
@@ -45,8 +54,20 @@ struct TTableReport {
   std::vector<TMessage> Errors;
   std::vector<TMessage> Warnings;
   std::optional<TDifference> Difference;
+  // Rows the verification found missing, extra and changed; -1 when not compared.
+  std::int64_t Missing = -1;
+  std::int64_t Extra = -1;
+  std::int64_t Changed = -1;
+  // What a sync did; -1 when it did not run.
+  std::int64_t Inserted = -1;
+  std::int64_t Updated = -1;
+  std::int64_t Deleted = -1;
+  std::int64_t Unchanged = -1;
 
-  bool Matched() const { return Outcome == toMatched || Outcome == toVerifiedBefore; }
+  bool Matched() const {
+    return Outcome == toMatched || Outcome == toVerifiedBefore || Outcome == toSynced ||
+           Outcome == toReloaded;
+  }
   // The rows are on the server, whether or not they match.
   bool Arrived() const { return Outcome == toMatched || Outcome == toDiffers || Matched(); }
 };

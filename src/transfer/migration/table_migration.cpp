@@ -3,6 +3,7 @@
 
 #include <chrono>
 
+#include "transfer/migration/migration_state.h"
 #include "transfer/migration/table_keys.h"
 #include "transfer/run/run_report.h"
 #include "transfer/tables/table_opening.h"
@@ -89,6 +90,7 @@ class TTableMigration {
     options.Resume = true;
     options.ColumnNames = FPlanned.ColumnNames;
     options.FreshTable = FCreated;
+    options.RecordNumberKeys = true;
     TCopyRunEvents events;
     events.OnProgress = [this](std::int64_t done, std::int64_t) { FProgress.Done = done; };
     events.ShouldStop = FJob.ShouldStop;
@@ -118,10 +120,19 @@ class TTableMigration {
     FReport.Rows = verification.Rows;
     FReport.Checksum = verification.Checksum;
     FReport.Difference = verification.Difference;
+    if (!verification.Stopped) {
+      FReport.Missing = verification.Missing;
+      FReport.Extra = verification.Extra;
+      FReport.Changed = verification.Changed;
+    }
     if (verification.Matched) {
       FReport.Outcome = toMatched;
-      FConnection.Execute(FConnection.Family()->Migration()->MarkVerifiedStatement(
-          FPlanned.QuotedName, FPlanned.Source, verification.Records, verification.Checksum));
+      const TServerFamily& family = *FConnection.Family();
+      const TTableState state =
+          TableState(FPlanned, FTable->RecordCount(), FJob.Options, family, FJob.Settings);
+      FConnection.Execute(family.Migration()->MarkVerifiedStatement(
+          FPlanned.QuotedName, FPlanned.Source, verification.Records, verification.Checksum,
+          StateText(state)));
     } else if (Stopping()) {
       Stop(miStoppedDuringVerification);
     } else {

@@ -2,6 +2,7 @@
 #include "transfer/migration/table_verification.h"
 
 #include <algorithm>
+#include <charconv>
 #include <string_view>
 #include <vector>
 
@@ -66,22 +67,34 @@ std::vector<TVerifiedColumn> VerifiedColumns(const TServerFamily& family,
   return columns;
 }
 
+// The key column first, then each column's canonical text.
 std::string ReadBackStatement(const TServerFamily& family, const TPlannedTable& planned,
                               const std::vector<TVerifiedColumn>& columns) {
-  std::vector<std::string> texts;
+  std::vector<std::string> texts = {ColumnName(family, kKeyColumn)};
   for (const TVerifiedColumn& column : columns) texts.push_back(column.Reading.Expression);
   return family.Migration()->ReadBackStatement(planned.QuotedName, texts);
+}
+
+// The key a row read back begins with; -1 when it has none.
+std::int64_t RowKey(std::string_view row, std::string_view& values) {
+  const std::size_t tab = row.find('\t');
+  const std::string_view key = row.substr(0, tab);
+  values = tab == std::string_view::npos ? std::string_view() : row.substr(tab + 1);
+  std::int64_t number = -1;
+  const auto [end, error] = std::from_chars(key.data(), key.data() + key.size(), number);
+  return error == std::errc() && end == key.data() + key.size() ? number : -1;
 }
 
 class TVerifier {
  public:
   TVerifier(TSourceTable& table, const TPlannedTable& planned, TSqlConnection& connection,
-            const TRunOptions& options)
+            const TRunOptions& options, TRowMending* mending)
       : FTable(table),
         FPlanned(planned),
         FConnection(connection),
         FForms(*connection.Family()->Migration()),
         FIncludeDeleted(options.IncludeDeleted),
+        FMending(mending),
         FText(OpenTableText(table, table.CodePage())),
         FWriter(table, options.Columns == ctTyped, *FText),
         FColumns(VerifiedColumns(*connection.Family(), planned, table.FormatSettings(), options)),
@@ -92,46 +105,72 @@ class TVerifier {
   TVerification Verify(const std::function<bool()>& stop) {
     const TWalkSetting walk(FTable, FIncludeDeleted);
     FTable.First();
-    bool stopped = false;
+    const auto stopping = [&] {
+      if (++FSteps % kStopEvery == 0 && stop && stop()) FResult.Stopped = true;
+      return FResult.Stopped;
+    };
     for (const std::string_view setting : FForms.ReadBackSettings())
       FConnection.Execute(std::string(setting));
     FConnection.ReadCopy(ReadBackStatement(*FConnection.Family(), FPlanned, FColumns),
                          [&](std::string_view row) {
-                           if (++FResult.Rows % kStopEvery == 0 && stop && stop()) {
-                             stopped = true;
-                             return false;
-                           }
-                           ReadRow(row);
-                           return true;
+                           ++FResult.Rows;
+                           if (stopping()) return false;
+                           ReadRow(row, stopping);
+                           return !FResult.Stopped;
                          });
-    if (stopped) return FResult;
-    for (; !FTable.Eof(); FTable.Next()) {
-      ++FResult.Records;
-      if (!FResult.Difference) RecordDifference(miRecordMissingOnServer, {});
-    }
+    while (!FResult.Stopped && !FTable.Eof() && !stopping()) RecordWithoutRow();
+    if (FResult.Stopped) return FResult;
     FResult.Checksum = Md5Hex(FChecksum.Finish()).substr(0, 16);
-    FResult.Matched = !FResult.Difference && FResult.Records == FResult.Rows;
+    if (FMending) FResult.FileChecksum = Md5Hex(FFileChecksum.Finish()).substr(0, 16);
+    FResult.Matched = FResult.Missing == 0 && FResult.Extra == 0 && FResult.Changed == 0;
     return FResult;
   }
 
  private:
-  // The row at the position last counted, against the record there.
-  void ReadRow(std::string_view row) {
+  // The row against the record of its number; the records before that
+  // number have no row.
+  template <typename TStopping>
+  void ReadRow(std::string_view row, const TStopping& stopping) {
     FChecksum.Add(row);
     FChecksum.Add("\n");
-    if (FTable.Eof()) {
-      if (!FResult.Difference) RowWithoutRecord();
-      return;
+    std::string_view values;
+    const std::int64_t key = RowKey(row, values);
+    while (!FTable.Eof() && FTable.RecNo() < key) {
+      if (stopping()) return;
+      RecordWithoutRow();
     }
+    if (FTable.Eof() || FTable.RecNo() != key) return RowWithoutRecord(key);
     ++FResult.Records;
-    if (!FResult.Difference) {
-      SentRow();
-      if (row != FSent) Compare(row);
+    SentRow();
+    if (values != FSent && Compare(values)) {
+      ++FResult.Changed;
+      if (FMending) FMending->Update(Sendable());
     }
     FTable.Next();
   }
 
-  // The current record's row as the run sent it, without its line feed.
+  void RecordWithoutRow() {
+    ++FResult.Records;
+    ++FResult.Missing;
+    if (!FResult.Difference) RecordDifference(miRecordMissingOnServer, {});
+    SentRow();
+    if (FMending) FMending->Insert(Sendable());
+    FTable.Next();
+  }
+
+  void RowWithoutRecord(std::int64_t key) {
+    ++FResult.Extra;
+    if (FMending) FMending->Delete(key);
+    if (FResult.Difference) return;
+    TDifference& difference = FResult.Difference.emplace();
+    difference.Record = key;
+    difference.Text = {miRowWithoutRecord, {key}};
+  }
+
+  // The current record's row as the run sent it, without its line feed and
+  // key, in the spellings the server prints; for a sync, the row as sent
+  // into FSendable and the row as it will be read back into the file's
+  // checksum.
   void SentRow() {
     FSent.clear();
     if (const std::optional<TValueFailure> failure = FWriter.AppendRow(FSent))
@@ -139,8 +178,23 @@ class TVerifier {
                                                FTable.Fields()[static_cast<int>(failure->Field)],
                                                FTable.RecNo(), FText->CodePage()));
     FSent.pop_back();
-    if (FIncludeDeleted) FSent.append(FTable.IsDeleted() ? "\ttrue" : "\tfalse");
+    if (FIncludeDeleted) FSent.append(FPlanned.Fields.empty() ? "" : "\t").append(DeletedFlag());
+    if (FMending) FSendable = FSent;
     if (FRespelt) Respell();
+    if (!FMending) return;
+    FFileChecksum.Add(std::to_string(FTable.RecNo()));
+    if (!FColumns.empty()) FFileChecksum.Add("\t");
+    FFileChecksum.Add(FSent);
+    FFileChecksum.Add("\n");
+  }
+
+  std::string_view DeletedFlag() const { return FTable.IsDeleted() ? "true" : "false"; }
+
+  // The row as sent, the record's number last.
+  std::string_view Sendable() {
+    if (!FColumns.empty()) FSendable += '\t';
+    FSendable += std::to_string(FTable.RecNo());
+    return FSendable;
   }
 
   // The values the server prints otherwise, as it prints them.
@@ -160,20 +214,19 @@ class TVerifier {
     FSent.swap(FRespelling);
   }
 
-  // A row read back unlike the one sent: their values, which the server may
-  // have escaped otherwise (control characters), compared one by one.
-  void Compare(std::string_view row) {
-    const bool read = SplitCopyRow(row, FServerValues);
+  // Values read back unlike those sent, which the server may have escaped
+  // otherwise (control characters), compared one by one: whether one
+  // differs, the first named when it is the table's first difference.
+  bool Compare(std::string_view values) {
+    const bool read = SplitCopyRow(values, FServerValues);
     SplitCopyRow(FSent, FSentValues);
     for (std::size_t i = 0; i < FColumns.size(); ++i)
       if (!read || i >= FServerValues.size() || i >= FSentValues.size() ||
-          FServerValues[i] != FSentValues[i])
-        return ColumnDifference(i);
-  }
-
-  void ColumnDifference(std::size_t column) {
-    const std::string& name = FColumns[column].Name;
-    RecordDifference(miValueDiffersOnServer, name);
+          FServerValues[i] != FSentValues[i]) {
+        if (!FResult.Difference) RecordDifference(miValueDiffersOnServer, FColumns[i].Name);
+        return true;
+      }
+    return false;
   }
 
   // The current record, at the position last counted, and what differs there.
@@ -186,28 +239,26 @@ class TVerifier {
     difference.Text = {what, {difference.Record, difference.RecNo, difference.Column}};
   }
 
-  void RowWithoutRecord() {
-    TDifference& difference = FResult.Difference.emplace();
-    difference.Record = FResult.Rows;
-    difference.Text = {miRowWithoutRecord, {difference.Record}};
-  }
-
   TSourceTable& FTable;
   const TPlannedTable& FPlanned;
   TSqlConnection& FConnection;
   const TMigrationForms& FForms;
   const bool FIncludeDeleted;
+  TRowMending* const FMending;
   std::unique_ptr<TTableText> FText;
   TCopyRowWriter FWriter;
   const std::vector<TVerifiedColumn> FColumns;
   // Some column's values are spelt otherwise when read back.
   const bool FRespelt;
   TMd5 FChecksum;
+  TMd5 FFileChecksum;
   std::string FSent;
+  std::string FSendable;
   std::string FRespelling;
   std::vector<std::optional<std::string>> FServerValues;
   std::vector<std::optional<std::string>> FSentValues;
   TVerification FResult;
+  std::int64_t FSteps = 0;
 };
 
 }  // namespace
@@ -225,8 +276,8 @@ std::vector<std::string> ReadBackStatements(const TServerFamily& family,
 
 TVerification VerifyTable(TSourceTable& table, const TPlannedTable& planned,
                           TSqlConnection& connection, const TRunOptions& options,
-                          const std::function<bool()>& stop) {
-  return TVerifier(table, planned, connection, options).Verify(stop);
+                          const std::function<bool()>& stop, TRowMending* mending) {
+  return TVerifier(table, planned, connection, options, mending).Verify(stop);
 }
 
 }  // namespace varkelo

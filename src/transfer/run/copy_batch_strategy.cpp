@@ -146,7 +146,8 @@ class TCopyBatchStrategy final : public TCopyRowStrategy {
         FLiterals[i] = "NULL";
         continue;
       }
-      FLiterals[i] = FBulk.RowValueLiteral(*FValues[i], i < FColumns.size() && FColumns[i].Bytes);
+      FLiterals[i] = i < FColumns.size() ? FBulk.RowValueLiteral(*FValues[i], FColumns[i])
+                                         : FBulk.RowValueLiteral(*FValues[i], {});
     }
     return FInsert.Text(FLiterals);
   }

@@ -80,6 +80,8 @@ class TCopyRunner {
 
  private:
   void Copy();
+  void SendRecords();
+  void GoOnAfterRecordNumbers();
   void PrepareTable(bool bulkLoad);
   void RunInOneTransaction();
   template <typename TStrategy>
@@ -186,6 +188,7 @@ void TCopyRunner::Copy() {
   // Names in UTF-8, quoted where the server needs it.
   for (const auto& field : FFieldList) FFieldNames.push_back(ColumnName(*FFamily, field.Name));
   if (FDeletionSource != nullptr) FFieldNames.push_back(ColumnName(*FFamily, kDeletedColumn));
+  if (FOptions.RecordNumberKeys) FFieldNames.push_back(ColumnName(*FFamily, kKeyColumn));
   FTotal = FSource.RecordCount();
 
   FConnection.SetDateOrder(DateOrderOf(FSource.FormatSettings()));
@@ -197,10 +200,22 @@ void TCopyRunner::Copy() {
   FSource.First();
   if (FOptions.Resume) SkipStoredRecords();
   FResult.Sending = true;
-  if (FOptions.Mode == cmCopy) {
+  if (FOptions.Mode == cmCopy)
     RunInOneTransaction();
-    return;
-  }
+  else
+    SendRecords();
+  if (FOptions.RecordNumberKeys && !FResult.Stopped) GoOnAfterRecordNumbers();
+}
+
+// Keys the server draws later (a row added there) go on after the records'.
+void TCopyRunner::GoOnAfterRecordNumbers() {
+  const std::int64_t last = NumberOf(FFamily->LastKeyStatement(FOptions.TableName), "");
+  if (const auto sequence =
+          FFamily->KeySequenceStatement(FOptions.TableName, std::max<std::int64_t>(last, 0)))
+    FConnection.Execute(*sequence);
+}
+
+void TCopyRunner::SendRecords() {
   PrepareTable(false);
   const TRunTarget target = Target();
   if (FOptions.Mode == cmExact) {
@@ -217,10 +232,17 @@ void TCopyRunner::Copy() {
 
 std::vector<TLoadColumn> TCopyRunner::LoadColumns() const {
   std::vector<TLoadColumn> columns;
-  for (std::size_t i = 0; i < FFieldNames.size(); ++i)
-    columns.push_back({FFieldNames[i], i < FFields.size() &&
-                                           IsBinaryLayout(ValueLayout(FFields[i]->DataType())) &&
-                                           !FBytesAsText[i]});
+  const bool typed = FOptions.Columns == ctTyped;
+  for (std::size_t i = 0; i < FFieldNames.size(); ++i) {
+    if (i >= FFields.size()) {
+      // The deletion flag first, then the record number as the key.
+      columns.push_back({FFieldNames[i], false, i == FFields.size() && FDeletionSource != nullptr});
+      continue;
+    }
+    const TFieldType kind = FFields[i]->DataType();
+    columns.push_back({FFieldNames[i], IsBinaryLayout(ValueLayout(kind)) && !FBytesAsText[i],
+                       typed && kind == ftBoolean});
+  }
   return columns;
 }
 
@@ -446,21 +468,31 @@ void TCopyRunner::NoteEnd() {
 
 void TCopyRunner::ReadRecord(TCopyRowStrategy& strategy) {
   std::string& row = strategy.RowText();
-  const std::size_t start = row.size();
   if (const std::optional<TValueFailure> failure = FRowWriter->AppendRow(row))
     ValueRefused(failure->Problem, *FFields[failure->Field]);
-  if (FDeletionSource == nullptr) return;
-  // The deletion flag is the row's last field, before its line feed.
+  // The deletion flag, then the record's number, after the fields (the
+  // first field's value may be empty: a row's length does not tell).
+  if (FDeletionSource == nullptr && !FOptions.RecordNumberKeys) return;
   row.pop_back();
-  if (row.size() > start) row += '\t';
-  row += DeletedFlag();
+  bool first = FFields.empty();
+  const auto add = [&row, &first](std::string_view value) {
+    if (!first) row += '\t';
+    first = false;
+    row += value;
+  };
+  if (FDeletionSource != nullptr) add(DeletedFlag());
+  if (FOptions.RecordNumberKeys) add(std::to_string(FSource.RecNo()));
   row += '\n';
 }
 
 void TCopyRunner::ReadValues() {
   if (const std::optional<TValueFailure> failure = FLiteralWriter->Write(*FLiterals))
     ValueRefused(failure->Problem, *FFields[failure->Field]);
-  if (FDeletionSource != nullptr) FLiterals->Values().back() = FFamily->QuoteLiteral(DeletedFlag());
+  std::vector<std::string>& values = FLiterals->Values();
+  std::size_t next = FFields.size();
+  if (FDeletionSource != nullptr)
+    values[next++] = FFamily->BooleanLiteral(FDeletionSource->IsDeleted());
+  if (FOptions.RecordNumberKeys) values[next] = std::to_string(FSource.RecNo());
 }
 
 void TCopyRunner::ValueRefused(TValueProblem problem, const TField& field) {

@@ -63,6 +63,10 @@ struct TRunOptions {
   // which lets its rows go in frozen where the family can, so that the key,
   // the indexes and the first reading find nothing left to mark on them.
   bool FreshTable = false;
+  // The key column takes each record's number in the file (gaps where
+  // records are not sent), so that a row keeps its identity when records
+  // before it are deleted later; it goes last, after the deleted column.
+  bool RecordNumberKeys = false;
 };
 
 // Each face's defaults, side by side. The window's are the wizard's

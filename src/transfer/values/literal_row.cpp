@@ -24,6 +24,9 @@ TValueProblem TLiteralRow::Put(std::size_t index, TValueText value) {
       FValues[index] = FBytesAsText[index] ? FFamily.QuoteLiteral(HexBytesText(value.Text))
                                            : FFamily.BinaryLiteral(value.Text);
       break;
+    case ckBoolean:
+      FValues[index] = FFamily.BooleanLiteral(value.Text == "true");
+      break;
     default:
       FValues[index] = FFamily.QuoteLiteral(value.Text);
       break;

@@ -14,6 +14,7 @@
 #include "dbf/dbf_table.h"
 #include "support/cdx_builder.h"
 #include "support/dbf_builder.h"
+#include "support/mdx_builder.h"
 #include "support/temp_folder.h"
 
 namespace varkelo::test {
@@ -168,14 +169,15 @@ TEST_F(TGridEditingTest, InsertAppendsARecordAndControlDeleteDeletesAfterConfirm
 }
 
 TEST_F(TGridEditingTest, ATableThatCannotBeModifiedOrWhoseControlsAreOffKeepsAReadOnlyGrid) {
-  // A production .mdx, and a FoxPro table's structural .cdx.
+  // A production .mdx in a sort order this program has no table for, and a
+  // FoxPro table's structural .cdx.
   const struct {
     TDbfBuilder Table;
     const char* Index;
     std::string IndexBytes;
   } cases[] = {
-      {TDbfBuilder(0x03).LanguageId(0x57).ProductionIndex(1).Field("NAME", 'C', 8).Record({"A"}),
-       "t.mdx", std::string(1024, '\0')},
+      {TDbfBuilder(0x03).LanguageId(0x1B).ProductionIndex(1).Field("NAME", 'C', 8).Record({"A"}),
+       "t.mdx", test::TMdxBuilder().LanguageId(0x1B).Tag({"NAME", "NAME"}).Build()},
       {TDbfBuilder(0x30).LanguageId(0x03).ProductionIndex(1).Field("NAME", 'C', 8).Record({"A"}),
        "t.cdx", TCdxBuilder().Tag(TCdxTag("NAME", "NAME").WithKeys({{"A", 1}})).Build()},
   };

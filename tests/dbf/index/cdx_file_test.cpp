@@ -71,7 +71,7 @@ std::vector<TTagInfo> Tags(const TDbfTable& table) {
   for (const TDbfIndexDef& def : table.IndexDefs())
     if (def.Temporary)
       tags.push_back({def.IndexFile, def.SortField, def.ForExpression, def.Has(ixDescending),
-                      def.Has(ixUnique), def.KeyCompiled});
+                      def.Has(ixUnique) || def.Has(ixPrimary), def.KeyCompiled});
   return tags;
 }
 
@@ -234,7 +234,8 @@ TEST_F(CdxFiles, DbaseTablesWithoutAnMdxTakeTheirCdx) {
         FormatMessage(uncompiled, {"CONTACT", "contact_type_id"}),
         FormatMessage(uncompiled, {"POSITIVE", "!"})};
     EXPECT_EQ(FTable.DbfFile()->IndexNotes(), c.Notes.empty() ? cdxNotes : c.Notes);
-    EXPECT_FALSE(FTable.CanModify());
+    // The .cdx has tags this program cannot keep; the .mdx's tag it keeps.
+    EXPECT_EQ(FTable.CanModify(), c.Notes.size() == 1);
     FTable.Close();
     // The flag stays: the other program's index is still announced.
     EXPECT_EQ(TTempFolder::Read(path)[28], '\x01');

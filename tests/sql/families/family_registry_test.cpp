@@ -25,17 +25,22 @@ TEST(FamilyRegistry, KindNamesAreExactAndCaseSensitive) {
       {"postgres", ""},
       {"postgresql-9", ""},
       {"MSSQL", ""},
-      {"mysql", ""},
+      {"mariadb", "MariaDB"},
+      {"mysql", "MariaDB"},
+      {"MySQL", ""},
+      {"sqlite", "SQLite"},
+      {"sqlite3", ""},
   };
   for (const auto& c : cases) {
     const TServerFamily* family = ServerFamilyOf(c.Name);
     EXPECT_EQ(family != nullptr ? family->Name() : "", c.Family) << c.Name;
   }
   EXPECT_EQ(ServerKindNames(),
-            (std::vector<std::string_view>{"mssql", "postgresql", "postgresql-7", "postgresql-8"}));
+            (std::vector<std::string_view>{"mariadb", "mssql", "mysql", "postgresql",
+                                           "postgresql-7", "postgresql-8", "sqlite"}));
   EXPECT_EQ(UnknownServerKindMessage("x"),
-            "Tipo di server sconosciuto: \"x\" (ammessi: mssql, postgresql, postgresql-7, "
-            "postgresql-8).");
+            "Tipo di server sconosciuto: \"x\" (ammessi: mariadb, mssql, mysql, postgresql, "
+            "postgresql-7, postgresql-8, sqlite).");
 }
 
 TEST(FamilyRegistry, EveryKindNamePicksItsOwnFamily) {
@@ -47,9 +52,10 @@ TEST(FamilyRegistry, EveryKindNamePicksItsOwnFamily) {
 }
 
 TEST(FamilyRegistry, NamesTheFamiliesThatCanDoSomething) {
-  EXPECT_EQ(FamilyNamesWhere([](const TServerFamily&) { return true; }), "PostgreSQL, SQL Server");
+  EXPECT_EQ(FamilyNamesWhere([](const TServerFamily&) { return true; }),
+            "PostgreSQL, SQL Server, MariaDB, SQLite");
   EXPECT_EQ(FamilyNamesWhere([](const TServerFamily& f) { return f.BulkLoad() != nullptr; }),
-            "PostgreSQL");
+            "PostgreSQL, MariaDB, SQLite");
   EXPECT_EQ(FamilyNamesWhere([](const TServerFamily&) { return false; }), "");
 }
 

@@ -116,22 +116,43 @@ TEST(MigrationPlan, TwoTablesWithOneNameOnTheServerAreRefused) {
   TTempFolder folder;
   TDbfBuilder(0x03).Field("CODE", 'C', 4).WriteTo(folder.Path() / "clienti.dbf");
   TDbfBuilder(0x03).Field("CODE", 'C', 4).WriteTo(folder.Path() / "CLIENTI.DBF");
-  EXPECT_EQ(
-      test::ErrorOf([&] { Plan({folder.Path().string()}); }),
+  const std::string refusal =
       "Due tabelle avrebbero sul server lo stesso nome clienti: " + folder.File("CLIENTI.DBF") +
-          " e " + folder.File("clienti.dbf") + ". Nessun dato è stato inviato.");
+      " e " + folder.File("clienti.dbf") + ". Nessun dato è stato inviato.";
+  EXPECT_EQ(test::ErrorOf([&] { Plan({folder.Path().string()}); }), refusal);
+  // A draft shows the refusal on both tables' rows instead.
+  TRunOptions options = MigrateDefaults();
+  options.Sources = {folder.Path().string()};
+  const TMigrationPlan draft =
+      DraftMigration(options, *ServerFamilyOf("postgresql"), TFormatSettings::Iso());
+  ASSERT_TRUE(draft.Refusal);
+  EXPECT_EQ(test::Italian(*draft.Refusal), refusal);
+  ASSERT_EQ(draft.Tables.size(), 2U);
+  for (const TPlannedTable& table : draft.Tables) {
+    ASSERT_EQ(table.Problems.size(), 1U) << table.Source;
+    EXPECT_EQ(test::Italian(table.Problems[0]), refusal);
+  }
   TTempFolder other;
   TDbfBuilder(0x03).Field("CODE", 'C', 4).WriteTo(other.Path() / "varkelo_migration.dbf");
   EXPECT_NE(test::ErrorOf([&] { Plan({other.Path().string()}); }), "");
 }
 
-// The refusal names the server families that can verify what they hold.
+// The refusal names the server families that can verify what they hold; a
+// face asks for it by the profile's kind name before it offers a start.
 TEST(MigrationPlan, AFamilyWithoutMigrationFormsIsRefused) {
+  const std::string refusal =
+      "La migrazione non è disponibile per il tipo di server mssql: solo PostgreSQL "
+      "verifica i dati come la migrazione li confronta.";
   EXPECT_EQ(test::ErrorOf([] {
               PlanMigration(MigrateDefaults(), *ServerFamilyOf("mssql"), TFormatSettings::Iso());
             }),
-            "La migrazione non è disponibile per il tipo di server mssql: solo PostgreSQL "
-            "verifica i dati come la migrazione li confronta.");
+            refusal);
+  const std::optional<TMessage> byKind = MigrationRefusal("mssql");
+  ASSERT_TRUE(byKind);
+  EXPECT_EQ(test::Italian(*byKind), refusal);
+  EXPECT_FALSE(MigrationRefusal("postgresql"));
+  ASSERT_TRUE(MigrationRefusal("oracle"));
+  EXPECT_NE(test::Italian(*MigrationRefusal("oracle")).find("oracle"), std::string::npos);
 }
 
 TEST(MigrationPlan, ColumnsTheMigrationAddsCannotComeFromTheTable) {

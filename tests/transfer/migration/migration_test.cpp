@@ -94,10 +94,11 @@ TEST(Migration, AContainerArrivesWithLongNamesKeysIndexesForeignKeysAndDefaults)
                 {"pen", "blue, \"fine\" nib"}, {"ink", std::nullopt}, {"lost", std::nullopt}}));
   EXPECT_EQ(Constraints(server, "customers"),
             (std::vector<TRow>{{"customers_pkey", "p", "PRIMARY KEY (customer_id)"}}));
-  EXPECT_EQ(Constraints(server, "orders"),
-            (std::vector<TRow>{{"orders_by_cust_fkey", "f",
-                                "FOREIGN KEY (customer_id) REFERENCES customers(customer_id)"},
-                               {"orders_pkey", "p", "PRIMARY KEY (order_id)"}}));
+  EXPECT_EQ(
+      Constraints(server, "orders"),
+      (std::vector<TRow>{{"orders_by_cust_fkey", "f",
+                          "FOREIGN KEY (customer_id) REFERENCES customers(customer_id) DEFERRABLE"},
+                         {"orders_pkey", "p", "PRIMARY KEY (order_id)"}}));
   EXPECT_EQ(
       Indexes(server, "customers"),
       (std::vector<TRow>{{"customers_by_name",

@@ -431,7 +431,7 @@ TEST_F(CopyRun, RefusedRunsSendNothing) {
     EXPECT_FALSE(connection.Connected());
     EXPECT_TRUE(FSent.empty());
   };
-  for (const char* protocol : {"PostgreSQL", "", "mysql"})
+  for (const char* protocol : {"PostgreSQL", "", "MySQL"})
     refused(protocol, {"run_refused", true, true, cmExact});
   refused("postgresql", {"", true, true, cmExact});
   refused("mssql", {"run_refused", true, true, cmCopy});
@@ -448,7 +448,7 @@ TEST_F(CopyRun, CopyModeNeedsAFamilyWithABulkLoad) {
   EXPECT_EQ(test::ErrorOf([&] {
               CheckCopyRun(FSource, kUtf8CodePage, connection, {"t", true, true, cmCopy});
             }),
-            "La modalità copy è disponibile solo per PostgreSQL.");
+            "La modalità copy è disponibile solo per PostgreSQL, MariaDB, SQLite.");
   EXPECT_EQ(test::ErrorOf([&] {
               CheckCopyRun(FSource, kUtf8CodePage, connection, {"t", true, true, cmBatch});
             }),

@@ -1,4 +1,4 @@
-// The destination script of both dialects, line for line.
+// The destination script of every dialect, line for line.
 #include "transfer/schema/destination_script.h"
 
 #include <gtest/gtest.h>
@@ -82,6 +82,38 @@ TEST(DestinationScript, MsSql) {
 
 // Names a server reserves, or that are no plain identifier, are quoted;
 // the others keep their lines.
+TEST(DestinationScript, MariaDbAndSqlite) {
+  struct TCase {
+    std::string Kind;
+    std::vector<TSourceField> Fields;
+    TLines Expected;
+  };
+  const TCase cases[] = {
+      {"mariadb",
+       kCharIntDate,
+       {"-- MARIADB", "CREATE TABLE T (", "idkey bigint auto_increment primary key,",
+        "NOME varchar(30),", "QTA int,", "NATO varchar(30)",
+        ") default charset=utf8mb4 collate=utf8mb4_bin"}},
+      {"mysql",
+       {},
+       {"-- MARIADB", "CREATE TABLE T (", "idkey bigint auto_increment primary key",
+        ") default charset=utf8mb4 collate=utf8mb4_bin"}},
+      {"mariadb",
+       {{"E", ftMemo, 0}, {"F", ftBytes, 4}},
+       {"-- MARIADB", "CREATE TABLE T (", "idkey bigint auto_increment primary key,", "E longtext,",
+        "F longblob", ") default charset=utf8mb4 collate=utf8mb4_bin"}},
+      {"sqlite",
+       kCharIntDate,
+       {"-- SQLITE", "CREATE TABLE T (", "idkey integer primary key,", "NOME varchar(30),",
+        "QTA int,", "NATO text", ")"}},
+      {"sqlite", {}, {"-- SQLITE", "CREATE TABLE T (", "idkey integer primary key", ")"}},
+      {"sqlite",
+       {{"E", ftMemo, 0}, {"F", ftBytes, 4}},
+       {"-- SQLITE", "CREATE TABLE T (", "idkey integer primary key,", "E text,", "F blob", ")"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Script(c.Kind, c.Fields), c.Expected) << c.Kind;
+}
+
 TEST(DestinationScript, ColumnNamesQuotedWhereTheServerNeedsIt) {
   const std::vector<TSourceField> fields = {{"ORDER", ftString, 5},
                                             {"KEY", ftString, 5},
@@ -118,6 +150,18 @@ TEST(DestinationScript, TypedColumnsOfEachKind) {
                     "A smallint,", "B int,", "C bigint,", "D float,", "E decimal(19,4),", "F bit,",
                     "G date,", "H datetime2,", "I varchar(max),", "J varbinary(max),",
                     "K varbinary(max),", "L int,", "PRIMARY KEY (idkey)", ")"}));
+  EXPECT_EQ(typed("mariadb"),
+            (TLines{"-- MARIADB", "CREATE TABLE T (", "idkey bigint auto_increment primary key,",
+                    "S varchar(12),", "A smallint,", "B int,", "C bigint,", "D double,",
+                    "E decimal(19,4),", "F boolean,", "G date,", "H datetime(3),", "I longtext,",
+                    "J longblob,", "K longblob,", "L int",
+                    ") default charset=utf8mb4 collate=utf8mb4_bin"}));
+  // Exact decimals are text: a numeric column would round them as doubles.
+  EXPECT_EQ(typed("sqlite"),
+            (TLines{"-- SQLITE", "CREATE TABLE T (", "idkey integer primary key,", "S varchar(12),",
+                    "A integer,", "B integer,", "C integer,", "D real,", "E decimal_text(19,4),",
+                    "F boolean,", "G date,", "H datetime,", "I text,", "J blob,", "K blob,",
+                    "L integer", ")"}));
 }
 
 TEST(DestinationScript, TheDeletedColumnIsBooleanWhateverTheTyping) {
@@ -144,25 +188,38 @@ TEST(DestinationScript, TypedColumnsOfDecimalDigits) {
     TDecimalDigits Digits;
     const char* PostgreSql;
     const char* MsSql;
+    const char* MariaDb;
+    const char* Sqlite;
   } cases[] = {
-      {ftFloat, {8, 2, true}, "numeric(8,2)", "decimal(8,2)"},
-      {ftFloat, {20, 2, true}, "numeric(20,2)", "decimal(20,2)"},
-      {ftFloat, {20, 18, true}, "numeric(20,18)", "decimal(20,18)"},
-      {ftSmallint, {4, 0, true}, "integer", "int"},
-      {ftInteger, {9, 0, true}, "integer", "int"},
-      {ftLargeint, {10, 0, true}, "bigint", "bigint"},
-      {ftLargeint, {18, 0, true}, "bigint", "bigint"},
-      {ftLargeint, {19, 0, true}, "numeric(19)", "decimal(19)"},
-      {ftLargeint, {20, 0, true}, "numeric(20)", "decimal(20)"},
-      {ftLargeint, {60, 0, true}, "numeric(60)", "decimal(38)"},
-      {ftFloat, {10, 4, false}, "double precision", "float"},
-      {ftInteger, {9, 0, false}, "double precision", "float"},
+      {ftFloat, {8, 2, true}, "numeric(8,2)", "decimal(8,2)", "decimal(8,2)", "decimal_text(8,2)"},
+      {ftFloat,
+       {20, 2, true},
+       "numeric(20,2)",
+       "decimal(20,2)",
+       "decimal(20,2)",
+       "decimal_text(20,2)"},
+      {ftFloat,
+       {20, 18, true},
+       "numeric(20,18)",
+       "decimal(20,18)",
+       "decimal(20,18)",
+       "decimal_text(20,18)"},
+      {ftSmallint, {4, 0, true}, "integer", "int", "int", "integer"},
+      {ftInteger, {9, 0, true}, "integer", "int", "int", "integer"},
+      {ftLargeint, {10, 0, true}, "bigint", "bigint", "bigint", "integer"},
+      {ftLargeint, {18, 0, true}, "bigint", "bigint", "bigint", "integer"},
+      {ftLargeint, {19, 0, true}, "numeric(19)", "decimal(19)", "decimal(19)", "decimal_text(19)"},
+      {ftLargeint, {20, 0, true}, "numeric(20)", "decimal(20)", "decimal(20)", "decimal_text(20)"},
+      {ftLargeint, {70, 0, true}, "numeric(70)", "decimal(38)", "decimal(65)", "decimal_text(70)"},
+      {ftFloat, {10, 4, false}, "double precision", "float", "double", "real"},
+      {ftInteger, {9, 0, false}, "double precision", "float", "double", "real"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.PostgreSql);
     const std::vector<TSourceField> fields = {{"V", c.Kind, 0, c.Digits}};
     for (const auto& [kind, expected] :
-         {std::pair{"postgresql", c.PostgreSql}, std::pair{"mssql", c.MsSql}}) {
+         {std::pair{"postgresql", c.PostgreSql}, std::pair{"mssql", c.MsSql},
+          std::pair{"mariadb", c.MariaDb}, std::pair{"sqlite", c.Sqlite}}) {
       const TLines typed =
           BuildDestinationScript(kind, "T", fields, TFormatSettings::Italian(), ctTyped)
               .value_or(TLines{});
@@ -178,7 +235,7 @@ TEST(DestinationScript, TypedColumnsOfDecimalDigits) {
 TEST(DestinationScript, TableNameGoesInUnchangedAndUnknownKindsGiveNone) {
   EXPECT_EQ(Script("postgresql", {}, "dbo.O'Brien x")[1], "CREATE TABLE dbo.O'Brien x (");
   EXPECT_EQ(Script("mssql", {}, "[a b]")[1], "CREATE TABLE [a b] (");
-  for (const auto& kind : {"", "PostgreSQL", "MSSQL", "postgresql-9", "mysql", " mssql"})
+  for (const auto& kind : {"", "PostgreSQL", "MSSQL", "postgresql-9", "MySQL", " mssql", "sqlite3"})
     EXPECT_FALSE(
         BuildDestinationScript(kind, "T", kCharIntDate, TFormatSettings::Italian()).has_value())
         << kind;

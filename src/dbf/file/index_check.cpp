@@ -1,0 +1,94 @@
+#include "dbf/file/index_check.h"
+
+#include <algorithm>
+
+#include "dbf/file/dbf_file.h"
+#include "dbf/index/index_tree_cursor.h"
+
+namespace varkelo {
+
+namespace {
+
+constexpr char kOutOfOrder[] = "keys out of order";
+
+std::vector<TIndexEntry> Walk(TIndexTree& tree) {
+  std::vector<TIndexEntry> entries;
+  TIndexTreeCursor cursor(tree);
+  for (bool more = cursor.First(); more; more = cursor.Next()) entries.push_back(cursor.Current());
+  return entries;
+}
+
+}  // namespace
+
+std::vector<TIndexEntry> ComputedEntries(TDbfFile& table, TTagUpkeep& upkeep, bool unique) {
+  std::vector<TIndexEntry> entries;
+  std::vector<std::uint8_t> record(static_cast<std::size_t>(table.RecordSize()));
+  const std::int32_t count = table.RecordCount();
+  for (std::int32_t recNo = 1; recNo <= count; ++recNo) {
+    if (!table.ReadWholeRecord(recNo, record.data())) continue;
+    if (auto key = upkeep.KeyOf(record))
+      entries.push_back({std::move(*key), static_cast<std::uint32_t>(recNo), 0});
+  }
+  const TKeyOrder& order = upkeep.Tree().Order();
+  std::sort(entries.begin(), entries.end(),
+            [&](const TIndexEntry& a, const TIndexEntry& b) { return order.Entries(a, b) < 0; });
+  if (unique)
+    entries.erase(std::unique(entries.begin(), entries.end(),
+                              [&](const TIndexEntry& a, const TIndexEntry& b) {
+                                return order.Keys(a.Key, b.Key) == 0;
+                              }),
+                  entries.end());
+  return entries;
+}
+
+TIndexCheckResult CheckIndexFile(TDbfFile& table, TIndexFile& index) {
+  for (int tag = 0; tag < index.TagCount(); ++tag) {
+    TTagUpkeep* upkeep = index.Upkeep(tag);
+    if (upkeep == nullptr) continue;
+    const TKeyOrder& order = upkeep->Tree().Order();
+    std::vector<TIndexEntry> actual;
+    index.BeginUpdate();
+    try {
+      actual = Walk(upkeep->Tree());
+    } catch (const EDbfError& e) {
+      index.EndUpdate();
+      return {false, upkeep->TagName(), 0, e.what()};
+    }
+    index.EndUpdate();
+    for (std::size_t i = 1; i < actual.size(); ++i)
+      if (order.Keys(actual[i - 1].Key, actual[i].Key) > 0)
+        return {false, upkeep->TagName(), static_cast<std::int32_t>(actual[i].RecNo), kOutOfOrder};
+    // Equal keys need not go by record number.
+    std::stable_sort(actual.begin(), actual.end(), [&](const TIndexEntry& a, const TIndexEntry& b) {
+      return order.Entries(a, b) < 0;
+    });
+    const std::vector<TIndexEntry> expected =
+        ComputedEntries(table, *upkeep, upkeep->Mode() == kmUnique);
+    const auto [e, a] =
+        std::mismatch(expected.begin(), expected.end(), actual.begin(), actual.end());
+    if (e == expected.end() && a == actual.end()) continue;
+    std::uint32_t recNo = 0;
+    if (e != expected.end()) recNo = e->RecNo;
+    if (a != actual.end() && (recNo == 0 || a->RecNo < recNo)) recNo = a->RecNo;
+    return {false, upkeep->TagName(), static_cast<std::int32_t>(recNo), ""};
+  }
+  return {};
+}
+
+void RebuildIndexFile(TDbfFile& table, TIndexFile& index) {
+  index.BeginUpdate();
+  try {
+    for (int tag = 0; tag < index.TagCount(); ++tag) {
+      TTagUpkeep* upkeep = index.Upkeep(tag);
+      if (upkeep == nullptr) continue;
+      upkeep->Tree().Clear();
+      upkeep->Tree().Build(ComputedEntries(table, *upkeep, upkeep->Mode() == kmUnique));
+    }
+  } catch (...) {
+    index.EndUpdate();
+    throw;
+  }
+  index.EndUpdate();
+}
+
+}  // namespace varkelo
