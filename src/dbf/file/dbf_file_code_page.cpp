@@ -100,16 +100,18 @@ bool TDbfFile::TextIsUtf8() {
         std::min<std::int64_t>(static_cast<std::int64_t>(perBlock), count - first));
     const std::size_t got = ReadBlock(block.data(), wanted * recordSize,
                                       HeaderSize() + first * static_cast<std::int64_t>(recordSize));
-    for (std::size_t r = 0; r < got / recordSize; ++r) {
-      const char* const record = block.data() + r * recordSize;
-      for (const TText& text : texts) {
-        std::string_view value(record + text.Offset, text.Width);
-        if (IsAscii(value)) continue;
-        value = value.substr(0, value.find('\0'));
-        if (!IsValidUtf8(value)) return false;
-        multiByte = multiByte || !IsAscii(value);
+    // Most blocks of most such tables are ASCII throughout: one look each.
+    if (!IsAscii(std::string_view(block.data(), got)))
+      for (std::size_t r = 0; r < got / recordSize; ++r) {
+        const char* const record = block.data() + r * recordSize;
+        for (const TText& text : texts) {
+          std::string_view value(record + text.Offset, text.Width);
+          if (IsAscii(value)) continue;
+          value = value.substr(0, value.find('\0'));
+          if (!IsValidUtf8(value)) return false;
+          multiByte = multiByte || !IsAscii(value);
+        }
       }
-    }
     if (got < wanted * recordSize) break;
   }
   return multiByte;
