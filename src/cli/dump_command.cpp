@@ -1,7 +1,10 @@
 // `varkelo-cli dump FILE.dbf [--format jsonl|csv] [--text-forms]
-// [--show-deleted] [--codepage N] [--filter EXPR] [--missing-memo error|null]`: every record
-// of a table, streamed: one record is held at a time, whatever the size of the table. What
-// the open read past, and the values read as null for want of a readable one, are warnings.
+// [--show-deleted] [--codepage N] [--filter EXPR] [--order TAG] [--ndx FILE]
+// [--missing-memo error|null]`: every record of a table, streamed: one record
+// is held at a time, whatever the size of the table. The records come in the
+// file's order, or in the key order of a tag (--order) or of a single-index
+// file (--ndx alone). What the open read past, and the values read as null
+// for want of a readable one, are warnings.
 #include <memory>
 #include <string>
 
@@ -27,6 +30,8 @@ struct TDumpOptions {
   int CodePage = 0;
   std::string Filter;
   TMissingMemo MissingMemo = mmError;
+  std::string Order;
+  std::string Ndx;
 };
 
 // The dump reads the table once from start to end: records come in blocks of this size.
@@ -39,8 +44,10 @@ void Dump(const TDumpOptions& options, const TLanguage& language) {
   table.SetReadAhead(kReadAhead);
   table.SetCodePageOverride(options.CodePage);
   table.SetMissingMemo(options.MissingMemo);
+  if (!options.Ndx.empty()) table.AddIndexFile(options.Ndx);
   OpenSourceTable(table, options.File, saReadOnly);
   PrintOpenWarnings(table, language);
+  table.SetOrder(options.Order.empty() ? options.Ndx : options.Order);
   if (!options.Filter.empty()) {
     table.SetFilterText(options.Filter);
     table.SetFiltered(true);
@@ -75,6 +82,8 @@ void AddDumpCommand(CLI::App& app, const TLanguage& language) {
   dump->add_flag("--show-deleted", options->ShowDeleted, language.Text(ctShowDeletedHelp));
   dump->add_option("--codepage", options->CodePage, language.Text(ctCodePageHelp));
   dump->add_option("--filter", options->Filter, language.Text(ctFilterHelp));
+  dump->add_option("--order", options->Order, language.Text(ctOrderHelp));
+  dump->add_option("--ndx", options->Ndx, language.Text(ctDumpNdxHelp));
   AddMissingMemoOption(*dump, options->MissingMemo, language);
   dump->callback([options, &language] {
     WithFileNamedInErrors(options->File, [&] { Dump(*options, language); });

@@ -8,9 +8,11 @@
 #include "base/same_text.h"
 #include "codepage/ascii_letters.h"
 #include "codepage/code_page.h"
+#include "data/kinds/messages.h"
 #include "dbf/container/table_container_fields.h"
 #include "dbf/core/dbf_globals.h"
 #include "dbf/dbf_table.h"
+#include "dbf/index_order_cursor.h"
 
 namespace varkelo {
 
@@ -48,8 +50,6 @@ void TDbfTable::InternalOpen() {
   FDbfFile->SetOnContainerFields(ContainerFieldsOf);
   FDbfFile->SetReadAhead(FReadAhead);
   FDbfFile->Open();
-  // Memos are read as their records are, mostly front to back.
-  if (TMemoFile* memo = FDbfFile->MemoFile()) memo->SetReadAhead(FReadAhead);
 
   if (const int level = TableLevelOf(FDbfFile->DbfVersion()); level != 0) FTableLevel = level;
   FLanguageId = FDbfFile->FileLangId();
@@ -70,14 +70,14 @@ void TDbfTable::InternalOpen() {
   }
 
   SetIndexName(FIndexName);
-  FCursor = std::make_unique<TDbfCursor>(*FDbfFile);
-  FCursor->SetPhysicalRecNo(1);
 }
 
 void TDbfTable::OpenIndexDefs() {
   for (const TDbfIndexDef& def : FIndexDefs)
     if (!def.Temporary && std::filesystem::path(def.IndexFile).has_extension())
-      FDbfFile->OpenIndex(FAbsolutePath + def.IndexFile);
+      FDbfFile->OpenIndex(std::filesystem::path(def.IndexFile).is_absolute()
+                              ? def.IndexFile
+                              : FAbsolutePath + def.IndexFile);
 }
 
 void TDbfTable::AddTagIndexDefs() {
@@ -106,14 +106,42 @@ void TDbfTable::SetIndexName(std::string_view name) {
     FIndexName = wanted;
     return;
   }
-  const std::string lookup = std::filesystem::path(wanted).has_extension()
-                                 ? FAbsolutePath + std::filesystem::path(wanted).filename().string()
-                                 : wanted;
-  if (wanted.empty() || FDbfFile->GetIndexByName(lookup) == nullptr) {
-    FIndexName.clear();
+  if (FCursor) CheckBrowseMode();
+  std::unique_ptr<TVirtualCursor> cursor = NewCursor(wanted);
+  FIndexName = cursor ? wanted : std::string();
+  ApplyReadAhead();
+  if (!cursor) cursor = std::make_unique<TDbfCursor>(*FDbfFile);
+  if (!FCursor) {
+    FCursor = std::move(cursor);
+    FCursor->SetPhysicalRecNo(1);
     return;
   }
-  throw EDbfError("Walking a table in index order is not available: \"" + wanted + "\".");
+  // The record the table was on stays current, now in the new order.
+  const std::int32_t recNo = FCursor->GetPhysicalRecNo();
+  FCursor = std::move(cursor);
+  FCursor->SetPhysicalRecNo(recNo);
+  if (Active()) Resync();
+}
+
+std::unique_ptr<TVirtualCursor> TDbfTable::NewCursor(const std::string& indexName) {
+  if (indexName.empty()) return nullptr;
+  const std::filesystem::path named(indexName);
+  const bool file = named.has_extension();
+  const std::string lookup =
+      file ? (named.is_absolute() ? indexName : FAbsolutePath + named.filename().string())
+           : indexName;
+  TIndexFile* index = FDbfFile->GetIndexByName(lookup);
+  if (index == nullptr) return nullptr;
+  int tag = file ? 0 : index->IndexOf(indexName);
+  if (file && index->TagCount() != 1) throw EDbfError(FormatMessage(kOrderNeedsTag, {indexName}));
+  TTagUpkeep* upkeep = tag >= 0 ? index->Upkeep(tag) : nullptr;
+  if (upkeep == nullptr) {
+    std::string why = !index->Damage().empty() ? index->Damage() : index->NotUpdatableReason();
+    if (why.empty()) why = "its keys are not read by this program";
+    throw EDbfError(FormatMessage(kOrderUnavailable, {indexName, why}));
+  }
+  index->SetIndexName(file ? std::string() : indexName);
+  return std::make_unique<TIndexOrderCursor>(*FDbfFile, *upkeep);
 }
 
 void TDbfTable::InternalClose() {

@@ -1,6 +1,7 @@
 // The DBF table as the transfer engine's source table: its file, the
 // description of its fields, its values read from the record images, its
 // production index's tags and its database container.
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -93,6 +94,20 @@ std::vector<std::string> TDbfTable::DescriptorNames() const {
 
 std::string TDbfTable::ContainerPath() const {
   return FDbfFile ? FDbfFile->Backlink() : std::string();
+}
+
+void TDbfTable::AddIndexFile(const std::string& path) {
+  TDbfIndexDef def;
+  def.IndexFile = std::filesystem::absolute(path).string();
+  FIndexDefs.push_back(def);
+}
+
+void TDbfTable::SetOrder(const std::string& name) {
+  CheckActive();
+  const std::string wanted =
+      std::filesystem::path(name).has_extension() ? std::filesystem::absolute(name).string() : name;
+  SetIndexName(wanted);
+  if (!wanted.empty() && FIndexName.empty()) throw EDbfError(FormatMessage(kOrderUnknown, {name}));
 }
 
 std::string TDbfTable::StaleIndex() const {

@@ -40,6 +40,7 @@ TIndexNode TIndexTree::Load(std::uint32_t page, std::size_t depth) {
 }
 
 void TIndexTree::Write(const TIndexNode& node) {
+  ++FChanges;
   std::fill(FBuffer.begin(), FBuffer.end(), std::uint8_t{0});
   FLayout.Encode(node, FBuffer);
   FStore.WritePage(node.Page, FBuffer);
@@ -333,6 +334,7 @@ void TIndexTree::Clear() {
     // A damaged tree's pages stay where they are, unused.
     pages.clear();
   }
+  ++FChanges;
   FStore.ClearRoot();
   for (const std::uint32_t page : pages) FStore.FreePage(page);
 }

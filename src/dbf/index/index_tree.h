@@ -55,6 +55,9 @@ class TIndexTree {
   std::vector<std::uint32_t> Pages();
   // Leaves the tree without pages; those a walk still reaches are freed.
   void Clear();
+  // Grows with every page this tree writes or gives up: a walk whose path
+  // was read before a change reads it afresh.
+  std::uint64_t Changes() const { return FChanges; }
 
   // --- Walking, for the cursor.
   // The path to the first entry whose key is not before `key` (the last leaf
@@ -83,6 +86,7 @@ class TIndexTree {
   TIndexPageStore& FStore;
   TKeyOrder FOrder;
   std::vector<std::uint8_t> FBuffer;
+  std::uint64_t FChanges = 0;
 };
 
 }  // namespace varkelo

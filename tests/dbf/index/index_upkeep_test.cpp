@@ -17,55 +17,20 @@
 #include "dbf/dbf_table.h"
 #include "dbf/file/index_check.h"
 #include "dbf/index/index_tree_cursor.h"
-#include "support/dbf_builder.h"
 #include "support/error_text.h"
+#include "support/indexed_table.h"
 #include "support/mdx_builder.h"
 #include "support/temp_folder.h"
 
 namespace varkelo {
 namespace {
 
+using test::EmptyIndexedTable;
 using test::ErrorOf;
-using test::TDbfBuilder;
+using test::SmallTag;
 using test::TMdxBuilder;
 using test::TMdxTag;
 using test::TTempFolder;
-
-constexpr std::uint16_t kFewKeys = 3;
-
-// A tag with an empty root leaf and at most `maxKeys` keys to a page.
-TMdxTag SmallTag(std::string name, std::string expression, std::uint8_t flags = 0,
-                 char keyType = 'C', std::uint16_t keyLength = 10,
-                 std::uint16_t maxKeys = kFewKeys) {
-  return TMdxTag(std::move(name), std::move(expression), flags, keyType, keyLength, std::nullopt,
-                 std::nullopt, maxKeys);
-}
-
-std::uint16_t EntryLength(std::uint16_t keyLength) {
-  return static_cast<std::uint16_t>((keyLength + 4 + 3) / 4 * 4);
-}
-
-// An empty dBase IV table NAME C(10), QTY N(5), BORN D with the given tags,
-// every root an empty leaf.
-std::string EmptyIndexedTable(const TTempFolder& folder, const std::vector<TMdxTag>& tags,
-                              std::uint8_t languageId = 0x57) {
-  const std::string path = TDbfBuilder(0x03)
-                               .LanguageId(languageId)
-                               .ProductionIndex(1)
-                               .Field("NAME", 'C', 10)
-                               .Field("QTY", 'N', 5)
-                               .Field("BORN", 'D', 8)
-                               .WriteTo(folder.File("t.dbf"));
-  TMdxBuilder mdx;
-  mdx.LanguageId(languageId);
-  for (std::size_t i = 0; i < tags.size(); ++i) {
-    mdx.Tag(tags[i]);
-    mdx.Page(TMdxBuilder::RootBlockOf(static_cast<int>(i)),
-             TMdxBuilder::PageWith(0, EntryLength(tags[i].KeyLength), {}));
-  }
-  mdx.WriteTo(folder.File("t.mdx"));
-  return path;
-}
 
 void Open(TDbfTable& table, const std::string& path) {
   table.SetName("t");
@@ -277,6 +242,24 @@ TEST(IndexUpkeep, ASortOrderWithoutATableLeavesTheTableReadOnly) {
             "t.mdx (its language driver DB437US0 sorts by a table this program does not have)");
   // Its tags are still listed.
   EXPECT_EQ(table.IndexDefs().size(), 1u);
+}
+
+TEST(IndexUpkeep, ADamagedPageStopsTheEditWithNothingWrittenToTheTable) {
+  TTempFolder folder;
+  // The root leaf claims five keys where the tag's pages hold three.
+  const std::string path = EmptyIndexedTable(folder, {SmallTag("NAME", "NAME")});
+  std::string mdx = TTempFolder::Read(folder.File("t.mdx"));
+  mdx[TMdxBuilder::RootBlockOf(0) * 512] = 5;
+  folder.Write("t.mdx", mdx);
+  TDbfTable table;
+  Open(table, path);
+  const std::string dbf = TTempFolder::Read(path);
+  EXPECT_EQ(ErrorOf([&] { Append(table, "pear"); }),
+            "An index page holds more entries than fit it.\n"
+            "Index file \"t.mdx\" is damaged: rebuild it (index rebuild).");
+  table.Cancel();
+  EXPECT_EQ(TTempFolder::Read(path), dbf);
+  EXPECT_EQ(TTempFolder::Read(folder.File("t.mdx")), mdx);
 }
 
 TEST(IndexUpkeep, RandomEditsKeepEveryTagRight) {
