@@ -157,6 +157,8 @@ std::int32_t TDbfFile::HeaderLengthOfTheDescriptors(std::int32_t headerLength) {
     ReadBytes(headerPart + std::int64_t{index} * descriptorSize, std::span(&first, 1));
     if (first == kDescriptorTerminator) return headerLength;
   }
+  // A header without room for one descriptor is damaged, not short.
+  if (maxCount == 0) return headerLength;
   // A header filled with descriptors is followed by records, which no
   // descriptor resembles; descriptors that run on end in a terminator.
   const std::int64_t limit = std::min<std::int64_t>(FileSize(), 0xFFFF);
@@ -165,6 +167,8 @@ std::int32_t TDbfFile::HeaderLengthOfTheDescriptors(std::int32_t headerLength) {
     std::uint8_t first = 0;
     ReadBytes(at, std::span(&first, 1));
     if (first == kDescriptorTerminator) {
+      // Still inside the header: the header's own terminator.
+      if (at < headerLength) return headerLength;
       const std::int64_t end = at + 1 + (FDbfVersion == xVisualFoxPro ? kBacklinkSize : 0);
       if (end > std::min<std::int64_t>(FileSize(), 0xFFFF)) return headerLength;
       FOpenWarnings.push_back(FormatMessage(kDescriptorsPastHeader,

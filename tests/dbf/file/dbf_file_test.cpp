@@ -557,7 +557,7 @@ TEST(DbfFile, CodePageFileAndUtf8TextSpeakWhenTheHeaderIsSilent) {
     TTempFolder folder;
     const std::string path = TDbfBuilder(0x03)
                                  .LanguageId(c.langId)
-                                 .Field("NAME", 'C', 12)
+                                 .Field("NAME", 'C', 16)
                                  .Record({"plain"})
                                  .Record({c.text})
                                  .WriteTo(folder.File("t.dbf"));
