@@ -102,18 +102,18 @@ TEST_F(TFormTest, AMissingMemoFileIsMadeOnlyWhenTheUserSaysSo) {
   const std::string question =
       "Il file memo \"note.dbt\" non esiste: i campi memo della tabella risulteranno vuoti. "
       "Aprire comunque la tabella?";
+  const std::vector<TDialogRecord> asked = {{dkOpenFile, "Apri file .dbf", ""},
+                                            {dkConfirm, kApplicationTitle, question}};
   FDialogs.ConfirmAnswer = false;
   ChooseFile(path);
-  EXPECT_EQ(FDialogs.Take(),
-            (std::vector<TDialogRecord>{{dkConfirm, kApplicationTitle, question}}));
+  EXPECT_EQ(FDialogs.Take(), asked);
   EXPECT_FALSE(std::filesystem::exists(memo));
   EXPECT_FALSE(form.BitBtn3->isEnabled());
   EXPECT_NE(form.Label12->text().toStdString(), path);
 
   FDialogs.ConfirmAnswer = true;
   ChooseFile(path);
-  EXPECT_EQ(FDialogs.Take(),
-            (std::vector<TDialogRecord>{{dkConfirm, kApplicationTitle, question}}));
+  EXPECT_EQ(FDialogs.Take(), asked);
   EXPECT_TRUE(std::filesystem::exists(memo));
   EXPECT_EQ(form.Label12->text().toStdString(), path);
 }
@@ -126,10 +126,11 @@ TEST_F(TFormTest, AMendedHeaderIsSaidWhenTheFileIsChosen) {
   const std::string path = FFolder.Write("corta.dbf", bytes);
   ChooseFile(path);
   const std::vector<TDialogRecord> shown = FDialogs.Take();
-  ASSERT_EQ(shown.size(), 1U);
-  EXPECT_EQ(shown[0].Kind, dkMessage);
-  EXPECT_TRUE(shown[0].Text.starts_with("The header's record length 10 is one byte short"))
-      << shown[0].Text;
+  ASSERT_EQ(shown.size(), 2U);
+  EXPECT_EQ(shown[0].Kind, dkOpenFile);
+  EXPECT_EQ(shown[1].Kind, dkMessage);
+  EXPECT_TRUE(shown[1].Text.starts_with("The header's record length 10 is one byte short"))
+      << shown[1].Text;
 }
 
 TEST_F(TFormTest, ADropOnTheServerPageRunsSorgentesEntryCheck) {

@@ -338,7 +338,7 @@ TEST(DumpCommand, NamesOfACodePageWithoutAConverterStayUtf8) {
   EXPECT_EQ(run.ExitCode, 0) << run.Err;
   EXPECT_EQ(run.Out,
             "{\"fields\":[{\"name\":\"N\xEF\xBF\xBD\",\"type\":\"N\",\"size\":3,"
-            "\"precision\":0}]}\n{\"N\xEF\xBF\xBD\":1}\n");
+            "\"precision\":0,\"length\":3,\"decimals\":0}]}\n{\"N\xEF\xBF\xBD\":1}\n");
 }
 
 }  // namespace
@@ -379,14 +379,14 @@ TEST(InfoAndDump, SayWhatTheyReadPastAndWhereTheCodePageCameFrom) {
        "varkelo-cli: warning: The header's record length 4 is one byte short of its fields' 5",
        "Enzo"},
       {".cpg naming UTF-8",
-       TDbfBuilder(0x03).Field("NAME", 'C', 12).Record({"x"}).Record({utf8}).Build(),
+       TDbfBuilder(0x03).Field("NAME", 'C', 16).Record({"x"}).Record({utf8}).Build(),
        "UTF-8",
        {},
        "cpg",
        "",
        utf8},
       {"UTF-8 text, no .cpg",
-       TDbfBuilder(0x03).Field("NAME", 'C', 12).Record({"x"}).Record({utf8}).Build(),
+       TDbfBuilder(0x03).Field("NAME", 'C', 16).Record({"x"}).Record({utf8}).Build(),
        nullptr,
        {},
        "utf8Text",
