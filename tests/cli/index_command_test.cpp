@@ -126,5 +126,59 @@ TEST(IndexCommand, AStaleTagIsFoundAndRebuilt) {
   ExpectRight(folder, table);
 }
 
+TEST(IndexCommand, CompoundIndexTagsAreMadeKeptCheckedAndDropped) {
+  TTempFolder folder;
+  // A Visual FoxPro table with its memo flag set and no index yet.
+  const std::string table = TDbfBuilder(0x30)
+                                .LanguageId(0x03)
+                                .ProductionIndex(0x02)
+                                .Field("NAME", 'C', 10)
+                                .Field("ID", 'I', 4)
+                                .Record({"pear", "3"})
+                                .Record({"apple", "-7"})
+                                .Record({"fig", "12"})
+                                .WriteTo(folder.File("fox.dbf"));
+  for (const std::vector<std::string>& create :
+       {std::vector<std::string>{"index", "create", table, "name", "--key", "NAME"},
+        std::vector<std::string>{"index", "create", table, "ID", "--key", "ID", "--descending"},
+        std::vector<std::string>{"index", "create", table, "POS", "--key", "UPPER(NAME)", "--for",
+                                 "ID > 0", "--unique"}}) {
+    const TCliRun run = Cli(folder, create);
+    EXPECT_EQ(run.ExitCode, 0) << run.Err;
+  }
+  // Linked from the header, the memo flag kept.
+  EXPECT_EQ(static_cast<std::uint8_t>(TTempFolder::Read(table)[28]), 0x03);
+  ExpectRight(folder, table);
+  for (int i = 0; i < 40; ++i) {
+    const std::string n = std::to_string(i);
+    EXPECT_EQ(Cli(folder, {"append", table, "NAME=f" + n, "ID=" + std::to_string(i * 7 % 23 - 11)})
+                  .ExitCode,
+              0);
+    if (i % 5 == 0) {
+      EXPECT_EQ(Cli(folder, {"update", table, std::to_string(1 + i % 3), "ID=" + n}).ExitCode, 0);
+    }
+  }
+  ExpectRight(folder, table);
+  const TCliRun ordered = Cli(folder, {"dump", table, "--order", "NAME", "--format", "csv"});
+  const std::string first = "NAME,ID\r\napple,25\r\nf0,-11\r\nf1,-4\r\n";
+  EXPECT_EQ(ordered.Out.substr(0, first.size()), first) << ordered.Err;
+  const TCliRun drop = Cli(folder, {"index", "drop", table, "NAME"});
+  EXPECT_EQ(drop.ExitCode, 0) << drop.Err;
+  ExpectRight(folder, table);
+  EXPECT_EQ(Cli(folder, {"dump", table, "--order", "NAME"}).ExitCode, 1);
+  EXPECT_EQ(Cli(folder, {"dump", table, "--order", "POS"}).ExitCode, 0);
+
+  // Changed behind the index: found, then mended.
+  std::string bytes = TTempFolder::Read(table);
+  bytes[bytes.size() - 1 - 4] = 0x7F;
+  folder.Write("fox.dbf", bytes);
+  const TCliRun stale = Cli(folder, {"index", "check", table});
+  EXPECT_EQ(stale.ExitCode, 2);
+  EXPECT_EQ(stale.Out,
+            "Tag ID differs from the records at record 43; mend it with index rebuild.\n");
+  EXPECT_EQ(Cli(folder, {"index", "rebuild", table}).ExitCode, 0);
+  ExpectRight(folder, table);
+}
+
 }  // namespace
 }  // namespace varkelo

@@ -525,6 +525,11 @@ void TDbfFile::OpenIndexFiles() {
 
 std::unique_ptr<TIndexFile> TDbfFile::OpenedIndex(std::unique_ptr<TIndexFile> index) {
   index->Open();
+  index->SetRecordReader({[this] { return RecordCount(); },
+                          [this](std::int32_t recNo, std::span<std::uint8_t> record) {
+                            return ReadWholeRecord(recNo, record.data());
+                          },
+                          static_cast<std::size_t>(RecordSize())});
   if (!index->ForceClose()) return index;
   if (!index->Damage().empty() && FOnIndexDamaged)
     FOnIndexDamaged(FormatMessage(

@@ -7,11 +7,13 @@
 
 #include "base/exceptions.h"
 #include "base/file_lookup.h"
-#include "base/same_text.h"
 #include "data/kinds/messages.h"
 #include "dbf/core/dbf_common.h"
+#include "dbf/file/cdx_tag_making.h"
 #include "dbf/file/dbf_file.h"
 #include "dbf/file/dbf_header_layout.h"
+#include "dbf/file/index_file_edits.h"
+#include "dbf/index/cdx_file.h"
 #include "dbf/index/dbase_tag_keys.h"
 #include "dbf/index/dbf_index_parser.h"
 #include "dbf/index/mdx_tag_table.h"
@@ -51,6 +53,16 @@ void OpenTable(TDbfFile& table, const std::string& path) {
   if (!IsDbaseFamily(table.DbfVersion())) throw EDbfError(kNotDbaseTable);
 }
 
+// A FoxPro table, or a dBase table whose production index is a structural .cdx.
+bool KeepsCompoundIndex(const std::string& path) {
+  TDbfFile table;
+  table.SetFileName(path);
+  table.SetMode(pfReadOnly);
+  table.Open();
+  return !IsDbaseFamily(table.DbfVersion()) ||
+         dynamic_cast<const TCdxFile*>(table.MdxFile()) != nullptr;
+}
+
 TNewTag ComputeTag(TDbfFile& table, const TTagSpec& spec, bool production) {
   TNewTag tag;
   TDbfIndexParser key(table);
@@ -78,40 +90,12 @@ TNewTag ComputeTag(TDbfFile& table, const TTagSpec& spec, bool production) {
     forClause->ParseExpression(spec.For);
   }
   TDbaseTagKeys keys(key, forClause.get(), tag.Form, tag.KeyLength);
-  std::vector<std::uint8_t> record(static_cast<std::size_t>(table.RecordSize()));
-  const std::int32_t count = table.RecordCount();
-  for (std::int32_t recNo = 1; recNo <= count; ++recNo)
-    if (table.ReadWholeRecord(recNo, record.data()) && keys.Holds(record))
-      tag.Entries.push_back({keys.Key(record), static_cast<std::uint32_t>(recNo), 0});
   const TKeyOrder order{tag.Form == kfCharacter ? CompareBinaryKeys
                         : tag.Form == kfDecimal ? CompareDecimalKeys
                                                 : CompareDoubleKeys,
                         spec.Descending};
-  std::sort(tag.Entries.begin(), tag.Entries.end(),
-            [&](const TIndexEntry& a, const TIndexEntry& b) { return order.Entries(a, b) < 0; });
-  auto sameKey = [&](const TIndexEntry& a, const TIndexEntry& b) {
-    return order.Keys(a.Key, b.Key) == 0;
-  };
-  if (spec.Distinct) {
-    const auto twice = std::adjacent_find(tag.Entries.begin(), tag.Entries.end(), sameKey);
-    if (twice != tag.Entries.end()) {
-      table.ReadWholeRecord(static_cast<std::int32_t>(twice->RecNo), record.data());
-      throw EDbfError(FormatMessage(kKeyViolation, {spec.Name, keys.Text(record)}));
-    }
-  } else if (spec.Unique) {
-    tag.Entries.erase(std::unique(tag.Entries.begin(), tag.Entries.end(), sameKey),
-                      tag.Entries.end());
-  }
+  tag.Entries = SortedEntries(table, keys, order, spec);
   return tag;
-}
-
-void CheckTagName(const std::string& name, std::size_t longest) {
-  const bool fits =
-      !name.empty() && name.size() <= longest && std::all_of(name.begin(), name.end(), [](char c) {
-        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-               c == '_';
-      });
-  if (!fits) throw EDbfError(FormatMessage(kBadTagName, {name, std::to_string(longest)}));
 }
 
 void PutText(std::vector<std::uint8_t>& page, std::size_t at, const std::string& text) {
@@ -145,26 +129,6 @@ std::vector<std::uint8_t> TagHeader(const TTagSpec& spec, const TNewTag& tag, bo
   return page;
 }
 
-// A file of its own for the index's header edits, under the lock of its first page.
-class TRawIndexFile : public TPagedFile {
- public:
-  explicit TRawIndexFile(const std::string& path, bool create = false) {
-    SetFileName(path);
-    SetMode(create ? pfReadWriteCreate : pfReadWriteOpen);
-    SetPageOffsetByHeader(false);
-    SetVirtualLocks(false);
-    OpenFile();
-    SetRecordSize(kMdxPage);
-    if (!LockPage(0, true)) throw EDbfError("Index file \"" + path + "\" is locked.");
-  }
-  ~TRawIndexFile() override { UnlockPage(0); }
-  void Put(std::int64_t offset, std::span<const std::uint8_t> bytes) {
-    ResetError();
-    WriteBlock(bytes.data(), bytes.size(), offset);
-    CheckWriteError();
-  }
-};
-
 // The .mdx beside the table, in any letter case, or where a new one goes.
 std::string ProductionIndexPath(const TDbfFile& table) {
   const std::filesystem::path path(table.FileName());
@@ -174,40 +138,6 @@ std::string ProductionIndexPath(const TDbfFile& table) {
   const std::string wanted =
       std::filesystem::path(path).replace_extension(upper ? ".MDX" : ".mdx").string();
   return FindFileIgnoringCase(wanted).value_or(wanted);
-}
-
-// Header byte 28 set, under the table's header lock, so the .mdx opens with the table.
-void LinkProductionIndex(const std::string& tablePath) {
-  TPagedFile file;
-  file.SetFileName(tablePath);
-  file.SetMode(pfReadWriteOpen);
-  file.OpenFile();
-  if (!file.LockPage(0, true)) throw EDbfError("Table header locked.");
-  const std::uint8_t linked = 1;
-  file.ResetError();
-  file.WriteBlock(&linked, 1, kProductionIndexAt);
-  file.UnlockPage(0);
-  file.CheckWriteError();
-}
-
-TIndexFile& IndexNamed(TDbfFile& table, const std::string& path) {
-  for (const auto& index : table.IndexFiles())
-    if (SameText(index->FileName(), path)) return *index;
-  throw EDbfError("Index file \"" + path + "\" could not be opened.");
-}
-
-// Builds the tag's tree from the entries computed before, in the index as the table opens it.
-void BuildTag(TIndexFile& index, int tag, const std::vector<TIndexEntry>& entries) {
-  TTagUpkeep* upkeep = index.Upkeep(tag);
-  if (upkeep == nullptr) throw EDbfError(index.NotUpdatableReason());
-  index.BeginUpdate();
-  try {
-    upkeep->Tree().Build(entries);
-  } catch (...) {
-    index.EndUpdate();
-    throw;
-  }
-  index.EndUpdate();
 }
 
 // Before anything is written: the index the tag goes into must be one edits keep.
@@ -221,6 +151,10 @@ void CheckKept(const TDbfFile& table) {
 }  // namespace
 
 void CreateTag(const std::string& tablePath, const TTagSpec& spec) {
+  if (KeepsCompoundIndex(tablePath)) {
+    CreateCdxTag(tablePath, spec);
+    return;
+  }
   std::string mdxPath;
   TNewTag tag;
   bool dbase7 = false;
@@ -238,13 +172,13 @@ void CreateTag(const std::string& tablePath, const TTagSpec& spec) {
     languageId = table.FileLangId();
   }
   if (!std::filesystem::exists(mdxPath)) {
-    TRawIndexFile created(mdxPath, true);
+    TRawIndexFile created(mdxPath, kMdxPage, true);
     const std::string header =
         NewMdxHeader(dbase7, std::filesystem::path(tablePath).stem().string(), languageId);
     created.Put(0, std::span(reinterpret_cast<const std::uint8_t*>(header.data()), header.size()));
   }
   {
-    TRawIndexFile file(mdxPath);
+    TRawIndexFile file(mdxPath, kMdxPage);
     std::vector<std::uint8_t> header(kMdxHeaderBytes, 0);
     file.ReadBlock(header.data(), header.size(), 0);
     if (LoadU16LE(&header[kTagCountAt]) >= kMaxTags) throw EDbfError(kTooManyTags);
@@ -278,7 +212,7 @@ void CreateSingleIndex(const std::string& tablePath, const std::string& indexPat
     tag = ComputeTag(table, spec, false);
   }
   {
-    TRawIndexFile file(indexPath, true);
+    TRawIndexFile file(indexPath, kMdxPage, true);
     file.Put(0, TagHeader(spec, tag, false));
   }
   TDbfFile table;
@@ -288,6 +222,10 @@ void CreateSingleIndex(const std::string& tablePath, const std::string& indexPat
 }
 
 void DropTag(const std::string& tablePath, const std::string& name) {
+  if (KeepsCompoundIndex(tablePath)) {
+    DropCdxTag(tablePath, name);
+    return;
+  }
   TDbfFile table;
   OpenTable(table, tablePath);
   TIndexFile* index =
@@ -306,7 +244,7 @@ void DropTag(const std::string& tablePath, const std::string& name) {
   }
   const std::string path = index->FileName();
   table.Close();
-  TRawIndexFile file(path);
+  TRawIndexFile file(path, kMdxPage);
   std::vector<std::uint8_t> header(kMdxHeaderBytes, 0);
   file.ReadBlock(header.data(), header.size(), 0);
   RemoveTagEntry(header, tag);
@@ -326,7 +264,6 @@ void OpenWithIndexes(TDbfFile& table, const std::string& tablePath,
     if (damage.empty()) damage = message;
   });
   table.Open();
-  if (!IsDbaseFamily(table.DbfVersion())) throw EDbfError(kNotDbaseTable);
   for (const std::string& path : singleIndexes) table.OpenIndex(path);
 }
 

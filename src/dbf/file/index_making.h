@@ -1,7 +1,8 @@
-// Making and mending a table's dBase indexes: a tag added to the production
-// index (.mdx, created when missing and linked from the table's header), a
-// single-index file (.ndx) written, a tag dropped, every tag checked against
-// the records or rebuilt from them. New tags are built by
+// Making and mending a table's indexes: a tag added to the production index
+// (.mdx, created when missing and linked from the table's header; for a
+// FoxPro table, or a dBase table that keeps a structural .cdx, a tag of the
+// .cdx, see cdx_tag_making.h), a single-index file (.ndx) written, a tag
+// dropped, every tag checked against the records or rebuilt from them. New tags are built by
 // computing every record's key, sorting, and writing the pages bottom-up
 // (TIndexTree::Build), never key by key. The key's type and length come from
 // compiling the expression over the table: a text gives a character key of

@@ -113,17 +113,17 @@ bool TIndexTree::FindOnPath(TPath& path, const TIndexEntry& entry) {
   }
 }
 
-bool TIndexTree::ContainsKey(std::string_view key) {
-  if (Empty()) return false;
+std::optional<TIndexEntry> TIndexTree::FindKey(std::string_view key) {
+  if (Empty()) return std::nullopt;
   TPath path = Descend(key, false);
   for (;;) {
     const std::vector<TIndexEntry>& entries = path.back().Node.Entries;
     for (const TIndexEntry& e : entries) {
       const int c = FOrder.Keys(e.Key, key);
-      if (c == 0) return true;
-      if (c > 0) return false;
+      if (c == 0) return e;
+      if (c > 0) return std::nullopt;
     }
-    if (!StepLeaf(path, true)) return false;
+    if (!StepLeaf(path, true)) return std::nullopt;
   }
 }
 

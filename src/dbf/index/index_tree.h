@@ -19,6 +19,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -47,7 +48,9 @@ class TIndexTree {
   void Insert(const TIndexEntry& entry);
   // False when the entry is not in the tree.
   bool Remove(const TIndexEntry& entry);
-  bool ContainsKey(std::string_view key);
+  bool ContainsKey(std::string_view key) { return FindKey(key).has_value(); }
+  // The first entry of that key; none when the tree holds the key nowhere.
+  std::optional<TIndexEntry> FindKey(std::string_view key);
   // Fills a tree that has no page yet with entries already in the tree's
   // order: leaves filled one after the other, then each level above them.
   void Build(const std::vector<TIndexEntry>& sorted);

@@ -2,7 +2,8 @@
 // small pages (a few keys each) so that appends, updates and deletes split
 // leaves and the root, empty pages and reuse them; descending, FOR, unique
 // and distinct tags; a randomized run of edits held against the keys
-// computed from the records; two programs appending and updating at once.
+// computed from the records (single-index files kept beside them); two programs appending and
+// updating at once.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,6 +17,7 @@
 #include "dbf/core/dbf_common.h"
 #include "dbf/dbf_table.h"
 #include "dbf/file/index_check.h"
+#include "dbf/file/index_making.h"
 #include "dbf/index/index_tree_cursor.h"
 #include "support/error_text.h"
 #include "support/indexed_table.h"
@@ -189,6 +191,33 @@ TEST(IndexUpkeep, TagKindsHoldTheRecordsTheyShould) {
   }
 }
 
+TEST(IndexUpkeep, AUniqueTagFollowsTheFirstRecordOfEachKey) {
+  TTempFolder folder;
+  TDbfTable table;
+  Open(table, EmptyIndexedTable(folder, {SmallTag("U", "NAME", 0x40)}));
+  Append(table, "pear");
+  Append(table, "apple");
+  Append(table, "pear");
+  const struct {
+    std::int32_t RecNo;
+    const char* Name;
+    std::vector<std::uint32_t> Records;
+  } steps[] = {
+      // The holder of "pear" leaves it: the next record of "pear" is found.
+      {1, "fig", {2, 1, 3}},
+      {3, "apple", {2, 1}},
+      {2, "kiwi", {3, 1, 2}},
+      // A record before the holder takes the key.
+      {1, "apple", {1, 2}},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.Name);
+    Update(table, step.RecNo, step.Name, 0);
+    EXPECT_EQ(RecordsOf(table, 0), step.Records);
+    ExpectTagsRight(table);
+  }
+}
+
 TEST(IndexUpkeep, AForTagLetsARecordGoWhenItStopsHolding) {
   TTempFolder folder;
   TMdxTag tag = SmallTag("F", "NAME");
@@ -264,10 +293,24 @@ TEST(IndexUpkeep, ADamagedPageStopsTheEditWithNothingWrittenToTheTable) {
 
 TEST(IndexUpkeep, RandomEditsKeepEveryTagRight) {
   TTempFolder folder;
+  const std::string path = EmptyIndexedTable(
+      folder, {SmallTag("NAME", "NAME", 0, 'C', 10, 4), SmallTag("QTY", "QTY", 0x08, 'N', 12, 5),
+               SmallTag("KEY", "NAME+STR(QTY,5)", 0, 'C', 15, 3),
+               SmallTag("ONE", "UPPER(NAME)", 0x40, 'C', 10, 4)});
+  // Single-index files beside the production index, kept by the same edits.
   TDbfTable table;
-  Open(table, EmptyIndexedTable(folder, {SmallTag("NAME", "NAME", 0, 'C', 10, 4),
-                                         SmallTag("QTY", "QTY", 0x08, 'N', 12, 5),
-                                         SmallTag("KEY", "NAME+STR(QTY,5)", 0, 'C', 15, 3)}));
+  for (const auto& [file, key] :
+       {std::pair<std::string, std::string>{"name.ndx", "UPPER(NAME)"}, {"qty.ndx", "QTY"}}) {
+    TTagSpec spec;
+    spec.Name = file;
+    spec.Key = key;
+    CreateSingleIndex(path, folder.File(file), spec);
+    TDbfIndexDef def;
+    def.IndexFile = file;
+    table.IndexDefs().push_back(def);
+  }
+  Open(table, path);
+  ASSERT_EQ(table.DbfFile()->IndexFiles().size(), 3u);
   table.SetShowDeleted(true);
   std::mt19937 random(26);
   auto roll = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
