@@ -13,7 +13,8 @@
 #
 #   bench/codepage_guess_bench.sh [RECORDS]      (default 1000000)
 #
-# Builds varkelo-cli in Release in build-bench-dump/ (BUILD_DIR to change).
+# Builds varkelo-cli in Release in build-bench-dump/ (BUILD_DIR to change), or
+# times the one CLI names.
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
@@ -24,10 +25,12 @@ PYTHON=/usr/bin/python3
 
 [ -x /usr/bin/time ] || { apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq time; }
 
-cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVARKELO_BUILD_APP=OFF \
-  -DVARKELO_BUILD_TESTS=OFF >/dev/null
-cmake --build "$BUILD_DIR" --target varkelo-cli -j2 >/dev/null
-CLI="$BUILD_DIR/src/cli/varkelo-cli"
+if [ -z "${CLI:-}" ]; then
+  cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVARKELO_BUILD_APP=OFF \
+    -DVARKELO_BUILD_TESTS=OFF >/dev/null
+  cmake --build "$BUILD_DIR" --target varkelo-cli -j2 >/dev/null
+  CLI="$BUILD_DIR/src/cli/varkelo-cli"
+fi
 
 WORK="$(mktemp -d)"
 trap 'rm -rf "$WORK"' EXIT
