@@ -38,6 +38,26 @@ std::vector<TDestinationRow> DestinationRows(const TDestination& destination,
                                              const std::string& query);
 // Runs statements that return nothing, one at a time.
 void DestinationExecute(const TDestination& destination, const std::string& statement);
+// A destination of its own for one test: a database made on the family's
+// test server when the test starts and dropped when it ends, or the SQLite
+// file in the test's folder as it is.
+class TScratchDestination {
+ public:
+  explicit TScratchDestination(const TDestination& server);
+  ~TScratchDestination();
+  TScratchDestination(const TScratchDestination&) = delete;
+  TScratchDestination& operator=(const TScratchDestination&) = delete;
+
+  const TDestination& Destination() const { return FDestination; }
+
+ private:
+  const TDestination FServer;
+  TDestination FDestination;
+};
+
+// The connection list's line that reaches the destination under that description.
+std::string DestinationProfileLine(const std::string& description, const TDestination& destination);
+
 // A closed connection to the destination.
 void UseDestination(TSqlConnection& connection, const TDestination& destination);
 

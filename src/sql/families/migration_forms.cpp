@@ -31,10 +31,19 @@ std::string TMigrationForms::AddPrimaryKeyStatement(std::string_view table, std:
          " primary key (" + std::string(columns) + ")";
 }
 
+std::string TMigrationForms::ColumnDefaultStatement(std::string_view table, std::string_view column,
+                                                    std::string_view value) const {
+  return "alter table " + std::string(table) + " alter column " + std::string(column) +
+         " set default " + std::string(value);
+}
+
+std::string TMigrationForms::ForeignKeyClause(const TForeignKey& key) const {
+  return "constraint " + std::string(key.Name) + " foreign key (" + ColumnList(key.ChildColumns) +
+         ") references " + std::string(key.Parent) + " (" + ColumnList(key.ParentColumns) + ")";
+}
+
 std::string TMigrationForms::AddForeignKeyStatement(const TForeignKey& key) const {
-  return "alter table " + std::string(key.Child) + " add constraint " + std::string(key.Name) +
-         " foreign key (" + ColumnList(key.ChildColumns) + ") references " +
-         std::string(key.Parent) + " (" + ColumnList(key.ParentColumns) + ")";
+  return "alter table " + std::string(key.Child) + " add " + ForeignKeyClause(key);
 }
 
 std::string TMigrationForms::DropConstraintStatement(std::string_view table,

@@ -65,13 +65,29 @@ class TMigrationForms {
   virtual std::string_view CurrentTimestamp() const = 0;
   // The column's default value made `value` (a literal or CurrentTimestamp).
   virtual std::string ColumnDefaultStatement(std::string_view table, std::string_view column,
-                                             std::string_view value) const = 0;
+                                             std::string_view value) const;
+
+  // --- Where the server cannot add keys or defaults to a table that exists:
+  // the table's script declares its foreign keys and defaults, its key
+  // column is its primary key from its creation on, and the other keys
+  // become unique indexes after the load. The jobs then load with the
+  // foreign keys unchecked (LoadSettings), and the relations count the rows
+  // that break them once every table is in.
+  virtual bool DeclaresKeysAtCreation() const { return false; }
+  // The statements each job's session runs before it loads.
+  virtual std::span<const std::string_view> LoadSettings() const { return {}; }
+  // How many tables the server takes at once: one where a file has one writer.
+  virtual std::size_t MostJobs() const { return SIZE_MAX; }
 
   // --- Keys, added once the rows are in (standard by default).
   // The columns (quoted, joined by ", ") made the table's primary key, under
   // the constraint name given.
   virtual std::string AddPrimaryKeyStatement(std::string_view table, std::string_view name,
                                              std::string_view columns) const;
+  // The name the server keeps a primary key under, given the one asked for.
+  virtual std::string PrimaryKeyName(std::string_view name) const { return std::string(name); }
+  // The foreign key as a table's constraint, and as the statement that adds it.
+  virtual std::string ForeignKeyClause(const TForeignKey& key) const;
   virtual std::string AddForeignKeyStatement(const TForeignKey& key) const;
   virtual std::string DropConstraintStatement(std::string_view table, std::string_view name) const;
   // The child's rows with a value in every key column and no parent row with

@@ -234,11 +234,6 @@ class TPostgreSqlMigration final : public TMigrationForms {
            relation + " and c.relname = " + Literal(name) + ")";
   }
   std::string_view CurrentTimestamp() const override { return "now()"; }
-  std::string ColumnDefaultStatement(std::string_view table, std::string_view column,
-                                     std::string_view value) const override {
-    return "alter table " + std::string(table) + " alter column " + std::string(column) +
-           " set default " + std::string(value);
-  }
 
   std::span<const TColumnText> ColumnTexts() const override { return kColumnTexts; }
   std::span<const std::string_view> ReadBackSettings() const override { return kReadBackSettings; }

@@ -107,6 +107,8 @@ enum TMessageId {
   miUnexpectedError,
   miTableNotArrived,
   miOrphanRows,
+  miOrphanRowsDeclared,
+  miJobsLimited,
   miNoServerDefault,
   miStoppedBeforeKey,
   miStoppedBeforeIndexes,
