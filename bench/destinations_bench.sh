@@ -19,22 +19,17 @@ cd "$(dirname "$0")/.."
 records=${1:-1000000}
 rounds=${ROUNDS:-3}
 
+source bench/common.sh
 missing=()
 command -v dbf2mysql >/dev/null || missing+=(dbf2mysql)
 command -v ogr2ogr >/dev/null || missing+=(gdal-bin)
 command -v sqlite3 >/dev/null || missing+=(sqlite3)
 [ -x /usr/bin/time ] || missing+=(time)
-if [ ${#missing[@]} -gt 0 ]; then
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo=sudo
-  $sudo apt-get install -y --no-install-recommends "${missing[@]}" >/dev/null
-fi
+bench_install "${missing[@]}"
 
 build=${BUILD_DIR:-build/bench-import}
 if [ -z "${BUILD_DIR:-}" ]; then
-  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVARKELO_BUILD_APP=OFF \
-    -DVARKELO_BUILD_TESTS=OFF >/dev/null
-  cmake --build "$build" --target varkelo-cli | grep -v '^\[' || true
+  bench_build "$build" varkelo-cli
 fi
 cli=$build/src/cli/varkelo-cli
 [ -x "$cli" ]

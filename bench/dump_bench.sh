@@ -19,18 +19,15 @@ BUILD_DIR="${BUILD_DIR:-$ROOT/build-bench-dump}"
 RUNS="${RUNS:-3}"
 PYTHON=/usr/bin/python3
 
+source "$ROOT/bench/common.sh"
 missing=()
 [ -x /usr/bin/time ] || missing+=(time)
 command -v pgdbf >/dev/null || missing+=(pgdbf)
 command -v dbview >/dev/null || missing+=(dbview)
 "$PYTHON" -c "import dbfread" 2>/dev/null || missing+=(python3-dbfread)
-if [ ${#missing[@]} -gt 0 ]; then
-  apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
-fi
+bench_install "${missing[@]}"
 
-cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVARKELO_BUILD_APP=OFF \
-  -DVARKELO_BUILD_TESTS=OFF >/dev/null
-cmake --build "$BUILD_DIR" --target varkelo-cli -j2 >/dev/null
+bench_build "$BUILD_DIR" varkelo-cli
 CLI="$BUILD_DIR/src/cli/varkelo-cli"
 
 WORK="$(mktemp -d)"

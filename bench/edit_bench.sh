@@ -19,16 +19,13 @@ UPDATES="${2:-100000}"
 BUILD_DIR="${BUILD_DIR:-$ROOT/build-bench-edit}"
 PYTHON=/usr/bin/python3
 
+source "$ROOT/bench/common.sh"
 missing=()
 "$PYTHON" -c "import dbf" 2>/dev/null || missing+=(python3-dbf)
 "$PYTHON" -c "import dbfread" 2>/dev/null || missing+=(python3-dbfread)
-if [ ${#missing[@]} -gt 0 ]; then
-  apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
-fi
+bench_install "${missing[@]}"
 
-cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVARKELO_BUILD_APP=OFF \
-  -DVARKELO_BUILD_TESTS=OFF -DVARKELO_BUILD_BENCH=ON >/dev/null
-cmake --build "$BUILD_DIR" --target edit_bench -j2 >/dev/null
+bench_build "$BUILD_DIR" edit_bench -DVARKELO_BUILD_BENCH=ON
 
 WORK="$(mktemp -d)"
 trap 'rm -rf "$WORK"' EXIT

@@ -21,11 +21,10 @@ BUILD_DIR="${BUILD_DIR:-$ROOT/build-bench-dump}"
 RUNS="${RUNS:-3}"
 PYTHON=/usr/bin/python3
 
-[ -x /usr/bin/time ] || { apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq time; }
+source "$ROOT/bench/common.sh"
+[ -x /usr/bin/time ] || bench_install time
 
-cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVARKELO_BUILD_APP=OFF \
-  -DVARKELO_BUILD_TESTS=OFF >/dev/null
-cmake --build "$BUILD_DIR" --target varkelo-cli -j2 >/dev/null
+bench_build "$BUILD_DIR" varkelo-cli
 CLI="$BUILD_DIR/src/cli/varkelo-cli"
 
 WORK="$(mktemp -d)"

@@ -36,22 +36,17 @@ rounds=${ROUNDS:-3}
 exact_records=${EXACT_RECORDS:-20000}
 [ "$exact_records" -le "$records" ] || exact_records=$records
 
+source bench/common.sh
 missing=()
 command -v pgdbf >/dev/null || missing+=(pgdbf)
 command -v ogr2ogr >/dev/null || missing+=(gdal-bin)
 command -v psql >/dev/null || missing+=(postgresql-client)
 command -v dbview >/dev/null || missing+=(dbview)
 [ -x /usr/bin/time ] || missing+=(time)
-if [ ${#missing[@]} -gt 0 ]; then
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo=sudo
-  $sudo apt-get install -y --no-install-recommends "${missing[@]}" >/dev/null
-fi
+bench_install "${missing[@]}"
 
 build=${BUILD_DIR:-build/bench-import}
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVARKELO_BUILD_APP=OFF \
-  -DVARKELO_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" --target varkelo-cli | grep -v '^\[' || true
+bench_build "$build" varkelo-cli
 [ -x "$build/src/cli/varkelo-cli" ]
 cli=$build/src/cli/varkelo-cli
 

@@ -26,19 +26,14 @@ largest=${2:-400000}
 rounds=${ROUNDS:-2}
 tables=16
 
+source bench/common.sh
 missing=()
 [ -x /usr/bin/time ] || missing+=(time)
 command -v psql >/dev/null || missing+=(postgresql-client)
-if [ ${#missing[@]} -gt 0 ]; then
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo=sudo
-  $sudo apt-get install -y --no-install-recommends "${missing[@]}" >/dev/null
-fi
+bench_install "${missing[@]}"
 
 build=build/bench-migrate
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVARKELO_BUILD_APP=OFF \
-  -DVARKELO_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" --target varkelo-cli | grep -v '^\[' || true
+bench_build "$build" varkelo-cli
 [ -x "$build/src/cli/varkelo-cli" ]
 cli=$(realpath "$build/src/cli/varkelo-cli")
 

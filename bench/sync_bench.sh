@@ -20,22 +20,17 @@ cd "$(dirname "$0")/.."
 records=${1:-200000}
 rounds=${ROUNDS:-2}
 
+source bench/common.sh
 missing=()
 [ -x /usr/bin/time ] || missing+=(time)
 command -v psql >/dev/null || missing+=(postgresql-client)
-if [ ${#missing[@]} -gt 0 ]; then
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo=sudo
-  $sudo apt-get install -y --no-install-recommends "${missing[@]}" >/dev/null
-fi
+bench_install "${missing[@]}"
 
 if [ -n "${VARKELO_CLI:-}" ]; then
   cli=$(realpath "$VARKELO_CLI")
 else
   build=build/bench-migrate
-  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVARKELO_BUILD_APP=OFF \
-    -DVARKELO_BUILD_TESTS=OFF >/dev/null
-  cmake --build "$build" --target varkelo-cli | grep -v '^\[' || true
+  bench_build "$build" varkelo-cli
   cli=$(realpath "$build/src/cli/varkelo-cli")
 fi
 [ -x "$cli" ]

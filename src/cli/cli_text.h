@@ -148,6 +148,30 @@ enum TCliText {
   ctAppended,
   ctUpdated,
   ctDeleted,
+  // index create, drop, check, rebuild
+  ctIndexDescription,
+  ctIndexCreateDescription,
+  ctIndexDropDescription,
+  ctIndexCheckDescription,
+  ctIndexRebuildDescription,
+  ctTagHelp,
+  ctKeyHelp,
+  ctForHelp,
+  ctUniqueHelp,
+  ctDistinctHelp,
+  ctDescendingHelp,
+  ctNdxHelp,
+  ctTagRequired,
+  ctTagCreated,
+  ctTagDropped,
+  ctIndexesRight,
+  ctTagDiffers,
+  ctTagDamaged,
+  ctIndexesRebuilt,
+  // dump and import in key order
+  ctOrderHelp,
+  ctDumpNdxHelp,
+  ctOrderWithResume,
   ctCliTextCount
 };
 

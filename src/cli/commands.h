@@ -18,5 +18,7 @@ void AddMigrateCommand(CLI::App& app, const TLanguage& language);
 // append, update and delete
 void AddEditCommands(CLI::App& app, const TLanguage& language);
 void AddEvalCommand(CLI::App& app, const TLanguage& language);
+// index create, drop, check, rebuild
+void AddIndexCommand(CLI::App& app, const TLanguage& language);
 
 }  // namespace varkelo::cli

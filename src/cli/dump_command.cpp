@@ -1,6 +1,8 @@
 // `varkelo-cli dump FILE.dbf [--format jsonl|csv] [--text-forms]
-// [--show-deleted] [--codepage N] [--filter EXPR]`: every record of a table, streamed: one
-// record is held at a time, whatever the size of the table.
+// [--show-deleted] [--codepage N] [--filter EXPR] [--order TAG] [--ndx FILE]`:
+// every record of a table, streamed: one record is held at a time, whatever
+// the size of the table. The records come in the file's order, or in the key
+// order of a tag (--order) or of a single-index file (--ndx alone).
 #include <memory>
 #include <string>
 
@@ -23,6 +25,8 @@ struct TDumpOptions {
   bool ShowDeleted = false;
   int CodePage = 0;
   std::string Filter;
+  std::string Order;
+  std::string Ndx;
 };
 
 // The dump reads the table once from start to end: records come in blocks of this size.
@@ -33,7 +37,9 @@ void Dump(const TDumpOptions& options, const TLanguage& language) {
   TSourceTable& table = *opened;
   table.SetShowDeleted(options.ShowDeleted);
   table.SetReadAhead(kReadAhead);
+  if (!options.Ndx.empty()) table.AddIndexFile(options.Ndx);
   OpenSourceTable(table, options.File, saReadOnly);
+  table.SetOrder(options.Order.empty() ? options.Ndx : options.Order);
   if (!options.Filter.empty()) {
     table.SetFilterText(options.Filter);
     table.SetFiltered(true);
@@ -67,6 +73,8 @@ void AddDumpCommand(CLI::App& app, const TLanguage& language) {
   dump->add_flag("--show-deleted", options->ShowDeleted, language.Text(ctShowDeletedHelp));
   dump->add_option("--codepage", options->CodePage, language.Text(ctCodePageHelp));
   dump->add_option("--filter", options->Filter, language.Text(ctFilterHelp));
+  dump->add_option("--order", options->Order, language.Text(ctOrderHelp));
+  dump->add_option("--ndx", options->Ndx, language.Text(ctDumpNdxHelp));
   dump->callback([options, &language] {
     WithFileNamedInErrors(options->File, [&] { Dump(*options, language); });
   });

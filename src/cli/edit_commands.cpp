@@ -8,6 +8,7 @@
 // A table with an index whose keys would not be kept current (a structural
 // .cdx, an .mdx in a sort order this program has no table for) is
 // not changed: the refusal says which index would go stale.
+#include <filesystem>
 #include <functional>
 #include <iostream>
 #include <memory>
@@ -29,12 +30,24 @@ struct TEditOptions {
   std::string File;
   std::int32_t RecNo = 0;
   std::vector<std::string> Assignments;
+  // Single-index files kept current with the table's own indexes.
+  std::vector<std::string> Ndx;
 };
 
-void OpenForEditing(TDbfTable& table, const std::string& path) {
+void OpenForEditing(TDbfTable& table, const std::string& path,
+                    const std::vector<std::string>& ndx) {
   table.SetTableName(SourcePath(path));
   table.SetFormatSettings(TFormatSettings::Iso());
+  for (const std::string& index : ndx) {
+    TDbfIndexDef def;
+    def.IndexFile = std::filesystem::absolute(index).string();
+    table.IndexDefs().push_back(def);
+  }
   table.Open();
+  // A named index that could not be opened would go stale.
+  for (const TDbfIndexDef& def : table.IndexDefs())
+    if (!def.Temporary && table.DbfFile()->GetIndexByName(def.IndexFile) == nullptr)
+      throw EDbfError("Index file \"" + def.IndexFile + "\" could not be opened.");
 }
 
 // Runs a change; the dataset's refusal of a table whose index file is there
@@ -82,7 +95,7 @@ void MoveToRecord(TDbfTable& table, std::int32_t recNo, const TLanguage& languag
 
 void Append(const TEditOptions& options, const TLanguage& language) {
   TDbfTable table;
-  OpenForEditing(table, options.File);
+  OpenForEditing(table, options.File, options.Ndx);
   Modify(
       table,
       [&] {
@@ -95,7 +108,7 @@ void Append(const TEditOptions& options, const TLanguage& language) {
 
 void Update(const TEditOptions& options, const TLanguage& language) {
   TDbfTable table;
-  OpenForEditing(table, options.File);
+  OpenForEditing(table, options.File, options.Ndx);
   MoveToRecord(table, options.RecNo, language);
   Modify(
       table,
@@ -109,7 +122,7 @@ void Update(const TEditOptions& options, const TLanguage& language) {
 
 void Delete(const TEditOptions& options, const TLanguage& language) {
   TDbfTable table;
-  OpenForEditing(table, options.File);
+  OpenForEditing(table, options.File, options.Ndx);
   MoveToRecord(table, options.RecNo, language);
   Modify(
       table, [&] { table.Delete(); }, language);
@@ -127,6 +140,7 @@ CLI::App* AddEditCommand(CLI::App& app, const std::string& name, TCliText descri
     command->add_option("RECNO", options->RecNo, language.Text(ctRecNoHelp))->required();
   if (withValues)
     command->add_option("VALUES", options->Assignments, language.Text(ctFieldValuesHelp));
+  command->add_option("--ndx", options->Ndx, language.Text(ctNdxHelp));
   command->callback([options, run, &language] {
     WithFileNamedInErrors(options->File, [&] { run(*options, language); });
   });

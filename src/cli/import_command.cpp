@@ -3,8 +3,10 @@
 // and ends with "Import finished.", all in the user's language; a failure is
 // reported by main with the server's message. With --indexes the production
 // index's tags that map onto columns become server indexes once the rows are
-// in. Passwords come only from the profile (or, when it has none, from the
-// driver's own sources, such as its password file) and are never printed.
+// in. With --order TAG the records go in that tag's key order (not
+// together with --resume, which goes on in the file's order). Passwords come only from the profile
+// (or, when it has none, from the driver's own sources, such as its password file) and are never
+// printed.
 //
 // A run that ends part-way prints its report on stderr (where it ended, what
 // is stored) and how to go on with --resume. Ctrl-C or SIGTERM asks the run
@@ -15,6 +17,7 @@
 #include <optional>
 #include <string>
 
+#include "base/exceptions.h"
 #include "cli/commands.h"
 #include "cli/interrupt_handler.h"
 #include "cli/progress_bar.h"
@@ -29,6 +32,8 @@ struct TImportArguments {
   std::string File;
   TServerChoice Server;
   TRunOptions Options = ImportDefaults();
+  // The records go in the key order of this tag.
+  std::string Order;
 };
 
 void PrintReport(const TRunReport& report, const TLanguage& language) {
@@ -48,10 +53,13 @@ void CreateIndexes(TImportSession& session, const TLanguage& language) {
 }
 
 void Import(const TImportArguments& arguments, const TLanguage& language) {
+  if (!arguments.Order.empty() && arguments.Options.Resume)
+    throw Exception(language.Text(ctOrderWithResume));
   TImportSession session;
   session.Profiles().Open(arguments.Server.Servers);
   session.ChooseProfile(arguments.Server.Profile);
   session.OpenSource(arguments.File, saReadOnly);
+  session.Source().SetOrder(arguments.Order);
   const TImportPreparation preparation = session.PrepareImport(arguments.Options);
   session.CheckRun();
 
@@ -95,6 +103,7 @@ void AddImportCommand(CLI::App& app, const TLanguage& language) {
   command->add_flag("--create,!--no-create", options.CreateTable,
                     language.Text(ctCreateHelp, {OnOff(options.CreateTable, language)}));
   AddRunOptions(*command, options, language);
+  command->add_option("--order", arguments->Order, language.Text(ctOrderHelp));
   command->callback([arguments, &language] { Import(*arguments, language); });
 }
 

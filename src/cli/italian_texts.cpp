@@ -167,6 +167,37 @@ constexpr TCatalogueEntry<TCliText> kItalian[] = {
     {ctAppended, "Record {1} aggiunto."},
     {ctUpdated, "Record {1} modificato."},
     {ctDeleted, "Record {1} cancellato."},
+    {ctIndexDescription, "Crea, elimina, controlla e ricostruisce gli indici dBase di una tabella"},
+    {ctIndexCreateDescription,
+     "Aggiunge un tag all'indice di produzione (.mdx) della tabella, o scrive un indice singolo "
+     "con --ndx"},
+    {ctIndexDropDescription, "Elimina un tag dell'indice di produzione della tabella"},
+    {ctIndexCheckDescription,
+     "Confronta ogni tag con le chiavi dei record: uscita 0 se corretto, 2 se un tag differisce"},
+    {ctIndexRebuildDescription, "Riscrive ogni tag dai record, tenendo nomi, chiavi e opzioni"},
+    {ctTagHelp, "Nome del tag"},
+    {ctKeyHelp, "Espressione della chiave, es. \"UPPER(NAME)\""},
+    {ctForHelp, "Nel tag solo i record per cui vale questa espressione"},
+    {ctUniqueHelp, "Nel tag solo il primo record di ogni valore della chiave"},
+    {ctDistinctHelp, "Un secondo record con una chiave già nel tag viene rifiutato"},
+    {ctDescendingHelp, "Chiavi in ordine decrescente"},
+    {ctNdxHelp, "Un file di indice singolo (.ndx)"},
+    {ctTagRequired, "serve il nome di un tag (o --ndx FILE)"},
+    {ctTagCreated, "Indice {1} creato."},
+    {ctTagDropped, "Tag {1} eliminato."},
+    {ctIndexesRight, "Ogni indice di {1} è corretto."},
+    {ctTagDiffers, "Il tag {1} differisce dai record al record {2}; ripararlo con index rebuild."},
+    {ctTagDamaged, "{1}: {2}"},
+    {ctIndexesRebuilt, "Ogni indice di {1} ricostruito."},
+    {ctOrderHelp,
+     "Record nell'ordine delle chiavi di questo tag d'indice (o del file --ndx, con il suo "
+     "percorso)"},
+    {ctDumpNdxHelp,
+     "Un file di indice singolo (.ndx) da aprire; senza --order, si segue l'ordine delle sue "
+     "chiavi"},
+    {ctOrderWithResume,
+     "--order non si può usare con --resume: un'importazione ripresa prosegue nell'ordine proprio "
+     "della tabella"},
 };
 static_assert(CoversInOrder(kItalian, ctCliTextCount));
 

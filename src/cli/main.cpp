@@ -20,6 +20,7 @@ int main(int argc, char** argv) {
   varkelo::cli::AddMigrateCommand(app, language);
   varkelo::cli::AddEditCommands(app, language);
   varkelo::cli::AddEvalCommand(app, language);
+  varkelo::cli::AddIndexCommand(app, language);
   varkelo::cli::UseLanguage(app, language);
   try {
     app.parse(argc, argv);

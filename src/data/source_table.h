@@ -88,6 +88,17 @@ class TSourceTable : public TDataSet {
   // The database container that the table names as its own, as the table
   // spells it (relative to the table); empty for a free table.
   virtual std::string ContainerPath() const { return {}; }
+
+  // --- Order.
+  // An index file beside the table's own (a single-index file, by its
+  // path), opened with the table; added before OpenFile. Raises for a table
+  // that keeps no index files.
+  virtual void AddIndexFile(const std::string& path);
+  // The records in the key order of a tag, or of an index file added, by
+  // the path it was added with; empty: the file's own order. On the open
+  // table; raises for a name no open index knows or one that cannot give
+  // an order.
+  virtual void SetOrder(const std::string& name);
 };
 
 }  // namespace varkelo

@@ -73,6 +73,13 @@ void TDbfTable::SetDateTimeHandling(TDateTimeHandling handling) {
 
 void TDbfTable::SetReadAhead(std::size_t bytes) {
   FReadAhead = bytes;
+  ApplyReadAhead();
+}
+
+void TDbfTable::ApplyReadAhead() {
+  // In key order the records come from all over the file: a window read
+  // ahead would mostly be read for one record.
+  const std::size_t bytes = FIndexName.empty() ? FReadAhead : 0;
   if (FDbfFile) FDbfFile->SetReadAhead(bytes);
   if (TMemoFile* memo = FDbfFile ? FDbfFile->MemoFile() : nullptr) memo->SetReadAhead(bytes);
 }

@@ -38,6 +38,12 @@
 
 namespace varkelo {
 
+inline constexpr char kOrderUnavailable[] =
+    "The records cannot be walked in the order of \"%s\": %s";
+inline constexpr char kOrderUnknown[] = "No open index knows \"%s\".";
+inline constexpr char kOrderNeedsTag[] =
+    "\"%s\" holds several tags: the order needs one of them by name.";
+
 enum TDbfLanguageAction { laReadOnly, laForceOEM, laForceANSI, laDefault };
 enum TDbfTranslationMode { tmNoneAvailable, tmNoneNeeded, tmSimple, tmAdvanced };
 
@@ -81,7 +87,7 @@ class TDbfTable : public TSourceTable {
   // Off (0) by default: every fetch reads its record from the file, so that
   // changes by other programs show at once. A tool that walks a whole table
   // once may have records, and the memos they refer to, served from windows
-  // of this many bytes.
+  // of this many bytes (not while the records go in an index's order).
   std::size_t ReadAhead() const override { return FReadAhead; }
   void SetReadAhead(std::size_t bytes) override;
   static std::string Version();
@@ -94,14 +100,16 @@ class TDbfTable : public TSourceTable {
   TDbfIndexDamagedEvent OnIndexDamaged;
 
   // --- Indexes. IndexDefs lists index files to open with the table (a name
-  // with an extension, found in the table's folder) and, after an open, a
-  // temporary definition per production index tag. An IndexName that no
-  // open index knows (an empty one among them) keeps the physical order.
+  // with an extension, found in the table's folder, or a full path) and,
+  // after an open, a temporary definition per production index tag.
   std::vector<TDbfIndexDef>& IndexDefs() { return FIndexDefs; }
   const std::vector<TDbfIndexDef>& IndexDefs() const { return FIndexDefs; }
   const std::string& IndexName() const { return FIndexName; }
-  // Raises EDbfError for a name an open index knows: walking a table in
-  // index order is not available.
+  // The records in the key order of a tag, or of a single-index file named
+  // by its file name (with its extension) or path; the current record stays
+  // current. An IndexName that no open index knows (an empty one among
+  // them) keeps the physical order. Raises EDbfError for a tag whose keys
+  // cannot be read (the reason is given), or a file of several tags.
   void SetIndexName(std::string_view name);
 
   // --- What the open table says about itself
@@ -146,6 +154,10 @@ class TDbfTable : public TSourceTable {
   std::vector<std::string> DescriptorNames() const override;
   // A Visual FoxPro table's backlink.
   std::string ContainerPath() const override;
+  // An index file added to IndexDefs by its path.
+  void AddIndexFile(const std::string& path) override;
+  // SetIndexName, raising for a name no open index knows.
+  void SetOrder(const std::string& name) override;
   // The file name (without its folder) of the production index whose
   // presence keeps the table from being changed; empty when none.
   std::string ProductionIndexName() const;
@@ -203,6 +215,8 @@ class TDbfTable : public TSourceTable {
 
  private:
   TPagedFileMode FileMode() const;
+  // The read-ahead asked for, on the files, unless the records go in key order.
+  void ApplyReadAhead();
   // Field definitions from the table file's, with unique names and without
   // system fields.
   void GetFieldDefsFromDbfFieldDefs(TDbfFile& file);
@@ -223,6 +237,8 @@ class TDbfTable : public TSourceTable {
   // Length of the memo stored at a block (0 when none).
   std::int64_t StoredMemoLength(std::int32_t block) const;
   void OpenIndexDefs();
+  // A cursor in the order of the index so named; nullptr when no open index knows it.
+  std::unique_ptr<TVirtualCursor> NewCursor(const std::string& indexName);
   void AddTagIndexDefs();
   void RemoveTemporaryIndexDefs();
   // A parser for the text with the filter's settings; raises when it does

@@ -5,11 +5,13 @@
 #include <optional>
 #include <unordered_set>
 
-#include "base/ascii_case.h"
 #include "base/same_text.h"
+#include "codepage/ascii_letters.h"
+#include "data/kinds/messages.h"
 #include "dbf/container/table_container_fields.h"
 #include "dbf/core/dbf_globals.h"
 #include "dbf/dbf_table.h"
+#include "dbf/index_order_cursor.h"
 
 namespace varkelo {
 
@@ -41,8 +43,6 @@ void TDbfTable::InternalOpen() {
   FDbfFile->SetOnContainerFields(ContainerFieldsOf);
   FDbfFile->SetReadAhead(FReadAhead);
   FDbfFile->Open();
-  // Memos are read as their records are, mostly front to back.
-  if (TMemoFile* memo = FDbfFile->MemoFile()) memo->SetReadAhead(FReadAhead);
 
   if (const int level = TableLevelOf(FDbfFile->DbfVersion()); level != 0) FTableLevel = level;
   FLanguageId = FDbfFile->FileLangId();
@@ -63,14 +63,14 @@ void TDbfTable::InternalOpen() {
   }
 
   SetIndexName(FIndexName);
-  FCursor = std::make_unique<TDbfCursor>(*FDbfFile);
-  FCursor->SetPhysicalRecNo(1);
 }
 
 void TDbfTable::OpenIndexDefs() {
   for (const TDbfIndexDef& def : FIndexDefs)
     if (!def.Temporary && std::filesystem::path(def.IndexFile).has_extension())
-      FDbfFile->OpenIndex(FAbsolutePath + def.IndexFile);
+      FDbfFile->OpenIndex(std::filesystem::path(def.IndexFile).is_absolute()
+                              ? def.IndexFile
+                              : FAbsolutePath + def.IndexFile);
 }
 
 void TDbfTable::AddTagIndexDefs() {
@@ -99,14 +99,42 @@ void TDbfTable::SetIndexName(std::string_view name) {
     FIndexName = wanted;
     return;
   }
-  const std::string lookup = std::filesystem::path(wanted).has_extension()
-                                 ? FAbsolutePath + std::filesystem::path(wanted).filename().string()
-                                 : wanted;
-  if (wanted.empty() || FDbfFile->GetIndexByName(lookup) == nullptr) {
-    FIndexName.clear();
+  if (FCursor) CheckBrowseMode();
+  std::unique_ptr<TVirtualCursor> cursor = NewCursor(wanted);
+  FIndexName = cursor ? wanted : std::string();
+  ApplyReadAhead();
+  if (!cursor) cursor = std::make_unique<TDbfCursor>(*FDbfFile);
+  if (!FCursor) {
+    FCursor = std::move(cursor);
+    FCursor->SetPhysicalRecNo(1);
     return;
   }
-  throw EDbfError("Walking a table in index order is not available: \"" + wanted + "\".");
+  // The record the table was on stays current, now in the new order.
+  const std::int32_t recNo = FCursor->GetPhysicalRecNo();
+  FCursor = std::move(cursor);
+  FCursor->SetPhysicalRecNo(recNo);
+  if (Active()) Resync();
+}
+
+std::unique_ptr<TVirtualCursor> TDbfTable::NewCursor(const std::string& indexName) {
+  if (indexName.empty()) return nullptr;
+  const std::filesystem::path named(indexName);
+  const bool file = named.has_extension();
+  const std::string lookup =
+      file ? (named.is_absolute() ? indexName : FAbsolutePath + named.filename().string())
+           : indexName;
+  TIndexFile* index = FDbfFile->GetIndexByName(lookup);
+  if (index == nullptr) return nullptr;
+  int tag = file ? 0 : index->IndexOf(indexName);
+  if (file && index->TagCount() != 1) throw EDbfError(FormatMessage(kOrderNeedsTag, {indexName}));
+  TTagUpkeep* upkeep = tag >= 0 ? index->Upkeep(tag) : nullptr;
+  if (upkeep == nullptr) {
+    std::string why = !index->Damage().empty() ? index->Damage() : index->NotUpdatableReason();
+    if (why.empty()) why = "its keys are not read by this program";
+    throw EDbfError(FormatMessage(kOrderUnavailable, {indexName, why}));
+  }
+  index->SetIndexName(file ? std::string() : indexName);
+  return std::make_unique<TIndexOrderCursor>(*FDbfFile, *upkeep);
 }
 
 void TDbfTable::InternalClose() {
@@ -146,11 +174,11 @@ void TDbfTable::GetFieldDefsFromDbfFieldDefs(TDbfFile& file) {
     TDbfFieldDef& native = natives[i];
     const std::string read = native.FieldName();
     std::string name = read;
-    for (int suffix = 2; taken.contains(AsciiUpperCase(name)); ++suffix)
+    for (int suffix = 2; taken.contains(UpperCaseAsciiLetters(file.UseCodePage(), name)); ++suffix)
       name = read + std::to_string(suffix);
     native.SetFieldName(name);
     if (native.IsSystemField()) continue;
-    taken.insert(AsciiUpperCase(name));
+    taken.insert(UpperCaseAsciiLetters(file.UseCodePage(), name));
     const TFieldType kind = native.FieldType();
     const bool sized = kind == ftString || kind == ftBytes || kind == ftVarBytes;
     TFieldDef& def = FieldDefs().Add(name, kind, sized ? native.Size() : 0, false);

@@ -1,6 +1,9 @@
 // The DBF table as the transfer engine's source table: its file, the
 // description of its fields, its values read from the record images, its
 // production index's tags and its database container.
+#include <filesystem>
+
+#include "data/kinds/messages.h"
 #include "dbf/container/container_name_map.h"
 #include "dbf/dbf_table.h"
 #include "dbf/record_values.h"
@@ -46,6 +49,20 @@ std::vector<std::string> TDbfTable::DescriptorNames() const {
 
 std::string TDbfTable::ContainerPath() const {
   return FDbfFile ? FDbfFile->Backlink() : std::string();
+}
+
+void TDbfTable::AddIndexFile(const std::string& path) {
+  TDbfIndexDef def;
+  def.IndexFile = std::filesystem::absolute(path).string();
+  FIndexDefs.push_back(def);
+}
+
+void TDbfTable::SetOrder(const std::string& name) {
+  CheckActive();
+  const std::string wanted =
+      std::filesystem::path(name).has_extension() ? std::filesystem::absolute(name).string() : name;
+  SetIndexName(wanted);
+  if (!wanted.empty() && FIndexName.empty()) throw EDbfError(FormatMessage(kOrderUnknown, {name}));
 }
 
 std::string TDbfTable::StaleIndex() const {

@@ -8,6 +8,7 @@
 #include "data/kinds/messages.h"
 #include "dbf/core/dbf_globals.h"
 #include "dbf/dbf_table.h"
+#include "dbf/fields/stored_text.h"
 
 namespace varkelo {
 
@@ -38,8 +39,9 @@ std::optional<std::string_view> TDbfTable::StoredDigits(const TField& field) {
   const std::span<const std::uint8_t> image = RecordImage(buffer);
   if (FDbfFile->IsNullFlagSet(image, def.NullPosition())) return std::string_view();
   // The open checked that the field's read width lies inside the record.
-  return std::string_view(reinterpret_cast<const char*>(image.data()) + def.Offset(),
-                          static_cast<std::size_t>(def.ReadWidth()));
+  return WithoutZeroPadding(
+      std::string_view(reinterpret_cast<const char*>(image.data()) + def.Offset(),
+                       static_cast<std::size_t>(def.ReadWidth())));
 }
 
 TBlobStreamRef TDbfTable::CreateBlobStream(TField& field, TBlobStreamMode mode) {

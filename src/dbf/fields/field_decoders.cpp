@@ -10,6 +10,7 @@
 
 #include "base/date_time.h"
 #include "dbf/core/dbf_common.h"
+#include "dbf/fields/stored_text.h"
 
 namespace varkelo {
 
@@ -171,10 +172,9 @@ bool DecodeWholeNumber(const char* text, std::size_t width, const TFieldValueReq
 }
 
 bool DecodeLogical(const char* text, const TFieldValueRequest& request) {
-  // '?' is a logical never set.
-  if (text[0] == '?') return false;
-  StoreInteger(request,
-               text[0] == 'T' || text[0] == 't' || text[0] == 'Y' || text[0] == 'y' ? 1 : 0);
+  const TLogicalByte logical = ClassifyLogicalByte(text[0]);
+  if (logical == lbUnset || logical == lbUnknown) return false;
+  StoreInteger(request, logical == lbTrue ? 1 : 0);
   return true;
 }
 
@@ -192,11 +192,30 @@ bool DecodeDay(const char* text, std::size_t width, const TFieldValueRequest& re
   return true;
 }
 
+bool IsNumberKind(TFieldType kind) {
+  switch (kind) {
+    case ftSmallint:
+    case ftInteger:
+    case ftAutoInc:
+    case ftLargeint:
+    case ftFloat:
+    case ftCurrency:
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
 bool DecodeText(const TFieldValueSource& source, const TFieldValueRequest& request) {
   const char* text = reinterpret_cast<const char*>(source.Bytes.data());
   std::size_t width = source.Bytes.size();
+  if (IsNumberKind(request.Kind)) {
+    const std::string_view number = WithoutZeroPadding(std::string_view(text, width));
+    text = number.data();
+    width = number.size();
+  }
   // Blank padding is often long: skip it eight bytes at a time.
   constexpr std::uint64_t kEightBlanks = 0x2020202020202020ULL;
   while (width >= 8 && LoadRaw<std::uint64_t>(text + width - 8) == kEightBlanks) width -= 8;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "dbf/core/dbf_common.h"
+#include "dbf/fields/stored_text.h"
 
 namespace varkelo {
 
@@ -45,13 +46,13 @@ bool ReadStoredCharacters(std::string_view bytes, std::int32_t size, std::int32_
 
 bool ReadStoredExactNumber(std::string_view bytes, std::int32_t, std::int32_t precision,
                            TStoredValue& value) {
-  SetStoredNumber(value, bytes, true, precision);
+  SetStoredNumber(value, WithoutZeroPadding(bytes), true, precision);
   return true;
 }
 
 bool ReadStoredFloatNumber(std::string_view bytes, std::int32_t, std::int32_t precision,
                            TStoredValue& value) {
-  SetStoredNumber(value, bytes, false, precision);
+  SetStoredNumber(value, WithoutZeroPadding(bytes), false, precision);
   return true;
 }
 
@@ -80,13 +81,13 @@ bool ReadStoredDay(std::string_view bytes, std::int32_t, std::int32_t, TStoredVa
 
 bool ReadStoredLogical(std::string_view bytes, std::int32_t, std::int32_t, TStoredValue& value) {
   while (!bytes.empty() && bytes.front() == ' ') bytes.remove_prefix(1);
-  if (bytes.empty() || bytes.front() == '?') {
+  const TLogicalByte logical = bytes.empty() ? lbUnset : ClassifyLogicalByte(bytes.front());
+  if (logical == lbUnset || logical == lbUnknown) {
     value.Shape = ssBlank;
     return true;
   }
-  const char c = bytes.front();
   value.Shape = ssLogical;
-  value.Logical = c == 'T' || c == 't' || c == 'Y' || c == 'y';
+  value.Logical = logical == lbTrue;
   return true;
 }
 

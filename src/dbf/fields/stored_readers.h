@@ -22,8 +22,8 @@ bool ReadStoredFloatNumber(std::string_view bytes, std::int32_t size, std::int32
 // 'D': YYYYMMDD of a calendar day.
 bool ReadStoredDay(std::string_view bytes, std::int32_t size, std::int32_t precision,
                    TStoredValue& value);
-// 'L': T, t, Y and y are true, blank and "?" (never set) no value, any other
-// letter false.
+// 'L': T t Y y 1 true, F f N n 0 false; blank, "?" (never set) and any
+// other byte no value.
 bool ReadStoredLogical(std::string_view bytes, std::int32_t size, std::int32_t precision,
                        TStoredValue& value);
 

@@ -10,6 +10,7 @@
 #include "base/exceptions.h"
 #include "base/file_lookup.h"
 #include "base/same_text.h"
+#include "codepage/ascii_letters.h"
 #include "codepage/language_driver.h"
 #include "data/kinds/messages.h"
 #include "dbf/core/dbf_common.h"
@@ -167,7 +168,8 @@ std::int64_t TDbfFile::ReadFieldDefs(std::int32_t headerLength, std::int32_t rec
   for (std::int32_t index = 1;;) {
     ReadBytes(headerPart + std::int64_t{index - 1} * descriptorSize, descriptor);
     position = headerPart + std::int64_t{index} * descriptorSize;
-    const TFieldDescriptor field = DecodeFieldDescriptor(descriptor, FDbfVersion, clipperLengths);
+    const TFieldDescriptor field =
+        DecodeFieldDescriptor(descriptor, FDbfVersion, FUseCodePage, clipperLengths);
     AddFieldDef(field, offset, bit, recordLength);
     offset += field.Length;
 
@@ -434,6 +436,11 @@ void TDbfFile::OpenIndexFiles() {
 
 std::unique_ptr<TIndexFile> TDbfFile::OpenedIndex(std::unique_ptr<TIndexFile> index) {
   index->Open();
+  index->SetRecordReader({[this] { return RecordCount(); },
+                          [this](std::int32_t recNo, std::span<std::uint8_t> record) {
+                            return ReadWholeRecord(recNo, record.data());
+                          },
+                          static_cast<std::size_t>(RecordSize())});
   if (!index->ForceClose()) return index;
   if (!index->Damage().empty() && FOnIndexDamaged)
     FOnIndexDamaged(FormatMessage(
@@ -485,7 +492,7 @@ void TDbfFile::WriteHeader() {
 }
 
 const TDbfFieldDef* TDbfFile::GetFieldInfo(std::string_view name) const {
-  const std::string wanted = AsciiUpperCase(name);
+  const std::string wanted = UpperCaseAsciiLetters(FUseCodePage, name);
   for (int i = 0; i < FFieldDefs.Count(); ++i)
     if (FFieldDefs[i].FieldName() == wanted) return &FFieldDefs[i];
   return nullptr;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "base/ascii_case.h"
+#include "codepage/ascii_letters.h"
 #include "dbf/core/dbf_common.h"
 #include "dbf/fields/field_type_traits.h"
 #include "dbf/file/dbf_header_layout.h"
@@ -11,13 +11,15 @@
 namespace varkelo {
 
 TFieldDescriptor DecodeFieldDescriptor(std::span<const std::uint8_t> bytes, TXBaseVersion version,
-                                       bool clipperLengths) {
+                                       int codePage, bool clipperLengths) {
   const bool dbase7 = version == xBaseVII;
   const TDescriptorLayout& layout = dbase7 ? kDBase7DescriptorLayout : kDescriptorLayout;
   TFieldDescriptor field;
   const auto* nameBytes = reinterpret_cast<const char*>(bytes.data());
-  field.Name = AsciiUpperCase(std::string_view(
-      nameBytes, std::find(nameBytes, nameBytes + layout.NameWidth, '\0') - nameBytes));
+  field.Name = UpperCaseAsciiLetters(
+      codePage,
+      std::string_view(nameBytes,
+                       std::find(nameBytes, nameBytes + layout.NameWidth, '\0') - nameBytes));
   field.Type = bytes[layout.TypeAt];
   field.Length = bytes[layout.LengthAt];
   field.Decimals = bytes[layout.DecimalsAt];

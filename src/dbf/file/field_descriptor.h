@@ -15,7 +15,8 @@ namespace varkelo {
 inline constexpr char kNullFlagsName[] = "_NULLFLAGS";
 
 struct TFieldDescriptor {
-  // Upper case, up to the first zero byte.
+  // Up to the first zero byte, its ASCII letters upper case (read in the
+  // table's code page, so that no byte of another character changes).
   std::string Name;
   // The type letter as stored.
   std::uint8_t Type = 0;
@@ -36,9 +37,10 @@ struct TFieldDescriptor {
   bool ClipperCharacter = false;
 };
 
-// Reads a descriptor of the table's version. clipperLengths says that the
-// table keeps long character lengths the Clipper way.
+// Reads a descriptor of the table's version, its name in the table's code
+// page. clipperLengths says that the table keeps long character lengths the
+// Clipper way.
 TFieldDescriptor DecodeFieldDescriptor(std::span<const std::uint8_t> bytes, TXBaseVersion version,
-                                       bool clipperLengths);
+                                       int codePage, bool clipperLengths);
 
 }  // namespace varkelo

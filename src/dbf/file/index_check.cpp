@@ -1,6 +1,7 @@
 #include "dbf/file/index_check.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "dbf/file/dbf_file.h"
 #include "dbf/index/index_tree_cursor.h"
@@ -16,6 +17,10 @@ std::vector<TIndexEntry> Walk(TIndexTree& tree) {
   TIndexTreeCursor cursor(tree);
   for (bool more = cursor.First(); more; more = cursor.Next()) entries.push_back(cursor.Current());
   return entries;
+}
+
+bool ByRecord(const TIndexEntry& a, const TIndexEntry& b) {
+  return a.RecNo != b.RecNo ? a.RecNo < b.RecNo : a.Key < b.Key;
 }
 
 }  // namespace
@@ -58,18 +63,17 @@ TIndexCheckResult CheckIndexFile(TDbfFile& table, TIndexFile& index) {
     for (std::size_t i = 1; i < actual.size(); ++i)
       if (order.Keys(actual[i - 1].Key, actual[i].Key) > 0)
         return {false, upkeep->TagName(), static_cast<std::int32_t>(actual[i].RecNo), kOutOfOrder};
-    // Equal keys need not go by record number.
-    std::stable_sort(actual.begin(), actual.end(), [&](const TIndexEntry& a, const TIndexEntry& b) {
-      return order.Entries(a, b) < 0;
-    });
-    const std::vector<TIndexEntry> expected =
-        ComputedEntries(table, *upkeep, upkeep->Mode() == kmUnique);
-    const auto [e, a] =
-        std::mismatch(expected.begin(), expected.end(), actual.begin(), actual.end());
-    if (e == expected.end() && a == actual.end()) continue;
-    std::uint32_t recNo = 0;
-    if (e != expected.end()) recNo = e->RecNo;
-    if (a != actual.end() && (recNo == 0 || a->RecNo < recNo)) recNo = a->RecNo;
+    // With the keys in order, the tag is right when it holds exactly the
+    // computed entries: equal keys need not go by record number. The record
+    // named is the first whose entry is missing, extra or with another key.
+    std::vector<TIndexEntry> expected = ComputedEntries(table, *upkeep, upkeep->Mode() == kmUnique);
+    std::sort(actual.begin(), actual.end(), ByRecord);
+    std::sort(expected.begin(), expected.end(), ByRecord);
+    std::vector<TIndexEntry> differing;
+    std::set_symmetric_difference(expected.begin(), expected.end(), actual.begin(), actual.end(),
+                                  std::back_inserter(differing), ByRecord);
+    if (differing.empty()) continue;
+    const std::uint32_t recNo = differing.front().RecNo;
     return {false, upkeep->TagName(), static_cast<std::int32_t>(recNo), ""};
   }
   return {};

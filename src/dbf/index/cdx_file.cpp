@@ -117,14 +117,15 @@ bool TCdxFile::AddTagUpkeep(std::size_t tag) {
 }
 
 void TCdxFile::BeginUpdate() {
-  if (!LockPage(0, true))
+  // A file opened only for reading is walked without the lock it cannot take.
+  if (Mode() != pfReadOnly && !LockPage(0, true))
     throw EDbfError(
         FormatMessage(kIndexLocked, {std::filesystem::path(FileName()).filename().string()}));
   for (const auto& store : FStores) store->Refresh();
 }
 
 void TCdxFile::EndUpdate() {
-  UnlockPage(0);
+  if (Mode() != pfReadOnly) UnlockPage(0);
 }
 
 const std::vector<TCdxKey>* TCdxFile::FirstLeaf() const {

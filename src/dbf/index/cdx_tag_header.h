@@ -30,9 +30,16 @@ struct TCdxTagHeader {
   std::string ForExpression;
 };
 
+// The key length of a compound file's directory tag, whose keys are tag names.
+inline constexpr int kCdxTagNameLength = 10;
+
 // Empty when the header is not that of a compact index or its key length is
 // outside 1 to 240.
 std::optional<TCdxTagHeader> ReadCdxTagHeader(
     std::span<const std::uint8_t, kCdxTagHeaderSize> bytes);
+
+// The header as a compact index keeps it: no free list, the expressions in
+// the pool (each ended by a zero byte) with their lengths.
+std::array<std::uint8_t, kCdxTagHeaderSize> WriteCdxTagHeader(const TCdxTagHeader& header);
 
 }  // namespace varkelo

@@ -352,14 +352,15 @@ bool TDbaseIndexFile::AddTagUpkeep(int tag) {
 }
 
 void TDbaseIndexFile::BeginUpdate() {
-  if (!LockPage(0, true))
+  // A file opened only for reading is walked without the lock it cannot take.
+  if (Mode() != pfReadOnly && !LockPage(0, true))
     throw EDbfError(
         FormatMessage(kIndexLocked, {std::filesystem::path(FileName()).filename().string()}));
   for (const auto& store : FStores) store->Refresh();
 }
 
 void TDbaseIndexFile::EndUpdate() {
-  UnlockPage(0);
+  if (Mode() != pfReadOnly) UnlockPage(0);
 }
 
 const TIndexPage* TDbaseIndexFile::Leaf() const {

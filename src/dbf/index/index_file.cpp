@@ -136,6 +136,11 @@ bool TIndexFile::KeyCompiled() const {
 
 namespace varkelo {
 
+void TIndexFile::SetRecordReader(const TRecordReader& reader) {
+  FReader = reader;
+  for (const auto& upkeep : FUpkeeps) upkeep->SetRecordReader(reader);
+}
+
 TTagUpkeep* TIndexFile::Upkeep(int tag) {
   return tag >= 0 && tag < static_cast<int>(FUpkeeps.size())
              ? FUpkeeps[static_cast<std::size_t>(tag)].get()

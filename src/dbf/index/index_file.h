@@ -114,6 +114,8 @@ class TIndexFile : public TPagedFile {
                   std::span<const std::uint8_t> after);
   // Tag i's upkeep (its tree and keys); nullptr when the file keeps none.
   TTagUpkeep* Upkeep(int tag);
+  // The table's records, read by unique tags for the next record of a key.
+  void SetRecordReader(const TRecordReader& reader);
   // Takes the file's lock and reads the tags' roots afresh; EndUpdate lets go.
   virtual void BeginUpdate() {}
   virtual void EndUpdate() {}
@@ -144,7 +146,10 @@ class TIndexFile : public TPagedFile {
     FUpdatable = false;
     FNotUpdatable = std::move(why);
   }
-  void AddUpkeep(std::unique_ptr<TTagUpkeep> upkeep) { FUpkeeps.push_back(std::move(upkeep)); }
+  void AddUpkeep(std::unique_ptr<TTagUpkeep> upkeep) {
+    upkeep->SetRecordReader(FReader);
+    FUpkeeps.push_back(std::move(upkeep));
+  }
   void ClearUpkeeps() { FUpkeeps.clear(); }
 
  private:
@@ -169,6 +174,7 @@ class TIndexFile : public TPagedFile {
   bool FUpdatable = false;
   std::string FNotUpdatable;
   std::vector<std::unique_ptr<TTagUpkeep>> FUpkeeps;
+  TRecordReader FReader;
 };
 
 }  // namespace varkelo

@@ -40,6 +40,7 @@ TIndexNode TIndexTree::Load(std::uint32_t page, std::size_t depth) {
 }
 
 void TIndexTree::Write(const TIndexNode& node) {
+  ++FChanges;
   std::fill(FBuffer.begin(), FBuffer.end(), std::uint8_t{0});
   FLayout.Encode(node, FBuffer);
   FStore.WritePage(node.Page, FBuffer);
@@ -112,17 +113,17 @@ bool TIndexTree::FindOnPath(TPath& path, const TIndexEntry& entry) {
   }
 }
 
-bool TIndexTree::ContainsKey(std::string_view key) {
-  if (Empty()) return false;
+std::optional<TIndexEntry> TIndexTree::FindKey(std::string_view key) {
+  if (Empty()) return std::nullopt;
   TPath path = Descend(key, false);
   for (;;) {
     const std::vector<TIndexEntry>& entries = path.back().Node.Entries;
     for (const TIndexEntry& e : entries) {
       const int c = FOrder.Keys(e.Key, key);
-      if (c == 0) return true;
-      if (c > 0) return false;
+      if (c == 0) return e;
+      if (c > 0) return std::nullopt;
     }
-    if (!StepLeaf(path, true)) return false;
+    if (!StepLeaf(path, true)) return std::nullopt;
   }
 }
 
@@ -333,6 +334,7 @@ void TIndexTree::Clear() {
     // A damaged tree's pages stay where they are, unused.
     pages.clear();
   }
+  ++FChanges;
   FStore.ClearRoot();
   for (const std::uint32_t page : pages) FStore.FreePage(page);
 }

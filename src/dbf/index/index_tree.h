@@ -19,6 +19,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -47,7 +48,9 @@ class TIndexTree {
   void Insert(const TIndexEntry& entry);
   // False when the entry is not in the tree.
   bool Remove(const TIndexEntry& entry);
-  bool ContainsKey(std::string_view key);
+  bool ContainsKey(std::string_view key) { return FindKey(key).has_value(); }
+  // The first entry of that key; none when the tree holds the key nowhere.
+  std::optional<TIndexEntry> FindKey(std::string_view key);
   // Fills a tree that has no page yet with entries already in the tree's
   // order: leaves filled one after the other, then each level above them.
   void Build(const std::vector<TIndexEntry>& sorted);
@@ -55,6 +58,9 @@ class TIndexTree {
   std::vector<std::uint32_t> Pages();
   // Leaves the tree without pages; those a walk still reaches are freed.
   void Clear();
+  // Grows with every page this tree writes or gives up: a walk whose path
+  // was read before a change reads it afresh.
+  std::uint64_t Changes() const { return FChanges; }
 
   // --- Walking, for the cursor.
   // The path to the first entry whose key is not before `key` (the last leaf
@@ -83,6 +89,7 @@ class TIndexTree {
   TIndexPageStore& FStore;
   TKeyOrder FOrder;
   std::vector<std::uint8_t> FBuffer;
+  std::uint64_t FChanges = 0;
 };
 
 }  // namespace varkelo

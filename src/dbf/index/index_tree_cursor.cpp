@@ -90,4 +90,19 @@ bool TIndexTreeCursor::Seek(const TIndexEntry& entry) {
   return true;
 }
 
+bool TIndexTreeCursor::SeekFrom(const TIndexEntry& entry) {
+  FPath.clear();
+  FDirection = 0;
+  if (FTree.Empty()) return false;
+  FPath = FTree.Descend(entry.Key, false);
+  Entered(true);
+  if (!Settle(true)) return false;
+  while (FTree.Order().Entries(Current(), entry) < 0)
+    if (!Step(true)) {
+      FPath.clear();
+      return false;
+    }
+  return true;
+}
+
 }  // namespace varkelo

@@ -23,6 +23,9 @@ class TIndexTreeCursor {
   bool Prior();
   // Onto that entry; false (and no position) when it is not in the tree.
   bool Seek(const TIndexEntry& entry);
+  // Onto the first entry that does not sort before `entry` (in the tree's
+  // order, record numbers telling equal keys apart); false when there is none.
+  bool SeekFrom(const TIndexEntry& entry);
   bool Valid() const { return !FPath.empty(); }
   // Only while Valid().
   const TIndexEntry& Current() const;

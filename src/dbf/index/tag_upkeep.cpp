@@ -1,5 +1,7 @@
 #include "dbf/index/tag_upkeep.h"
 
+#include <vector>
+
 #include "data/kinds/messages.h"
 
 namespace varkelo {
@@ -30,16 +32,43 @@ void TTagUpkeep::CheckUpdate(std::span<const std::uint8_t> before,
   if (FTree.ContainsKey(*newKey)) Refuse(after);
 }
 
+void TTagUpkeep::InsertFirst(std::int32_t recNo, const std::string& key) {
+  const auto holder = FTree.FindKey(key);
+  if (holder && holder->RecNo < static_cast<std::uint32_t>(recNo)) return;
+  FTree.Insert({key, static_cast<std::uint32_t>(recNo), 0});
+  if (holder) FTree.Remove(*holder);
+}
+
+void TTagUpkeep::RemoveFirst(std::int32_t recNo, const std::string& key) {
+  if (!FTree.Remove({key, static_cast<std::uint32_t>(recNo), 0}) || !FReader.Read) return;
+  std::vector<std::uint8_t> record(FReader.RecordSize);
+  const std::int32_t count = FReader.Count();
+  for (std::int32_t other = 1; other <= count; ++other) {
+    if (other == recNo || !FReader.Read(other, record)) continue;
+    if (KeyOf(record) != key) continue;
+    FTree.Insert({key, static_cast<std::uint32_t>(other), 0});
+    return;
+  }
+}
+
 void TTagUpkeep::Insert(std::int32_t recNo, std::span<const std::uint8_t> record) {
   const auto key = KeyOf(record);
   if (!key) return;
   if (FMode == kmDistinct && FTree.ContainsKey(*key)) Refuse(record);
-  if (FMode == kmUnique && FTree.ContainsKey(*key)) return;
+  if (FMode == kmUnique) {
+    InsertFirst(recNo, *key);
+    return;
+  }
   FTree.Insert({*key, static_cast<std::uint32_t>(recNo), 0});
 }
 
 void TTagUpkeep::Remove(std::int32_t recNo, std::span<const std::uint8_t> record) {
-  if (const auto key = KeyOf(record)) FTree.Remove({*key, static_cast<std::uint32_t>(recNo), 0});
+  const auto key = KeyOf(record);
+  if (!key) return;
+  if (FMode == kmUnique)
+    RemoveFirst(recNo, *key);
+  else
+    FTree.Remove({*key, static_cast<std::uint32_t>(recNo), 0});
 }
 
 void TTagUpkeep::Update(std::int32_t recNo, std::span<const std::uint8_t> before,
@@ -48,9 +77,13 @@ void TTagUpkeep::Update(std::int32_t recNo, std::span<const std::uint8_t> before
   const auto newKey = KeyOf(after);
   if (oldKey == newKey) return;
   if (newKey && FMode == kmDistinct && FTree.ContainsKey(*newKey)) Refuse(after);
+  if (FMode == kmUnique) {
+    if (newKey) InsertFirst(recNo, *newKey);
+    if (oldKey) RemoveFirst(recNo, *oldKey);
+    return;
+  }
   if (oldKey) FTree.Remove({*oldKey, static_cast<std::uint32_t>(recNo), 0});
-  if (newKey && !(FMode == kmUnique && FTree.ContainsKey(*newKey)))
-    FTree.Insert({*newKey, static_cast<std::uint32_t>(recNo), 0});
+  if (newKey) FTree.Insert({*newKey, static_cast<std::uint32_t>(recNo), 0});
 }
 
 }  // namespace varkelo

@@ -119,6 +119,16 @@ TEST(FieldDecode, NumbersFromText) {
       {"-9223372036854775808", 0, ftLargeint, -9223372036854775808.0},
       {std::string(23, ' ') + "42", 0, ftLargeint, 42},  // wider than 20: digits not cut
       {std::string(20, ' ') + "-1.25", 2, ftFloat, -1.25},
+      // Zero bytes around the digits are padding like blanks; among them, no number.
+      {"1234.   " + std::string(4, '\0'), 0, ftFloat, 1234},
+      {"   1234" + std::string(4, '\0'), 0, ftLargeint, 1234},
+      {std::string("\0\0  12.50", 10), 2, ftFloat, 12.5},
+      {std::string(" \0 -7 \0", 7), 0, ftInteger, -7},
+      {std::string("12\0"
+                   "34",
+                   5),
+       0, ftInteger, std::nullopt},
+      {std::string(8, '\0'), 0, ftInteger, std::nullopt},
   };
   for (const Case& c : cases) {
     TRecord record(xBaseIV);
@@ -173,16 +183,23 @@ TEST(FieldDecode, Logicals) {
     std::string stored;
     std::optional<std::int16_t> value;
   };
+  // Any byte that is none of these is no logical: no value (the readers of
+  // many records count them).
   const Case cases[] = {{"T", 1},
                         {"t", 1},
-                        {"F", 0},
-                        {"N", 0},
                         {"Y", 1},
                         {"y", 1},
+                        {"1", 1},
+                        {"F", 0},
+                        {"f", 0},
+                        {"N", 0},
                         {"n", 0},
+                        {"0", 0},
                         {"?", std::nullopt},
                         {" ", std::nullopt},
-                        {"X", 0}};
+                        {"X", std::nullopt},
+                        {"2", std::nullopt},
+                        {std::string(1, '\0'), std::nullopt}};
   for (const Case& c : cases) {
     TRecord record(xBaseIII);
     const int field = record.Add('L', c.stored);

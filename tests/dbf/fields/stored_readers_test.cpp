@@ -56,11 +56,17 @@ std::string RandomStoredText(std::mt19937& random, char type, int length, int de
                                                     "+12.50",
                                                     "-0.00",
                                                     "123456789012345678",
-                                                    "1234567890123456789"};
+                                                    "1234567890123456789",
+                                                    std::string("1234.  \0\0", 9),
+                                                    std::string("\0 -5", 4),
+                                                    std::string("1\0"
+                                                                "2",
+                                                                3)};
   static const std::vector<std::string> kDates = {
       "20240229", "20230229", "00000000", "ABCDEFGH", "2024  01", "19991231", "0001010",
       "99991231", "20241301", "2024 1 1", "",         "        ", "00010101", "2024013A"};
-  static const std::vector<std::string> kLogicals = {"T", "F", "?", "Y", "y", "n", " ", "X", "t"};
+  static const std::vector<std::string> kLogicals = {"T", "F", "?", "Y", "y", "n", " ",
+                                                     "X", "t", "1", "0", "2", "f"};
   static const std::vector<std::string> kTexts = {"",
                                                   " ",
                                                   "abc",

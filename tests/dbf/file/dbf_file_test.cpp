@@ -391,6 +391,25 @@ TEST(DbfFile, NamesAreUpperCasedAndUpToElevenCharacters) {
   EXPECT_EQ(file->GetFieldInfo("missing"), nullptr);
 }
 
+TEST(DbfFile, NamesAreReadInTheirCodePageBeforeTheirLettersAreUpperCased) {
+  TTempFolder folder;
+  // Big5 (language driver 0x4F): 畜主姓名 and 電話, whose trail bytes 0x62,
+  // 0x6D and 0x71 look like ASCII letters; "x" before 電話 is a letter.
+  const std::string owner = "\xAF\x62\xA5\x44\xA9\x6D\xA6\x57";
+  const std::string phone = "\xB9\x71\xB8\xDC";
+  const std::string path = TDbfBuilder(0x03)
+                               .LanguageId(0x4F)
+                               .Field(owner, 'C', 4)
+                               .Field("x" + phone, 'C', 4)
+                               .WriteTo(folder.File("big5.dbf"));
+  const auto file = OpenTable(path);
+  EXPECT_EQ(file->FieldDefs()[0].FieldName(), owner);
+  EXPECT_EQ(file->FieldDefs()[1].FieldName(), "X" + phone);
+  // Lookups fold the ASCII letters alone, the trail bytes staying as they are.
+  EXPECT_EQ(file->GetFieldInfo("x" + phone), &file->FieldDefs()[1]);
+  EXPECT_EQ(file->GetFieldInfo("\xAF\x42\xA5\x44\xA9\x4D\xA6\x57"), nullptr);
+}
+
 TEST(DbfFile, LockFieldNeedsRoomForItsStamp) {
   TTempFolder folder;
   const int userLen = DbfGlobals().UserNameLen();

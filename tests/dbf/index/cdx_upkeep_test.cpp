@@ -5,11 +5,15 @@
 // leaf after leaf by the compound index reader and checked against the keys
 // computed from the records; a candidate refusal that leaves both files as
 // they were; tags whose keys this program does not write keeping the table
-// read-only.
+// read-only; a randomized run of edits held against the keys computed from
+// the records; two programs appending and updating at once.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -204,6 +208,83 @@ TEST(CdxUpkeep, TagsWhoseKeysAreNotWrittenHereKeepTheTableReadOnly) {
     EXPECT_FALSE(cdx.Updatable());
     EXPECT_EQ(cdx.NotUpdatableReason(), c.Why);
   }
+}
+
+TEST(CdxUpkeep, RandomEditsKeepEveryTagRight) {
+  TTempFolder folder;
+  TDbfTable table;
+  table.SetTableName(EmptyFoxTable(
+      folder, {TCdxTag("NAME", "NAME"), TCdxTag("ID", "ID").WithKeyLength(4).AsDescending(),
+               TCdxTag("ONE", "UPPER(NAME)").AsUnique(),
+               TCdxTag("POS", "AMOUNT").WithKeyLength(8).WithFor("ID > 0")}));
+  table.Open();
+  table.SetShowDeleted(true);
+  std::mt19937 random(27);
+  auto roll = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  for (int edit = 1; edit <= 3000; ++edit) {
+    const auto count = table.RecordCount();
+    const int choice = roll(10);
+    if (count < 5 || choice < 4) {
+      Append(table, Name(roll(60)), roll(200) - 100, "", std::to_string(roll(1000) - 500) + ".5");
+    } else {
+      table.SetRecNo(1 + roll(count));
+      if (choice < 9) {
+        table.Edit();
+        table.FieldByName("NAME").SetAsString(Name(roll(60)));
+        table.FieldByName("ID").SetAsInteger(roll(200) - 100);
+        table.FieldByName("AMOUNT").SetAsString(std::to_string(roll(1000) - 500));
+        table.Post();
+      } else {
+        table.Delete();
+      }
+    }
+    if (edit % 100 == 0) {
+      SCOPED_TRACE(edit);
+      ExpectTagsRight(table);
+      if (HasFailure()) return;
+    }
+  }
+}
+
+TEST(CdxUpkeep, TwoProgramsAppendingAndUpdatingAtOnce) {
+  TTempFolder folder;
+  const std::string path =
+      EmptyFoxTable(folder, {TCdxTag("NAME", "NAME"), TCdxTag("ID", "ID").WithKeyLength(4)});
+  constexpr int kEach = 150;
+  std::vector<pid_t> children;
+  for (int program = 0; program < 2; ++program) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+      int status = 0;
+      try {
+        TDbfTable table;
+        table.SetTableName(path);
+        table.Open();
+        for (int i = 0; i < kEach; ++i) {
+          Append(table, Name(i) + static_cast<char>('a' + program), i, "", "1");
+          if (i % 3 == 0) {
+            table.Edit();
+            table.FieldByName("ID").SetAsInteger(-i);
+            table.Post();
+          }
+        }
+      } catch (...) {
+        status = 1;
+      }
+      _exit(status);
+    }
+    children.push_back(pid);
+  }
+  for (const pid_t pid : children) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  TDbfTable table;
+  table.SetTableName(path);
+  table.Open();
+  EXPECT_EQ(table.RecordCount(), 2 * kEach);
+  ExpectTagsRight(table);
 }
 
 }  // namespace

@@ -262,7 +262,6 @@ TEST_F(IndexFiles, AnUnknownIndexNameKeepsThePhysicalOrder) {
   FTable.SetIndexName("other.ndx");
   EXPECT_EQ(FTable.IndexName(), "");
   EXPECT_EQ(FTable.FieldByName("NAME").AsString(), "Rossi");
-  EXPECT_THROW(FTable.SetIndexName("key"), EDbfError);
 }
 
 TEST_F(IndexFiles, DamagedOrHostileFilesLeaveTheIndexUnused) {

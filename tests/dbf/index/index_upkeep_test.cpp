@@ -2,7 +2,8 @@
 // small pages (a few keys each) so that appends, updates and deletes split
 // leaves and the root, empty pages and reuse them; descending, FOR, unique
 // and distinct tags; a randomized run of edits held against the keys
-// computed from the records; two programs appending and updating at once.
+// computed from the records (single-index files kept beside them); two programs appending and
+// updating at once.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,56 +17,22 @@
 #include "dbf/core/dbf_common.h"
 #include "dbf/dbf_table.h"
 #include "dbf/file/index_check.h"
+#include "dbf/file/index_making.h"
 #include "dbf/index/index_tree_cursor.h"
-#include "support/dbf_builder.h"
 #include "support/error_text.h"
+#include "support/indexed_table.h"
 #include "support/mdx_builder.h"
 #include "support/temp_folder.h"
 
 namespace varkelo {
 namespace {
 
+using test::EmptyIndexedTable;
 using test::ErrorOf;
-using test::TDbfBuilder;
+using test::SmallTag;
 using test::TMdxBuilder;
 using test::TMdxTag;
 using test::TTempFolder;
-
-constexpr std::uint16_t kFewKeys = 3;
-
-// A tag with an empty root leaf and at most `maxKeys` keys to a page.
-TMdxTag SmallTag(std::string name, std::string expression, std::uint8_t flags = 0,
-                 char keyType = 'C', std::uint16_t keyLength = 10,
-                 std::uint16_t maxKeys = kFewKeys) {
-  return TMdxTag(std::move(name), std::move(expression), flags, keyType, keyLength, std::nullopt,
-                 std::nullopt, maxKeys);
-}
-
-std::uint16_t EntryLength(std::uint16_t keyLength) {
-  return static_cast<std::uint16_t>((keyLength + 4 + 3) / 4 * 4);
-}
-
-// An empty dBase IV table NAME C(10), QTY N(5), BORN D with the given tags,
-// every root an empty leaf.
-std::string EmptyIndexedTable(const TTempFolder& folder, const std::vector<TMdxTag>& tags,
-                              std::uint8_t languageId = 0x57) {
-  const std::string path = TDbfBuilder(0x03)
-                               .LanguageId(languageId)
-                               .ProductionIndex(1)
-                               .Field("NAME", 'C', 10)
-                               .Field("QTY", 'N', 5)
-                               .Field("BORN", 'D', 8)
-                               .WriteTo(folder.File("t.dbf"));
-  TMdxBuilder mdx;
-  mdx.LanguageId(languageId);
-  for (std::size_t i = 0; i < tags.size(); ++i) {
-    mdx.Tag(tags[i]);
-    mdx.Page(TMdxBuilder::RootBlockOf(static_cast<int>(i)),
-             TMdxBuilder::PageWith(0, EntryLength(tags[i].KeyLength), {}));
-  }
-  mdx.WriteTo(folder.File("t.mdx"));
-  return path;
-}
 
 void Open(TDbfTable& table, const std::string& path) {
   table.SetName("t");
@@ -224,6 +191,33 @@ TEST(IndexUpkeep, TagKindsHoldTheRecordsTheyShould) {
   }
 }
 
+TEST(IndexUpkeep, AUniqueTagFollowsTheFirstRecordOfEachKey) {
+  TTempFolder folder;
+  TDbfTable table;
+  Open(table, EmptyIndexedTable(folder, {SmallTag("U", "NAME", 0x40)}));
+  Append(table, "pear");
+  Append(table, "apple");
+  Append(table, "pear");
+  const struct {
+    std::int32_t RecNo;
+    const char* Name;
+    std::vector<std::uint32_t> Records;
+  } steps[] = {
+      // The holder of "pear" leaves it: the next record of "pear" is found.
+      {1, "fig", {2, 1, 3}},
+      {3, "apple", {2, 1}},
+      {2, "kiwi", {3, 1, 2}},
+      // A record before the holder takes the key.
+      {1, "apple", {1, 2}},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.Name);
+    Update(table, step.RecNo, step.Name, 0);
+    EXPECT_EQ(RecordsOf(table, 0), step.Records);
+    ExpectTagsRight(table);
+  }
+}
+
 TEST(IndexUpkeep, AForTagLetsARecordGoWhenItStopsHolding) {
   TTempFolder folder;
   TMdxTag tag = SmallTag("F", "NAME");
@@ -279,12 +273,44 @@ TEST(IndexUpkeep, ASortOrderWithoutATableLeavesTheTableReadOnly) {
   EXPECT_EQ(table.IndexDefs().size(), 1u);
 }
 
+TEST(IndexUpkeep, ADamagedPageStopsTheEditWithNothingWrittenToTheTable) {
+  TTempFolder folder;
+  // The root leaf claims five keys where the tag's pages hold three.
+  const std::string path = EmptyIndexedTable(folder, {SmallTag("NAME", "NAME")});
+  std::string mdx = TTempFolder::Read(folder.File("t.mdx"));
+  mdx[TMdxBuilder::RootBlockOf(0) * 512] = 5;
+  folder.Write("t.mdx", mdx);
+  TDbfTable table;
+  Open(table, path);
+  const std::string dbf = TTempFolder::Read(path);
+  EXPECT_EQ(ErrorOf([&] { Append(table, "pear"); }),
+            "An index page holds more entries than fit it.\n"
+            "Index file \"t.mdx\" is damaged: rebuild it (index rebuild).");
+  table.Cancel();
+  EXPECT_EQ(TTempFolder::Read(path), dbf);
+  EXPECT_EQ(TTempFolder::Read(folder.File("t.mdx")), mdx);
+}
+
 TEST(IndexUpkeep, RandomEditsKeepEveryTagRight) {
   TTempFolder folder;
+  const std::string path = EmptyIndexedTable(
+      folder, {SmallTag("NAME", "NAME", 0, 'C', 10, 4), SmallTag("QTY", "QTY", 0x08, 'N', 12, 5),
+               SmallTag("KEY", "NAME+STR(QTY,5)", 0, 'C', 15, 3),
+               SmallTag("ONE", "UPPER(NAME)", 0x40, 'C', 10, 4)});
+  // Single-index files beside the production index, kept by the same edits.
   TDbfTable table;
-  Open(table, EmptyIndexedTable(folder, {SmallTag("NAME", "NAME", 0, 'C', 10, 4),
-                                         SmallTag("QTY", "QTY", 0x08, 'N', 12, 5),
-                                         SmallTag("KEY", "NAME+STR(QTY,5)", 0, 'C', 15, 3)}));
+  for (const auto& [file, key] :
+       {std::pair<std::string, std::string>{"name.ndx", "UPPER(NAME)"}, {"qty.ndx", "QTY"}}) {
+    TTagSpec spec;
+    spec.Name = file;
+    spec.Key = key;
+    CreateSingleIndex(path, folder.File(file), spec);
+    TDbfIndexDef def;
+    def.IndexFile = file;
+    table.IndexDefs().push_back(def);
+  }
+  Open(table, path);
+  ASSERT_EQ(table.DbfFile()->IndexFiles().size(), 3u);
   table.SetShowDeleted(true);
   std::mt19937 random(26);
   auto roll = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
