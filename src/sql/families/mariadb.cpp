@@ -244,12 +244,6 @@ class TMariaDbMigration final : public TMigrationForms {
   }
 
   std::span<const TColumnText> ColumnTexts() const override { return kColumnTexts; }
-  std::span<const std::string_view> ReadBackSettings() const override { return {}; }
-  std::string ReadBackStatement(std::string_view table,
-                                std::span<const std::string> texts) const override {
-    return "select " + ColumnList(texts) + " from " + std::string(table) + " order by " +
-           std::string(kKeyColumn);
-  }
 
   std::span<const std::string_view> StateTableStatements() const override {
     return kStateTableStatements;
@@ -264,22 +258,10 @@ class TMariaDbMigration final : public TMigrationForms {
            ") on duplicate key update source = values(source), records = values(records), "
            "checksum = values(checksum), run = values(run), verified_at = current_timestamp";
   }
-  std::string VerifiedStatement(std::string_view table, std::string_view source) const override {
-    return "select records from " + std::string(kMigrationStateTable) +
-           " where table_name = " + Literal(table) + " and source = " + Literal(source);
-  }
-  std::string RunStatement(std::string_view table) const override {
-    return "select run from " + std::string(kMigrationStateTable) +
-           " where table_name = " + Literal(table);
-  }
   // The separator is a line feed as it stands: the session reads no escapes.
   std::string RecordedTablesStatement() const override {
     return "select group_concat(table_name order by table_name separator '\n') from " +
            std::string(kMigrationStateTable);
-  }
-  std::string ForgetStatement(std::string_view table) const override {
-    return "delete from " + std::string(kMigrationStateTable) +
-           " where table_name = " + Literal(table);
   }
 
  private:

@@ -97,31 +97,32 @@ class TMigrationForms {
   // --- The verification.
   virtual std::span<const TColumnText> ColumnTexts() const = 0;
   // The statements the session runs first, for the forms the column texts
-  // rely on (the ordering part of the date style stays);
-  virtual std::span<const std::string_view> ReadBackSettings() const = 0;
+  // rely on (the ordering part of the date style stays); none by default;
+  virtual std::span<const std::string_view> ReadBackSettings() const { return {}; }
   // then the table's rows in key-column order, read through ReadCopy, each
   // column's canonical text (the expression of its type with "#" replaced by
-  // the column) in the order given.
+  // the column) in the order given: a plain query by default.
   virtual std::string ReadBackStatement(std::string_view table,
-                                        std::span<const std::string> texts) const = 0;
+                                        std::span<const std::string> texts) const;
 
-  // --- The state table (kMigrationStateTable).
+  // --- The state table (kMigrationStateTable); its literals keep
+  // backslashes as they are, as every session does (standard by default).
   // Made when missing, and given what later versions keep.
   virtual std::span<const std::string_view> StateTableStatements() const = 0;
   // `run`: what a later verification or sync needs to read the table as the
   // migration sent it (migration_state.h), as one text.
   virtual std::string MarkVerifiedStatement(std::string_view table, std::string_view source,
                                             std::int64_t records, std::string_view checksum,
-                                            std::string_view run) const = 0;
+                                            std::string_view run) const;
   // The records of the table as verified from that source; no row when it
   // is not recorded so.
-  virtual std::string VerifiedStatement(std::string_view table, std::string_view source) const = 0;
+  virtual std::string VerifiedStatement(std::string_view table, std::string_view source) const;
   // The table's `run`; no row, or an empty one from an earlier version,
   // when there is none.
-  virtual std::string RunStatement(std::string_view table) const = 0;
+  virtual std::string RunStatement(std::string_view table) const;
   // Every table the state table records, one per line, in name order.
   virtual std::string RecordedTablesStatement() const = 0;
-  virtual std::string ForgetStatement(std::string_view table) const = 0;
+  virtual std::string ForgetStatement(std::string_view table) const;
 
   // --- A later sync: none where the family cannot.
   virtual const TSyncForms* Sync() const { return nullptr; }
