@@ -11,8 +11,6 @@
 // statement of the resumed run in the statement box is printed as well.
 //
 // Usage: varkelo-window-run-bench SERVERS.csv TABLE.dbf DESTINATION [STOP_AT]
-#include <sys/resource.h>
-
 #include <QAccessible>
 #include <QApplication>
 #include <QTemporaryDir>
@@ -22,55 +20,9 @@
 #include <optional>
 
 #include "app/application_setup.h"
-#include "app/dialogs/dialog_service.h"
 #include "app/form1.h"
-
-namespace varkelo {
-namespace {
-
-// Answers the file dialog with the table; any other dialog is printed, and an
-// error is remembered.
-class TBenchDialogs : public TDialogService {
- public:
-  explicit TBenchDialogs(QString table) : FTable(std::move(table)) {}
-  void ShowMessage(const QString& text) override { Print("message", text); }
-  void ErrorDialog(const QString& caption, const QString& text) override {
-    FFailed = true;
-    Print(caption, text);
-  }
-  void InformationDialog(const QString& caption, const QString& text) override {
-    Print(caption, text);
-  }
-  bool Confirm(const QString& text) override {
-    Print("confirm", text);
-    return false;
-  }
-  std::optional<QString> OpenFileName(const TOpenFileRequest& /*request*/) override {
-    return FTable;
-  }
-  void OpenUrl(const QUrl& /*url*/) override {}
-  bool Failed() const { return FFailed; }
-
- private:
-  static void Print(const QString& caption, const QString& text) {
-    std::fprintf(stderr, "%s: %s\n", caption.toUtf8().constData(), text.toUtf8().constData());
-  }
-  QString FTable;
-  bool FFailed = false;
-};
-
-double MiB(long kib) {
-  return static_cast<double>(kib) / 1024.0;
-}
-
-long PeakRssKiB() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
-}
-
-}  // namespace
-}  // namespace varkelo
+#include "bench_dialogs.h"
+#include "peak_memory.h"
 
 int main(int argc, char* argv[]) {
   using namespace varkelo;
@@ -81,7 +33,7 @@ int main(int argc, char* argv[]) {
                  "usage: varkelo-window-run-bench SERVERS.csv TABLE.dbf DESTINATION [STOP_AT]\n");
     return 2;
   }
-  TBenchDialogs dialogs(QString::fromLocal8Bit(argv[2]));
+  TBenchDialogs dialogs({QString::fromLocal8Bit(argv[2])});
   // The folder the file dialog remembers stays with the benchmark, not the user's settings.
   const QTemporaryDir state;
   TForm1 form(dialogs, {argv[1], state.filePath("varkelo.conf")});

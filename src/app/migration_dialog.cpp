@@ -5,14 +5,15 @@
 
 #include <QCloseEvent>
 #include <QFileInfo>
-#include <QLocale>
 #include <algorithm>
 #include <fstream>
 
 #include "app/control_names.h"
 #include "app/dialogs/guarded.h"
+#include "app/migration_texts.h"
 #include "app/utf8_text.h"
 #include "sql/families/family_registry.h"
+#include "transfer/migration/migration_sync.h"
 #include "transfer/run/run_pace.h"
 
 namespace varkelo {
@@ -30,31 +31,6 @@ QString Joined(const std::vector<TMessage>& messages) {
   QStringList texts;
   for (const TMessage& message : messages) texts.push_back(Text(message));
   return texts.join("; ");
-}
-
-QString OutcomeState(const TTableReport& report) {
-  if (report.Matched()) return "verificata";
-  if (report.Outcome == toStopped) return "interrotta";
-  if (report.Outcome == toDiffers && report.Difference)
-    return "errore: " + Text(report.Difference->Text);
-  return "errore: " + Joined(report.Errors);
-}
-
-QString StepState(const TTableInFlight& table) {
-  switch (table.Step) {
-    case tsLoad:
-      return QString("in corso: %1%").arg(table.Total > 0 ? table.Done * 100 / table.Total : 0);
-    case tsKeys:
-    case tsIndexes:
-      return "in corso: chiavi e indici";
-    case tsVerify:
-      return "verifica";
-  }
-  return "in corso";
-}
-
-QString Seconds(double seconds) {
-  return QLocale(QLocale::Italian).toString(seconds, 'f', 1) + " s";
 }
 
 // A bar's range and value for counts that may pass what an int holds.
@@ -99,6 +75,8 @@ void TMigrationDialog::Wire() {
   OnClick(StartButton, &TMigrationDialog::StartButtonClick);
   OnClick(StopButton, &TMigrationDialog::StopButtonClick);
   OnClick(ResumeButton, &TMigrationDialog::ResumeButtonClick);
+  OnClick(VerifyButton, &TMigrationDialog::VerifyButtonClick);
+  OnClick(SyncButton, &TMigrationDialog::SyncButtonClick);
   OnClick(SaveButton, &TMigrationDialog::SaveButtonClick);
   connect(CloseButton, &QPushButton::clicked, this, &QDialog::reject);
   connect(ProfileBox, &QComboBox::currentIndexChanged, this, [this](int index) {
@@ -146,7 +124,10 @@ void TMigrationDialog::FillProfiles() {
 void TMigrationDialog::ProfileChosen(int index) {
   if (index < 0 || static_cast<std::size_t>(index) >= FProfiles.size()) return;
   FSession.Profiles().Choose(index + 1);
-  FRefusal = MigrationRefusal(FProfiles[static_cast<std::size_t>(index)].Kind);
+  const std::string& kind = FProfiles[static_cast<std::size_t>(index)].Kind;
+  FRefusal = MigrationRefusal(kind);
+  const TServerFamily* family = ServerFamilyOf(kind);
+  FSyncs = !FRefusal && family != nullptr && CanSyncMigration(*family);
   SetCaption(RefusalLabel, FRefusal ? Text(*FRefusal) : QString());
   if (!FSource.isEmpty()) Plan();
 }
@@ -258,9 +239,14 @@ void TMigrationDialog::ShowButtons() {
   RefusalLabel->setVisible(FRefusal.has_value());
   StartButton->setVisible(!FRefusal && !running);
   StartButton->setEnabled(canStart);
+  VerifyButton->setVisible(!FRefusal);
+  VerifyButton->setEnabled(canStart);
+  SyncButton->setVisible(!FRefusal);
+  SyncButton->setEnabled(canStart && FSyncs);
   StopButton->setVisible(running);
   StopButton->setEnabled(running && !FWorker->StopRequested());
-  ResumeButton->setVisible(canStart && FReport && (FReport->Stopped || !FReport->AllMatched()));
+  ResumeButton->setVisible(canStart && FTask == mtMigrate && FReport &&
+                           (FReport->Stopped || !FReport->AllMatched()));
   SaveButton->setEnabled(!running && FReport.has_value());
   for (QWidget* control : std::initializer_list<QWidget*>{
            ProfileBox, TestButton, FolderButton, DatabaseButton, TypedBox, IndexesBox,
@@ -275,14 +261,13 @@ void TMigrationDialog::ShowButtons() {
 
 // --- The run
 
-void TMigrationDialog::Start(bool resume) {
+void TMigrationDialog::Start(TMigrationTask task, bool resume) {
   if (!FPlan || FRefusal) return;
   TRunOptions options = Options();
-  if (resume) {
-    // Going on from what the server holds: never emptied again.
-    options.Resume = true;
-    options.Empty = false;
-  }
+  // Going on from what the server holds: never emptied again. A
+  // verification or a sync empties nothing either.
+  if (resume || task != mtMigrate) options.Empty = false;
+  options.Resume = resume;
   FSession.ApplyCurrentProfile();
   FReport.reset();
   SummaryLabel->clear();
@@ -291,8 +276,9 @@ void TMigrationDialog::Start(bool resume) {
   ShowCount(OverallBar, 0, 1);
   TimeLeftLabel->clear();
   FStart = std::chrono::steady_clock::now();
-  FWorker = std::make_unique<TMigrationWorker>(*FPlan, options, FSession.Connection().Settings(),
-                                               TFormatSettings::FromLocale());
+  FTask = task;
+  FWorker = std::make_unique<TMigrationWorker>(
+      task, *FPlan, options, FSession.Connection().Settings(), TFormatSettings::FromLocale());
   FRefreshTimer.start();
 }
 
@@ -305,7 +291,7 @@ void TMigrationDialog::Refresh() {
   const bool finished = FWorker->Finished();
   TMigrationNews news = FWorker->TakeNews();
   if (news.Progress) ShowProgress(*news.Progress);
-  for (const auto& [table, report] : news.Tables) ShowTable(table, report);
+  for (const auto& [table, report] : news.Tables) SetState(table, OutcomeState(report, FTask));
   if (finished) Finish();
 }
 
@@ -320,10 +306,6 @@ void TMigrationDialog::ShowProgress(const TMigrationProgress& progress) {
   const std::optional<TMessage> left =
       TimeLeftText({progress.RecordsDone, progress.RecordsTotal, progress.RecordsDone, seconds});
   SetCaption(TimeLeftLabel, left ? Text(*left) : QString());
-}
-
-void TMigrationDialog::ShowTable(std::size_t table, const TTableReport& report) {
-  SetState(table, OutcomeState(report));
 }
 
 void TMigrationDialog::Finish() {
@@ -344,22 +326,10 @@ void TMigrationDialog::Finish() {
     return;
   }
   FReport = worker->Report();
-  std::size_t verified = 0;
-  std::int64_t rows = 0;
-  for (std::size_t i = 0; i < FReport->Tables.size(); ++i) {
-    const TTableReport& table = FReport->Tables[i];
-    ShowTable(i, table);
-    if (table.Matched()) ++verified;
-    if (table.Arrived() && table.Rows > 0) rows += table.Rows;
-  }
+  for (std::size_t i = 0; i < FReport->Tables.size(); ++i)
+    SetState(i, OutcomeState(FReport->Tables[i], FTask));
   if (!FReport->Stopped) ShowCount(OverallBar, 1, 1);
-  QString summary = QString("Tabelle verificate: %1 su %2, righe: %3, tempo: %4.")
-                        .arg(verified)
-                        .arg(FReport->Tables.size())
-                        .arg(rows)
-                        .arg(Seconds(FReport->Seconds));
-  if (FReport->Stopped) summary = "Migrazione interrotta. " + summary;
-  SetCaption(SummaryLabel, summary);
+  SetCaption(SummaryLabel, SummaryText(*FReport, FTask));
   ShowButtons();
   if (FCloseRequested) close();
 }

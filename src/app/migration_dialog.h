@@ -4,7 +4,9 @@
 // there), the source through the file dialog and remembered folder of page
 // Sorgente; the plan fills the table as soon as the source is chosen, each
 // row's state follows its table through the run, and at the end the summary
-// and the JSON report. The run goes on threads of its own (migration_worker.h):
+// and the JSON report. "Verifica" and "Sincronizza" compare an earlier
+// migration with the files, or bring it in line with them, over the same
+// plan and rows. The run goes on threads of its own (migration_worker.h):
 // this dialog's thread only shows what they report, at most about 30 times a
 // second. It closes only when nothing runs, or after asking to stop the run.
 #pragma once
@@ -68,6 +70,8 @@ class TMigrationDialog : public QDialog {
   QLabel* TimeLeftLabel;
   QLabel* SummaryLabel;
   QPushButton* SaveButton;
+  QPushButton* VerifyButton;
+  QPushButton* SyncButton;
   QPushButton* StartButton;
   QPushButton* StopButton;
   QPushButton* ResumeButton;
@@ -100,14 +104,15 @@ class TMigrationDialog : public QDialog {
   void ShowButtons();
 
   // The run.
-  void StartButtonClick() { Start(false); }
-  void ResumeButtonClick() { Start(true); }
-  void Start(bool resume);
+  void StartButtonClick() { Start(mtMigrate, false); }
+  void ResumeButtonClick() { Start(mtMigrate, true); }
+  void VerifyButtonClick() { Start(mtVerify, false); }
+  void SyncButtonClick() { Start(mtSync, false); }
+  void Start(TMigrationTask task, bool resume);
   void StopButtonClick();
   // The worker's news on the rows and bars; its end once it is over.
   void Refresh();
   void ShowProgress(const TMigrationProgress& progress);
-  void ShowTable(std::size_t table, const TTableReport& report);
   void Finish();
   void SaveButtonClick();
   void SetState(std::size_t row, const QString& state);
@@ -117,11 +122,15 @@ class TMigrationDialog : public QDialog {
   const TSourceFolder& FSourceFolder;
   std::vector<TProfileEntry> FProfiles;
   std::optional<TMessage> FRefusal;
+  // The chosen profile's kind has a sync's statements.
+  bool FSyncs = false;
   QString FSource;
   std::optional<TMigrationPlan> FPlan;
   // The row of each destination table name, for the engine's progress.
   std::map<std::string, std::size_t> FRows;
   std::unique_ptr<TMigrationWorker> FWorker;
+  // What the running or last run does.
+  TMigrationTask FTask = mtMigrate;
   std::chrono::steady_clock::time_point FStart;
   std::optional<TMigrationReport> FReport;
   QTimer FRefreshTimer;

@@ -120,12 +120,16 @@ void TMigrationDialog::CreateControls() {
   SaveButton = Button(this, "SaveButton", "&Salva rapporto…");
   RefusalLabel = Named(new QLabel(this), "RefusalLabel");
   RefusalLabel->setWordWrap(true);
+  VerifyButton = Button(this, "VerifyButton", "Veri&fica");
+  SyncButton = Button(this, "SyncButton", "Sincroni&zza");
   StartButton = Button(this, "StartButton", "&Avvia");
   StopButton = Button(this, "StopButton", "Interro&mpi");
   ResumeButton = Button(this, "ResumeButton", "&Riprendi");
   CloseButton = Button(this, "CloseButton", "Chi&udi");
   buttons->addWidget(SaveButton);
   buttons->addWidget(RefusalLabel, 1);
+  buttons->addWidget(VerifyButton);
+  buttons->addWidget(SyncButton);
   buttons->addWidget(StartButton);
   buttons->addWidget(StopButton);
   buttons->addWidget(ResumeButton);

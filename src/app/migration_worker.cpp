@@ -1,12 +1,15 @@
 #include "app/migration_worker.h"
 
+#include "transfer/migration/migration_sync.h"
+#include "transfer/migration/migration_verify.h"
 #include "transfer/values/transfer_error.h"
 
 namespace varkelo {
 
-TMigrationWorker::TMigrationWorker(TMigrationPlan plan, TRunOptions options, TSqlSettings server,
-                                   TFormatSettings settings)
-    : FPlan(std::move(plan)),
+TMigrationWorker::TMigrationWorker(TMigrationTask task, TMigrationPlan plan, TRunOptions options,
+                                   TSqlSettings server, TFormatSettings settings)
+    : FTask(task),
+      FPlan(std::move(plan)),
       FOptions(std::move(options)),
       FServer(std::move(server)),
       FSettings(std::move(settings)),
@@ -33,7 +36,7 @@ void TMigrationWorker::Run() {
     FNews.Tables.emplace_back(table, report);
   };
   try {
-    TMigrationReport report = RunMigration(FPlan, FOptions, FServer, FSettings, events);
+    TMigrationReport report = RunTask(events);
     const std::lock_guard lock(FMutex);
     FReport = std::move(report);
   } catch (const std::exception& error) {
@@ -41,6 +44,20 @@ void TMigrationWorker::Run() {
     FFailure = MessageOf(error);
   }
   FFinished = true;
+}
+
+TMigrationReport TMigrationWorker::RunTask(const TMigrationEvents& events) const {
+  // No option is given: each table as the migration recorded it.
+  const TGivenOptions recorded;
+  switch (FTask) {
+    case mtVerify:
+      return VerifyMigration(FPlan, FOptions, recorded, FServer, FSettings, events);
+    case mtSync:
+      return SyncMigration(FPlan, FOptions, recorded, false, FServer, FSettings, events);
+    case mtMigrate:
+      break;
+  }
+  return RunMigration(FPlan, FOptions, FServer, FSettings, events);
 }
 
 }  // namespace varkelo

@@ -1,7 +1,8 @@
-// A migration run on a thread of its own, so that the dialog's thread only
-// shows what the run reports: the engine's latest progress, each table's
-// outcome once it is known, and at the end the report, or the failure that
-// refused the run before anything was sent. A stop is a flag the engine
+// A migration, or a later verification or sync of one, run on a thread of
+// its own, so that the dialog's thread only shows what the run reports: the
+// engine's latest progress, each table's outcome once it is known, and at
+// the end the report, or the failure that refused the run before anything
+// was sent. A stop is a flag the engine
 // reads at its next check; destroying the worker stops the run and waits
 // for it.
 #pragma once
@@ -17,6 +18,7 @@
 #include "base/format_settings.h"
 #include "sql/drivers/sql_driver.h"
 #include "transfer/migration/migration.h"
+#include "transfer/migration/recorded_tables.h"
 
 namespace varkelo {
 
@@ -27,10 +29,14 @@ struct TMigrationNews {
   std::vector<std::pair<std::size_t, TTableReport>> Tables;
 };
 
+enum TMigrationTask { mtMigrate, mtVerify, mtSync };
+
 class TMigrationWorker {
  public:
-  TMigrationWorker(TMigrationPlan plan, TRunOptions options, TSqlSettings server,
-                   TFormatSettings settings);
+  // A verification or a sync reads each table with the options the
+  // migration recorded for it.
+  TMigrationWorker(TMigrationTask task, TMigrationPlan plan, TRunOptions options,
+                   TSqlSettings server, TFormatSettings settings);
   ~TMigrationWorker();
   TMigrationWorker(const TMigrationWorker&) = delete;
   TMigrationWorker& operator=(const TMigrationWorker&) = delete;
@@ -46,7 +52,9 @@ class TMigrationWorker {
 
  private:
   void Run();
+  TMigrationReport RunTask(const TMigrationEvents& events) const;
 
+  const TMigrationTask FTask;
   const TMigrationPlan FPlan;
   const TRunOptions FOptions;
   const TSqlSettings FServer;

@@ -6,7 +6,8 @@
 // are printed. Given a connection list and a larger table, it also pictures
 // a run into the list's first profile: in progress with "Interrompi",
 // stopped with "Riprendi", and ended; then the migration dialog over the
-// larger table's folder: its plan, its run in progress, and its end.
+// larger table's folder: its plan, its run in progress, its end, and a
+// verification and a sync after it.
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -153,7 +154,8 @@ bool WaitFor(TCondition done) {
 }
 
 // The migration dialog over the folder of tables, into the list's first
-// profile: its plan, its run at a third, and its end.
+// profile: its plan, its run at a third, its end, then a verification and
+// a sync of what it moved.
 bool MigrationPictures(const QDir& folder, const std::string& servers, const QString& tables,
                        const QString& statePath) {
   TScriptedDialogs dialogs(tables);
@@ -170,6 +172,12 @@ bool MigrationPictures(const QDir& folder, const std::string& servers, const QSt
           Save(*dialog, folder, "11-migrazione-in-corso.png") && saved;
   saved = WaitFor([&] { return !dialog->Running(); }) &&
           Save(*dialog, folder, "12-migrazione-terminata.png") && saved;
+  dialog->VerifyButton->click();
+  saved = WaitFor([&] { return !dialog->Running(); }) &&
+          Save(*dialog, folder, "13-migrazione-verifica.png") && saved;
+  dialog->SyncButton->click();
+  saved = WaitFor([&] { return !dialog->Running(); }) &&
+          Save(*dialog, folder, "14-migrazione-sincronizzata.png") && saved;
   dialog->close();
   return saved;
 }

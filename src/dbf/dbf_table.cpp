@@ -76,10 +76,21 @@ void TDbfTable::SetReadAhead(std::size_t bytes) {
   ApplyReadAhead();
 }
 
+namespace {
+
+// The blocks kept for a walk in key order, in read-ahead windows.
+constexpr std::size_t kKeyOrderCacheTimes = 64;
+
+}  // namespace
+
 void TDbfTable::ApplyReadAhead() {
   // In key order the records come from all over the file: a window read
   // ahead would mostly be read for one record.
-  const std::size_t bytes = FIndexName.empty() ? FReadAhead : 0;
+  const bool ordered = !FIndexName.empty();
+  const std::size_t bytes = ordered ? 0 : FReadAhead;
+  FBlockCache.reset();
+  if (ordered && FReadAhead > 0 && FDbfFile)
+    FBlockCache = std::make_unique<TRecordBlockCache>(*FDbfFile, kKeyOrderCacheTimes * FReadAhead);
   if (FDbfFile) FDbfFile->SetReadAhead(bytes);
   if (TMemoFile* memo = FDbfFile ? FDbfFile->MemoFile() : nullptr) memo->SetReadAhead(bytes);
 }

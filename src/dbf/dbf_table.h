@@ -35,6 +35,7 @@
 #include "dbf/dbf_cursor.h"
 #include "dbf/expr/dbf_parser.h"
 #include "dbf/file/dbf_file.h"
+#include "dbf/record_block_cache.h"
 
 namespace varkelo {
 
@@ -87,7 +88,8 @@ class TDbfTable : public TSourceTable {
   // Off (0) by default: every fetch reads its record from the file, so that
   // changes by other programs show at once. A tool that walks a whole table
   // once may have records, and the memos they refer to, served from windows
-  // of this many bytes (not while the records go in an index's order).
+  // of this many bytes; in an index's order, from blocks of the file kept in
+  // memory (up to 64 times as many bytes).
   std::size_t ReadAhead() const override { return FReadAhead; }
   void SetReadAhead(std::size_t bytes) override;
   static std::string Version();
@@ -247,6 +249,8 @@ class TDbfTable : public TSourceTable {
 
   std::unique_ptr<TDbfFile> FDbfFile;
   std::unique_ptr<TVirtualCursor> FCursor;
+  // Records for a walk in key order with read-ahead asked for; null otherwise.
+  std::unique_ptr<TRecordBlockCache> FBlockCache;
   std::unique_ptr<TDbfParser> FParser;
   std::vector<std::shared_ptr<TDbfBlobStream>> FBlobStreams;
   // For each field definition, the index of the table file's definition.

@@ -53,6 +53,7 @@ void TDbfTable::InternalEdit() {
 }
 
 void TDbfTable::InternalPost() {
+  if (FBlockCache) FBlockCache->Clear();
   CommitBlobStreams();
   const std::span<std::uint8_t> image = WritableImage(ActiveBuffer());
   if (State() == dsEdit) {
@@ -72,6 +73,7 @@ void TDbfTable::InternalCancel() {
 }
 
 void TDbfTable::InternalDelete() {
+  if (FBlockCache) FBlockCache->Clear();
   InternalEdit();
   const std::span<std::uint8_t> image = WritableImage(ActiveBuffer());
   const std::uint8_t flag = image[0];
@@ -88,6 +90,7 @@ void TDbfTable::InternalDelete() {
 }
 
 void TDbfTable::InternalAddRecord(TRecordBuffer buffer, bool /*append*/) {
+  if (FBlockCache) FBlockCache->Clear();
   const std::int32_t recNo = FDbfFile->Insert(WritableImage(buffer));
   if (recNo > 0) FCursor->SetPhysicalRecNo(recNo);
 }

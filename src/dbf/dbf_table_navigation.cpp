@@ -54,7 +54,8 @@ bool TDbfTable::ReadCurrentRecord(TRecordBuffer buffer) {
   if (recNo == 0 || !FDbfFile->IsRecordPresent(recNo)) return false;
   // A record cut short by another program is not there: its tail would be
   // whatever the buffer held before.
-  return FDbfFile->ReadWholeRecord(recNo, buffer + kRecordImageAt);
+  return FBlockCache ? FBlockCache->ReadWholeRecord(recNo, buffer + kRecordImageAt)
+                     : FDbfFile->ReadWholeRecord(recNo, buffer + kRecordImageAt);
 }
 
 TGetResult TDbfTable::GetRecord(TRecordBuffer buffer, TGetMode mode, bool /*doCheck*/) {

@@ -146,6 +146,7 @@ void TDbfTable::InternalClose() {
   FFilterBuffer = nullptr;
   FParser.reset();
   FCursor.reset();
+  FBlockCache.reset();
   FDbfFile.reset();
   FLanguageId = 0;
   FRecordSize = 0;

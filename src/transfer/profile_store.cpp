@@ -66,10 +66,11 @@ void TProfileStore::ChooseByDescription(std::string_view description) {
 
 std::vector<TProfileEntry> TProfileStore::Entries() {
   std::vector<TProfileEntry> entries;
-  if (!FTable.Active()) return entries;
+  // A list created empty has not even the columns to look up.
+  if (!FTable.Active() || FTable.IsEmpty()) return entries;
   const TField& description = FTable.FieldByName("descr");
   const TField& kind = FTable.FieldByName("dbtype");
-  const TBookmark current = FTable.IsEmpty() ? TBookmark() : FTable.GetBookmark();
+  const TBookmark current = FTable.GetBookmark();
   FTable.ScanRecords({}, [&](const TBookmarkData& record) {
     entries.push_back({description.AsString(), kind.AsString(),
                        current && FTable.CompareBookmarks(current, record) == 0});

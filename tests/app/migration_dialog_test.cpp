@@ -3,8 +3,9 @@
 // named and their defaults, the profile from the window's list with a kind
 // the engine refuses, a container chosen and its plan, a run that ends with
 // every row "verificata" and its report saved, a stop and a resume that
-// leaves the tables already verified as they were, and a table the server
-// refuses showing its error on its row while the others finish.
+// leaves the tables already verified as they were, a verification and a
+// sync of an earlier migration, and a table the server refuses showing its
+// error on its row while the others finish.
 #include "app/migration_dialog.h"
 
 #include <QAbstractButton>
@@ -30,10 +31,12 @@ namespace {
 
 constexpr int kRunTimeoutMs = 120000;
 
-TDbfBuilder Numbered(int records) {
+// Record `changed`, when given, named otherwise than the others.
+TDbfBuilder Numbered(int records, int changed = 0) {
   TDbfBuilder builder(0x03);
   builder.LanguageId(0x03).Field("CODE", 'N', 8).Field("NAME", 'C', 12);
-  for (int i = 1; i <= records; ++i) builder.Record({std::to_string(i), "n" + std::to_string(i)});
+  for (int i = 1; i <= records; ++i)
+    builder.Record({std::to_string(i), i == changed ? "cambiato" : "n" + std::to_string(i)});
   return builder;
 }
 
@@ -126,9 +129,13 @@ TEST_F(TMigrationDialogTest, OpensFromTheMenuWithNamedControlsAndThePlanOfAConta
   EXPECT_EQ(dialog.ProfileBox->currentIndex(), 0);
   EXPECT_TRUE(dialog.StartButton->isVisible());
   EXPECT_FALSE(dialog.StartButton->isEnabled()) << "no source yet";
+  EXPECT_FALSE(dialog.VerifyButton->isEnabled());
+  EXPECT_FALSE(dialog.SyncButton->isEnabled());
   dialog.ProfileBox->setCurrentIndex(1);
   EXPECT_EQ(form.Session().Profiles().Description(), "Vecchio");
   EXPECT_FALSE(dialog.StartButton->isVisible());
+  EXPECT_FALSE(dialog.VerifyButton->isVisible());
+  EXPECT_FALSE(dialog.SyncButton->isVisible());
   EXPECT_TRUE(dialog.RefusalLabel->isVisible());
   EXPECT_EQ(dialog.RefusalLabel->text().toStdString(),
             "La migrazione non è disponibile per il tipo di server mssql: i dati si verificano "
@@ -163,6 +170,8 @@ TEST_F(TMigrationDialogTest, OpensFromTheMenuWithNamedControlsAndThePlanOfAConta
                                                    {"items.dbf", "order_items", "3", ""}}));
   EXPECT_TRUE(dialog.StartButton->isEnabled());
   EXPECT_TRUE(dialog.StartButton->isDefault());
+  EXPECT_TRUE(dialog.VerifyButton->isEnabled());
+  EXPECT_TRUE(dialog.SyncButton->isEnabled());
   // The folder dialog opens where the container was chosen.
   ChooseFolder(dialog, (FFolder.Path() / "app").string());
   EXPECT_EQ(FDialogs.LastRequest.Choice, fcFolder);
@@ -170,6 +179,19 @@ TEST_F(TMigrationDialogTest, OpensFromTheMenuWithNamedControlsAndThePlanOfAConta
   EXPECT_EQ(dialog.PlanTable->rowCount(), 3);
   dialog.CloseButton->click();
   EXPECT_FALSE(dialog.isVisible());
+}
+
+// A first start has no connection list yet (it is written at exit): the
+// dialog opens without an error and says there is no connection.
+TEST_F(TMigrationDialogTest, WithoutAConnectionListItSaysThereIsNoConnection) {
+  TForm1& form = Start("");
+  TMigrationDialog& dialog = Open(form);
+  EXPECT_EQ(FDialogs.Take(), std::vector<TDialogRecord>{});
+  EXPECT_EQ(dialog.ProfileBox->count(), 0);
+  EXPECT_TRUE(dialog.RefusalLabel->isVisible());
+  EXPECT_EQ(dialog.RefusalLabel->text().toStdString(), "Nessuna connessione a database.");
+  for (const QPushButton* button : {dialog.StartButton, dialog.VerifyButton, dialog.SyncButton})
+    EXPECT_FALSE(button->isVisible()) << button->objectName().toStdString();
 }
 
 // Names that would meet on the server are shown on both rows, and nothing
@@ -310,6 +332,75 @@ TEST_F(TMigrationDialogTest, InterrompiThenRiprendiGoesOnWithoutEmptying) {
   for (const TTableReport& table : dialog.Report()->Tables)
     EXPECT_EQ(table.Outcome, table.Table == "grande" ? toMatched : toVerifiedBefore) << table.Table;
   EXPECT_EQ(Count(server, "grande"), std::to_string(kLarge));
+}
+
+// Before any migration "Verifica" finds none and says so. After one, a
+// record changed in its file: "Verifica" shows the difference on that
+// table's row and changes nothing, "Sincronizza" mends it, and "Verifica"
+// then finds every table matching.
+TEST_F(TMigrationDialogTest, VerificaShowsAChangedRecordAndSincronizzaMendsIt) {
+  VARKELO_REQUIRE_PG(testServer);
+  const TPgScratchDatabase database(testServer);
+  const TPgServer& server = database.Server();
+  WriteTable("clienti.dbf", Numbered(5));
+  WriteTable("ordini.dbf", Numbered(3));
+  TForm1& form = Start(ServersFile({ProfileLine("Prova", server, server.Password)}));
+  TMigrationDialog& dialog = Open(form);
+  ChooseFolder(dialog, FFolder.Path().string());
+  FDialogs.Take();
+
+  dialog.VerifyButton->click();
+  ASSERT_TRUE(WaitForEnd(dialog));
+  std::vector<TDialogRecord> shown = FDialogs.Take();
+  ASSERT_EQ(shown.size(), 1U);
+  EXPECT_EQ(shown[0].Kind, dkError);
+  EXPECT_EQ(dialog.SummaryLabel->text().toStdString(), shown[0].Text);
+  EXPECT_FALSE(dialog.SaveButton->isEnabled());
+
+  dialog.StartButton->click();
+  EXPECT_FALSE(dialog.VerifyButton->isEnabled());
+  EXPECT_FALSE(dialog.SyncButton->isEnabled());
+  ASSERT_TRUE(WaitForEnd(dialog));
+  ASSERT_TRUE(dialog.Report() && dialog.Report()->AllMatched());
+  WriteTable("clienti.dbf", Numbered(5, 3));
+
+  struct TStep {
+    QPushButton* Button;
+    std::string Clienti;
+    std::string Ordini;
+    std::string Summary;
+    // Record 3's name on the server afterwards.
+    std::string Name;
+  };
+  const std::vector<TStep> steps = {
+      {dialog.VerifyButton, "diversa: 0 mancanti, 0 in più, 1 cambiate", "verificata",
+       "Verifica terminata: non tutte le tabelle corrispondono. Tabelle corrispondenti: 1 su 2; "
+       "righe: 0 mancanti, 0 in più, 1 cambiate; tempo: ",
+       "n3"},
+      {dialog.SyncButton, "sincronizzata: 0 inserite, 1 aggiornate, 0 cancellate, 4 invariate",
+       "sincronizzata: 0 inserite, 0 aggiornate, 0 cancellate, 3 invariate",
+       "Sincronizzazione terminata: tutte le tabelle sono allineate ai file. Tabelle allineate: "
+       "2 su 2; righe: 0 inserite, 1 aggiornate, 0 cancellate, 7 invariate; tempo: ",
+       "cambiato"},
+      {dialog.VerifyButton, "verificata", "verificata",
+       "Verifica terminata: tutte le tabelle corrispondono. Tabelle corrispondenti: 2 su 2; "
+       "righe: 0 mancanti, 0 in più, 0 cambiate; tempo: ",
+       "cambiato"},
+  };
+  for (const TStep& step : steps) {
+    SCOPED_TRACE(step.Summary);
+    step.Button->click();
+    ASSERT_TRUE(WaitForEnd(dialog));
+    EXPECT_EQ(FDialogs.Take(), std::vector<TDialogRecord>{});
+    EXPECT_EQ(State(dialog, "clienti").rfind(step.Clienti, 0), 0U) << State(dialog, "clienti");
+    EXPECT_EQ(State(dialog, "ordini"), step.Ordini);
+    EXPECT_EQ(dialog.SummaryLabel->text().toStdString().rfind(step.Summary, 0), 0U)
+        << dialog.SummaryLabel->text().toStdString();
+    EXPECT_FALSE(dialog.ResumeButton->isVisible()) << "only a migration resumes";
+    EXPECT_TRUE(dialog.SaveButton->isEnabled());
+    EXPECT_EQ(QueryRows(server, "select name from clienti where code = 3"),
+              (std::vector<TRow>{{step.Name}}));
+  }
 }
 
 // The server refuses one record of one table: its row says why and what

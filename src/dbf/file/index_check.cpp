@@ -25,7 +25,16 @@ bool ByRecord(const TIndexEntry& a, const TIndexEntry& b) {
 
 }  // namespace
 
+TPassOverRecords::TPassOverRecords(TDbfFile& table) : FTable(table) {
+  FTable.SetReadAhead(1 << 20);
+}
+
+TPassOverRecords::~TPassOverRecords() {
+  FTable.SetReadAhead(0);
+}
+
 std::vector<TIndexEntry> ComputedEntries(TDbfFile& table, TTagUpkeep& upkeep, bool unique) {
+  const TPassOverRecords pass(table);
   std::vector<TIndexEntry> entries;
   std::vector<std::uint8_t> record(static_cast<std::size_t>(table.RecordSize()));
   const std::int32_t count = table.RecordCount();
@@ -35,8 +44,10 @@ std::vector<TIndexEntry> ComputedEntries(TDbfFile& table, TTagUpkeep& upkeep, bo
       entries.push_back({std::move(*key), static_cast<std::uint32_t>(recNo), 0});
   }
   const TKeyOrder& order = upkeep.Tree().Order();
-  std::sort(entries.begin(), entries.end(),
-            [&](const TIndexEntry& a, const TIndexEntry& b) { return order.Entries(a, b) < 0; });
+  // Read in record order: a stable sort by key leaves equal keys by record number.
+  std::stable_sort(entries.begin(), entries.end(), [&](const TIndexEntry& a, const TIndexEntry& b) {
+    return order.Keys(a.Key, b.Key) < 0;
+  });
   if (unique)
     entries.erase(std::unique(entries.begin(), entries.end(),
                               [&](const TIndexEntry& a, const TIndexEntry& b) {

@@ -16,6 +16,19 @@ namespace varkelo {
 
 class TDbfFile;
 
+// While it lives, the table's records are read in windows of a megabyte, for
+// one pass over all of them (computing every record's key).
+class TPassOverRecords {
+ public:
+  explicit TPassOverRecords(TDbfFile& table);
+  ~TPassOverRecords();
+  TPassOverRecords(const TPassOverRecords&) = delete;
+  TPassOverRecords& operator=(const TPassOverRecords&) = delete;
+
+ private:
+  TDbfFile& FTable;
+};
+
 struct TIndexCheckResult {
   bool Right = true;
   std::string Tag;

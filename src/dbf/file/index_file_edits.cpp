@@ -22,13 +22,16 @@ void CheckTagName(const std::string& name, std::size_t longest) {
 std::vector<TIndexEntry> SortedEntries(TDbfFile& table, TTagKeys& keys, const TKeyOrder& order,
                                        const TTagSpec& spec) {
   std::vector<TIndexEntry> entries;
+  const TPassOverRecords pass(table);
   std::vector<std::uint8_t> record(static_cast<std::size_t>(table.RecordSize()));
   const std::int32_t count = table.RecordCount();
   for (std::int32_t recNo = 1; recNo <= count; ++recNo)
     if (table.ReadWholeRecord(recNo, record.data()) && keys.Holds(record))
       entries.push_back({keys.Key(record), static_cast<std::uint32_t>(recNo), 0});
-  std::sort(entries.begin(), entries.end(),
-            [&](const TIndexEntry& a, const TIndexEntry& b) { return order.Entries(a, b) < 0; });
+  // Read in record order: a stable sort by key leaves equal keys by record number.
+  std::stable_sort(entries.begin(), entries.end(), [&](const TIndexEntry& a, const TIndexEntry& b) {
+    return order.Keys(a.Key, b.Key) < 0;
+  });
   auto sameKey = [&](const TIndexEntry& a, const TIndexEntry& b) {
     return order.Keys(a.Key, b.Key) == 0;
   };

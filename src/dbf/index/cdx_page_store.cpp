@@ -56,10 +56,10 @@ void TCdxPageStore::ClearRoot() {
 }
 
 void TCdxPageStore::ReadPage(std::uint32_t page, std::span<std::uint8_t> bytes) {
-  if (page == 0 || page % kNodeBytes != 0 || std::int64_t{page} + kNodeBytes > FFile.FileSize())
+  // A node that does not lie whole in the file reads short.
+  if (page == 0 || page % kNodeBytes != 0 ||
+      FFile.ReadBlock(bytes.data(), bytes.size(), page) != bytes.size())
     throw EIndexDamaged(kNodeOutside);
-  const std::size_t got = FFile.ReadBlock(bytes.data(), bytes.size(), page);
-  std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(got), bytes.end(), std::uint8_t{0});
 }
 
 void TCdxPageStore::WritePage(std::uint32_t page, std::span<const std::uint8_t> bytes) {

@@ -65,9 +65,11 @@ bool TDbasePageStore::PageInFile(std::uint32_t page) const {
 }
 
 void TDbasePageStore::ReadPage(std::uint32_t page, std::span<std::uint8_t> bytes) {
-  if (!PageInFile(page)) throw EIndexDamaged(kPageOutside);
-  const std::size_t got = FFile.ReadBlock(bytes.data(), bytes.size(), std::int64_t{page} * kBlock);
-  std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(got), bytes.end(), std::uint8_t{0});
+  // A page that does not lie whole in the file reads short: no size asked of
+  // the file for every page.
+  if (page < (FProduction ? kMdxFirstPage : kNdxFirstPage) ||
+      FFile.ReadBlock(bytes.data(), bytes.size(), std::int64_t{page} * kBlock) != bytes.size())
+    throw EIndexDamaged(kPageOutside);
 }
 
 void TDbasePageStore::WritePage(std::uint32_t page, std::span<const std::uint8_t> bytes) {

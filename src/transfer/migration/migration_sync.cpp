@@ -272,12 +272,15 @@ class TSyncRun {
 
 }  // namespace
 
+bool CanSyncMigration(const TServerFamily& family) {
+  return family.Migration() != nullptr && family.Migration()->Sync() != nullptr;
+}
+
 TMigrationReport SyncMigration(const TMigrationPlan& plan, const TRunOptions& options,
                                const TGivenOptions& given, bool reloadChanged,
                                const TSqlSettings& server, const TFormatSettings& settings,
                                const TMigrationEvents& events) {
-  if (plan.Family == nullptr || plan.Family->Migration() == nullptr ||
-      plan.Family->Migration()->Sync() == nullptr)
+  if (plan.Family == nullptr || !CanSyncMigration(*plan.Family))
     throw ETransferError(miNoMigrationServer);
   return TSyncRun(plan, options, given, reloadChanged, server, settings, events).Run();
 }

@@ -23,6 +23,9 @@
 
 namespace varkelo {
 
+// The family has the statements a sync needs.
+bool CanSyncMigration(const TServerFamily& family);
+
 // Raises before anything is changed: the server's errors, ETransferError
 // when it holds no migration, its family cannot sync, or a given option
 // contradicts a migration. Afterwards every failure is in the report.

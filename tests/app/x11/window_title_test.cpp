@@ -1,7 +1,9 @@
 // The titles the window system shows, read back from the X server: the main
 // window's is exactly "Varkelo", the about box's and each dialog's exactly
 // their captions, with nothing of the application's name added; and the
-// client area is 688 x 501 there too. Runs under Xvfb on the xcb platform
+// client area is 688 x 501 there too. The migration dialog opens from the
+// File menu, clicked as a user clicks it, with its title and size as the
+// window system holds them. Runs under Xvfb on the xcb platform
 // (see tests/CMakeLists.txt), with a main of its own that sets the
 // application up as the program's does.
 #include <gtest/gtest.h>
@@ -9,6 +11,8 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
@@ -22,6 +26,7 @@
 #include "app/dialogs/dialog_service.h"
 #include "app/form1.h"
 #include "app/form2.h"
+#include "app/migration_dialog.h"
 #include "support/temp_folder.h"
 
 namespace varkelo::test {
@@ -86,6 +91,30 @@ TEST(WindowTitles, TheWindowSystemShowsEachCaptionAsItIs) {
   });
   dialogs.ErrorDialog("Errore", "Non hai specificato nessun file da importare.");
   EXPECT_EQ(error, (std::pair<std::string, std::string>{"Errore", "Errore"}));
+}
+
+TEST(WindowTitles, TheMigrationDialogOpensFromTheFileMenu) {
+  ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+  TTempFolder folder;
+  TQtDialogService dialogs;
+  TForm1 form(dialogs, {folder.File("servers.csv"), QString::fromStdString(folder.File("s.conf"))});
+  dialogs.SetParent(&form);
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  auto* file = form.findChild<QMenu*>("MenuItem1");
+  ASSERT_NE(file, nullptr);
+  QMenuBar* bar = form.menuBar();
+  QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(file->menuAction()).center());
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(file));
+  QTest::mouseClick(file, Qt::LeftButton, {}, file->actionGeometry(form.MenuItem5).center());
+
+  TMigrationDialog* dialog = nullptr;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return (dialog = form.findChild<TMigrationDialog*>()); }));
+  EXPECT_TRUE(dialog->isModal());
+  EXPECT_EQ(Titles(*dialog),
+            (std::pair<std::string, std::string>{"Migrazione database", "Migrazione database"}));
+  EXPECT_EQ(dialog->size(), QSize(688, 501));
+  dialog->close();
 }
 
 }  // namespace
