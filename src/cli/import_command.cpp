@@ -82,6 +82,8 @@ void Import(const TImportArguments& arguments, const TLanguage& language) {
     bar.Finish();
   }
   const TRunOutcome& outcome = session.Outcome();
+  for (const TMessage& notice : outcome.Result.Notices)
+    std::cerr << "varkelo-cli: " << language.Text(ctWarning, {language.Text(notice)}) << '\n';
   if (outcome.State == rsStopped) {
     PrintReport(*outcome.Report, language);
     throw CLI::RuntimeError(kInterruptedExitCode);

@@ -123,6 +123,13 @@ std::optional<TDestination> TestDestination(std::string_view kind, const TTempFo
     return destination;
   }
   if (kind == "mariadb") return TestMariaDbServer();
+  if (kind == "mariadb_no_local") {
+    std::optional<TDestination> server = TestMariaDbServer();
+    const std::string port = Env("VARKELO_TEST_MARIADB_NO_LOCAL_PORT");
+    if (!server || port.empty()) return std::nullopt;
+    std::from_chars(port.data(), port.data() + port.size(), server->Settings.Port);
+    return server;
+  }
   const std::optional<TPgServer> server = TestPgServer();
   if (!server) return std::nullopt;
   TDestination destination{std::string(kind), {}};

@@ -29,7 +29,9 @@ struct TDestination {
 std::optional<TDestination> TestMariaDbServer();
 
 // The destination of a family's kind name: the test server, or a new SQLite
-// file in `folder`; empty when the server is not running.
+// file in `folder`; empty when the server is not running. The name
+// "mariadb_no_local" is the second MariaDB server, which refuses loading
+// local data (VARKELO_TEST_MARIADB_NO_LOCAL_PORT, the rest as the first's).
 std::optional<TDestination> TestDestination(std::string_view kind, const TTempFolder& folder);
 
 // Every row of the query, each value as the client library gives its text;

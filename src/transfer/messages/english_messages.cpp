@@ -127,6 +127,9 @@ constexpr TCatalogueEntry<TMessageId> kEnglish[] = {
     {miOrphanRowsDeclared,
      "{1} rows without their parent row: the foreign key, declared with the table, does not "
      "hold for them."},
+    {miBulkLoadRefused,
+     "{1} refuses the bulk load (loading local data is off on the server): the rows go as INSERT "
+     "statements of many rows each, more slowly."},
     {miJobsLimited, "{1} takes one writer at a time: the tables are loaded one after the other."},
     {miNoServerDefault, "the server has no equivalent value."},
     {miStoppedBeforeKey, "Stopped before the primary key."},

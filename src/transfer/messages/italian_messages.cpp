@@ -135,6 +135,9 @@ constexpr TCatalogueEntry<TMessageId> kItalian[] = {
     {miOrphanRowsDeclared,
      "{1} righe senza la riga madre: la chiave esterna, dichiarata con la tabella, non vale per "
      "loro."},
+    {miBulkLoadRefused,
+     "{1} rifiuta il caricamento in blocco (il caricamento di dati locali è spento sul server): le "
+     "righe vanno come istruzioni INSERT di molte righe, più lentamente."},
     {miJobsLimited,
      "{1} accetta un solo scrittore alla volta: le tabelle sono caricate una dopo l'altra."},
     {miNoServerDefault, "il server non ha un valore equivalente."},

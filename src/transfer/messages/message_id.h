@@ -108,6 +108,7 @@ enum TMessageId {
   miTableNotArrived,
   miOrphanRows,
   miOrphanRowsDeclared,
+  miBulkLoadRefused,
   miJobsLimited,
   miNoServerDefault,
   miStoppedBeforeKey,
