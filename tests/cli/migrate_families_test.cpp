@@ -1,7 +1,8 @@
 // `varkelo-cli migrate` into every server family, as one table of families:
 // the project's Visual FoxPro container arrives verified with its long
-// names, primary keys, foreign keys and defaults in each family's own form,
-// and a migration stopped by a signal is completed by --resume.
+// names, primary keys, foreign keys and defaults in each family's own form
+// and is verified again later, and a migration stopped by a signal is
+// completed by --resume.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -135,9 +136,20 @@ TEST_P(MigrateFamilies, TheContainerArrivesVerifiedWithItsKeysAndDefaults) {
       DestinationRows(destination,
                       "select table_name, records from varkelo_migration order by table_name"),
       (std::vector<TDestinationRow>{{"customers", "3"}, {"order_items", "3"}, {"orders", "3"}}));
+
+  // A later verification reads the server back; a row added there, which
+  // takes its column's default, is one extra.
+  const TCliRun same = RunVarkeloCli(FFolder, {"migrate", dbc, "--servers", servers, "--verify"});
+  EXPECT_EQ(same.ExitCode, 0) << same.Out << same.Err;
   test::DestinationExecute(destination, "insert into customers (idkey, customer_id) values (9, 9)");
   EXPECT_EQ(DestinationRows(destination, "select customer_name from customers where idkey = 9"),
             std::vector<TDestinationRow>{{"anonymous"}});
+  const TCliRun changed =
+      RunVarkeloCli(FFolder, {"migrate", dbc, "--servers", servers, "--verify"});
+  EXPECT_EQ(changed.ExitCode, 2) << changed.Out << changed.Err;
+  EXPECT_NE(changed.Out.find("customers: 0 rows missing on the server, 1 extra, 0 changed."),
+            std::string::npos)
+      << changed.Out;
 
   const TCliRun again = RunVarkeloCli(FFolder, {"migrate", dbc, "--servers", servers});
   EXPECT_EQ(again.ExitCode, 1);
