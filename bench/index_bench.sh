@@ -11,17 +11,20 @@
 #   4. `index rebuild` of the three tags, and `index check` (exit 0).
 # Wall-clock seconds, the best of ROUNDS (default 3) for 1 and 3.
 #
-#   bench/index_bench.sh [RECORDS]      (BUILD_DIR: a build with the bench targets)
+#   bench/index_bench.sh [RECORDS]
+#
+# Builds in Release in build/bench (BUILD_DIR to change; SKIP_BUILD=1 to use
+# the build there as it is).
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 RECORDS="${1:-1000000}"
 ROUNDS="${ROUNDS:-3}"
 BUILD_DIR="${BUILD_DIR:-$ROOT/build/bench}"
 
+source "$ROOT/bench/common.sh"
 if [ -z "${SKIP_BUILD:-}" ]; then
-  cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVARKELO_BUILD_APP=OFF \
-    -DVARKELO_BUILD_TESTS=OFF -DVARKELO_BUILD_BENCH=ON >/dev/null
-  cmake --build "$BUILD_DIR" --target edit_bench varkelo-cli >/dev/null
+  bench_build "$BUILD_DIR" edit_bench -DVARKELO_BUILD_BENCH=ON
+  bench_build "$BUILD_DIR" varkelo-cli -DVARKELO_BUILD_BENCH=ON
 fi
 CLI="$BUILD_DIR/src/cli/varkelo-cli"
 EDIT="$BUILD_DIR/bench/edit_bench"

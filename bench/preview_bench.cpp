@@ -7,8 +7,6 @@
 // stays flat.
 //
 // Usage: varkelo-preview-bench TABLE.dbf
-#include <sys/resource.h>
-
 #include <QApplication>
 #include <QTemporaryDir>
 #include <QTest>
@@ -18,41 +16,16 @@
 #include <fstream>
 #include <vector>
 
-#include "app/dialogs/dialog_service.h"
 #include "app/form1.h"
+#include "bench_dialogs.h"
+#include "peak_memory.h"
 
 namespace varkelo {
 namespace {
 
-// Answers the file dialog with the table; any other dialog is printed.
-class TBenchDialogs : public TDialogService {
- public:
-  explicit TBenchDialogs(QString table) : FTable(std::move(table)) {}
-  void ShowMessage(const QString& text) override { Print(text); }
-  void ErrorDialog(const QString& /*caption*/, const QString& text) override { Print(text); }
-  void InformationDialog(const QString& /*caption*/, const QString& text) override { Print(text); }
-  bool Confirm(const QString& /*text*/) override { return false; }
-  std::optional<QString> OpenFileName(const TOpenFileRequest& /*request*/) override {
-    return FTable;
-  }
-  void OpenUrl(const QUrl& /*url*/) override {}
-
- private:
-  static void Print(const QString& text) {
-    std::fprintf(stderr, "dialog: %s\n", text.toUtf8().constData());
-  }
-  QString FTable;
-};
-
 double MillisecondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
       .count();
-}
-
-long PeakRssKiB() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
 }
 
 }  // namespace
@@ -69,8 +42,8 @@ int main(int argc, char* argv[]) {
   const std::string servers = scratch.filePath("servers.csv").toStdString();
   std::ofstream(servers) << "descr,host,port,user,pass,database,dbtype\n"
                             "Prova,127.0.0.1,5432,u,p,d,postgresql\n";
-  TBenchDialogs dialogs(QString::fromLocal8Bit(argv[1]));
-  TForm1 form(dialogs, {servers});
+  TBenchDialogs dialogs({QString::fromLocal8Bit(argv[1])});
+  TForm1 form(dialogs, {servers, scratch.filePath("varkelo.conf")});
   form.show();
   form.BitBtn1->click();
   QApplication::processEvents();
@@ -104,7 +77,7 @@ int main(int argc, char* argv[]) {
               form.Session().Source().RecNo());
   std::printf("preview shown: %.1f ms\njump to last row: %.1f ms (median of 5 more: %.1f ms)\n",
               openMs, jumpMs, again[again.size() / 2]);
-  std::printf("peak RSS: %.1f MiB (%.1f MiB before the table was chosen)\n",
-              static_cast<double>(PeakRssKiB()) / 1024.0, static_cast<double>(rssBefore) / 1024.0);
+  std::printf("peak RSS: %.1f MiB (%.1f MiB before the table was chosen)\n", MiB(PeakRssKiB()),
+              MiB(rssBefore));
   return 0;
 }

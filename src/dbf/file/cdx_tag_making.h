@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "dbf/file/index_making.h"
+#include "dbf/file/tag_spec.h"
 
 namespace varkelo {
 

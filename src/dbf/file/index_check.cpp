@@ -96,8 +96,7 @@ void RebuildIndexFile(TDbfFile& table, TIndexFile& index) {
     for (int tag = 0; tag < index.TagCount(); ++tag) {
       TTagUpkeep* upkeep = index.Upkeep(tag);
       if (upkeep == nullptr) continue;
-      upkeep->Tree().Clear();
-      upkeep->Tree().Build(ComputedEntries(table, *upkeep, upkeep->Mode() == kmUnique));
+      upkeep->Tree().Replace(ComputedEntries(table, *upkeep, upkeep->Mode() == kmUnique));
     }
   } catch (...) {
     index.EndUpdate();

@@ -41,7 +41,8 @@ struct TIndexCheckResult {
 // The entries a tag should hold, in the tag's order.
 std::vector<TIndexEntry> ComputedEntries(TDbfFile& table, TTagUpkeep& upkeep, bool unique);
 TIndexCheckResult CheckIndexFile(TDbfFile& table, TIndexFile& index);
-// Every tag written anew from the records, bottom-up, its old pages freed
+// Every tag written anew from the records, bottom-up, in pages of its own
+// before its root moves to them (TIndexTree::Replace); the old pages freed
 // where they can still be walked. Under the index file's lock.
 void RebuildIndexFile(TDbfFile& table, TIndexFile& index);
 

@@ -7,6 +7,7 @@
 #include "data/kinds/messages.h"
 #include "dbf/file/dbf_file.h"
 #include "dbf/file/dbf_header_layout.h"
+#include "dbf/file/index_check.h"
 
 namespace varkelo {
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "dbf/core/paged_file.h"
-#include "dbf/file/index_making.h"
+#include "dbf/file/tag_spec.h"
 #include "dbf/index/index_file.h"
 
 namespace varkelo {

@@ -13,25 +13,12 @@
 #include <vector>
 
 #include "dbf/file/index_check.h"
+#include "dbf/file/tag_spec.h"
 
 namespace varkelo {
 
-struct TTagSpec {
-  std::string Name;
-  std::string Key;
-  // Empty when every record is in the tag.
-  std::string For;
-  bool Unique = false;
-  bool Distinct = false;
-  bool Descending = false;
-};
-
 inline constexpr char kTooManyTags[] = "The production index already holds 47 tags.";
-inline constexpr char kTagExists[] = "The production index already has a tag \"%s\".";
-inline constexpr char kNoSuchTag[] = "The production index has no tag \"%s\".";
-inline constexpr char kBadTagName[] = "\"%s\" is not a tag name: 1 to %d letters, digits or _.";
 inline constexpr char kNotDbaseTable[] = "Only dBase tables have .mdx and .ndx indexes.";
-inline constexpr char kIndexNotKept[] = "No index is made: %s would not be kept up to date.";
 inline constexpr char kIndexNotChecked[] = "%s cannot be checked or rebuilt here.";
 
 void CreateTag(const std::string& tablePath, const TTagSpec& spec);

@@ -326,6 +326,18 @@ void TIndexTree::Build(const std::vector<TIndexEntry>& sorted) {
   }
 }
 
+void TIndexTree::Replace(const std::vector<TIndexEntry>& sorted) {
+  std::vector<std::uint32_t> old;
+  try {
+    old = Pages();
+  } catch (const EIndexDamaged&) {
+    // A damaged tree's pages stay where they are, unused.
+    old.clear();
+  }
+  Build(sorted);
+  for (const std::uint32_t page : old) FStore.FreePage(page);
+}
+
 void TIndexTree::Clear() {
   std::vector<std::uint32_t> pages;
   try {

@@ -51,11 +51,17 @@ class TIndexTree {
   bool ContainsKey(std::string_view key) { return FindKey(key).has_value(); }
   // The first entry of that key; none when the tree holds the key nowhere.
   std::optional<TIndexEntry> FindKey(std::string_view key);
-  // Fills a tree that has no page yet with entries already in the tree's
-  // order: leaves filled one after the other, then each level above them.
+  // Fills a tree with entries already in the tree's order: leaves filled one
+  // after the other, then each level above them, the root set last. Pages
+  // the tree had are left as they are (see Replace).
   void Build(const std::vector<TIndexEntry>& sorted);
   // Every page of the tree, each once.
   std::vector<std::uint32_t> Pages();
+  // A tree of the entries (in the tree's order) in place of this one: the
+  // new pages are written first, then the root moves to them, then the old
+  // pages a walk still reaches are freed; a crash before the root moved
+  // leaves the old tree.
+  void Replace(const std::vector<TIndexEntry>& sorted);
   // Leaves the tree without pages; those a walk still reaches are freed.
   void Clear();
   // Grows with every page this tree writes or gives up: a walk whose path

@@ -344,6 +344,13 @@ TEST(IndexUpkeep, TwoProgramsAppendingAndUpdatingAtOnce) {
   TTempFolder folder;
   const std::string path = EmptyIndexedTable(
       folder, {SmallTag("NAME", "NAME", 0, 'C', 10, 4), SmallTag("QTY", "QTY", 0, 'N', 12, 4)});
+  // A single-index file beside the production index, kept by both.
+  TTagSpec spec;
+  spec.Name = "both";
+  spec.Key = "UPPER(NAME)";
+  CreateSingleIndex(path, folder.File("both.ndx"), spec);
+  TDbfIndexDef ndx;
+  ndx.IndexFile = "both.ndx";
   constexpr int kEach = 150;
   std::vector<pid_t> children;
   for (int program = 0; program < 2; ++program) {
@@ -352,6 +359,7 @@ TEST(IndexUpkeep, TwoProgramsAppendingAndUpdatingAtOnce) {
       int status = 0;
       try {
         TDbfTable table;
+        table.IndexDefs().push_back(ndx);
         Open(table, path);
         for (int i = 0; i < kEach; ++i) {
           Append(table, std::string(1, static_cast<char>('a' + program)) + std::to_string(i), i);
@@ -370,8 +378,10 @@ TEST(IndexUpkeep, TwoProgramsAppendingAndUpdatingAtOnce) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   }
   TDbfTable table;
+  table.IndexDefs().push_back(ndx);
   Open(table, path);
   EXPECT_EQ(table.RecordCount(), 2 * kEach);
+  ASSERT_EQ(table.DbfFile()->IndexFiles().size(), 2u);
   ExpectTagsRight(table);
 }
 
