@@ -205,7 +205,26 @@ void TForm1::Button1Click() {
 void TForm1::OpenSourceFile(const QString& path) {
   FSourceFolder.Remember(path);
   FOpenDialog1FileName = path;
-  const std::int64_t records = FSession.OpenSource(Bytes(path), saShared);
+  // The open would make an empty memo file for a table whose memo file is
+  // missing: the user decides first, and No leaves the table closed.
+  bool refused = false;
+  FSession.Source().SetOnMemoMissing([this, &refused](const std::string& memoFile) {
+    refused = !FDialogs.Confirm(Text(TMessage(miMemoFileMissing, {memoFile})));
+    return !refused;
+  });
+  std::int64_t records = 0;
+  try {
+    records = FSession.OpenSource(Bytes(path), saShared);
+  } catch (...) {
+    FSession.Source().SetOnMemoMissing(nullptr);
+    if (refused) return;
+    throw;
+  }
+  FSession.Source().SetOnMemoMissing(nullptr);
+  // What the open read past is said once, as the file is chosen; the status
+  // strip keeps its own texts.
+  for (const std::string& warning : FSession.Source().OpenWarnings())
+    FDialogs.ShowMessage(Text(warning));
   ProgressBar1->setRange(0, static_cast<int>(std::clamp<std::int64_t>(records, 1, INT32_MAX)));
   ProgressBar1->setValue(0);
   BitBtn3->setEnabled(FSession.SourceChosen());

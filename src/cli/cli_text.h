@@ -130,6 +130,7 @@ enum TCliText {
   ctTextFormsHelp,
   ctShowDeletedHelp,
   ctCodePageHelp,
+  ctMissingMemoHelp,
   ctFilterHelp,
   ctCodePageUnavailable,
   ctEvalDescription,

@@ -1,8 +1,10 @@
 // `varkelo-cli dump FILE.dbf [--format jsonl|csv] [--text-forms]
-// [--show-deleted] [--codepage N] [--filter EXPR] [--order TAG] [--ndx FILE]`:
-// every record of a table, streamed: one record is held at a time, whatever
-// the size of the table. The records come in the file's order, or in the key
-// order of a tag (--order) or of a single-index file (--ndx alone).
+// [--show-deleted] [--codepage N] [--filter EXPR] [--order TAG] [--ndx FILE]
+// [--missing-memo error|null]`: every record of a table, streamed: one record
+// is held at a time, whatever the size of the table. The records come in the
+// file's order, or in the key order of a tag (--order) or of a single-index
+// file (--ndx alone). What the open read past, and the values read as null
+// for want of a readable one, are warnings.
 #include <memory>
 #include <string>
 
@@ -11,6 +13,8 @@
 #include "cli/file_errors.h"
 #include "cli/output_buffer.h"
 #include "cli/parser_language.h"
+#include "cli/run_arguments.h"
+#include "cli/warnings.h"
 #include "transfer/export/record_export.h"
 #include "transfer/tables/table_opening.h"
 
@@ -25,6 +29,7 @@ struct TDumpOptions {
   bool ShowDeleted = false;
   int CodePage = 0;
   std::string Filter;
+  TMissingMemo MissingMemo = mmError;
   std::string Order;
   std::string Ndx;
 };
@@ -37,14 +42,17 @@ void Dump(const TDumpOptions& options, const TLanguage& language) {
   TSourceTable& table = *opened;
   table.SetShowDeleted(options.ShowDeleted);
   table.SetReadAhead(kReadAhead);
+  table.SetCodePageOverride(options.CodePage);
+  table.SetMissingMemo(options.MissingMemo);
   if (!options.Ndx.empty()) table.AddIndexFile(options.Ndx);
   OpenSourceTable(table, options.File, saReadOnly);
+  PrintOpenWarnings(table, language);
   table.SetOrder(options.Order.empty() ? options.Ndx : options.Order);
   if (!options.Filter.empty()) {
     table.SetFilterText(options.Filter);
     table.SetFiltered(true);
   }
-  const int codePage = options.CodePage != 0 ? options.CodePage : table.CodePage();
+  const int codePage = table.CodePage();
   TRecordExport records(table,
                         options.Format == "csv" ? TExportFormat::efCsv : TExportFormat::efJsonl,
                         options.TextForms, codePage);
@@ -59,6 +67,7 @@ void Dump(const TDumpOptions& options, const TLanguage& language) {
     throw Exception(language.Text(ctCodePageUnavailable, {std::to_string(codePage)}));
   }
   output.Flush();
+  for (const std::string& warning : table.ValueWarnings()) PrintWarning(language, warning);
 }
 
 }  // namespace
@@ -75,6 +84,7 @@ void AddDumpCommand(CLI::App& app, const TLanguage& language) {
   dump->add_option("--filter", options->Filter, language.Text(ctFilterHelp));
   dump->add_option("--order", options->Order, language.Text(ctOrderHelp));
   dump->add_option("--ndx", options->Ndx, language.Text(ctDumpNdxHelp));
+  AddMissingMemoOption(*dump, options->MissingMemo, language);
   dump->callback([options, &language] {
     WithFileNamedInErrors(options->File, [&] { Dump(*options, language); });
   });

@@ -140,6 +140,9 @@ constexpr TCatalogueEntry<TCliText> kEnglish[] = {
     {ctTextFormsHelp, "Values in the text forms plain columns receive, instead of typed values"},
     {ctShowDeletedHelp, "Include records flagged deleted"},
     {ctCodePageHelp, "Code page to read text in instead of the table's (e.g. 1252, 850)"},
+    {ctMissingMemoHelp,
+     "A memo whose memo file is missing, or ends before it: error (default) stops naming the "
+     "file, null reads it as null and counts it"},
     {ctFilterHelp,
      "Only records for which this dBase expression holds, e.g. \"QTY > 5 AND CITY = 'Roma'\" "
      "(texts compared without trailing blanks, '*' as a wildcard at either end)"},

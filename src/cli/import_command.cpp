@@ -22,6 +22,7 @@
 #include "cli/interrupt_handler.h"
 #include "cli/progress_bar.h"
 #include "cli/run_arguments.h"
+#include "cli/warnings.h"
 #include "transfer/import_session.h"
 
 namespace varkelo::cli {
@@ -58,7 +59,9 @@ void Import(const TImportArguments& arguments, const TLanguage& language) {
   TImportSession session;
   session.Profiles().Open(arguments.Server.Servers);
   session.ChooseProfile(arguments.Server.Profile);
+  session.Source().SetMissingMemo(arguments.Options.MissingMemo);
   session.OpenSource(arguments.File, saReadOnly);
+  PrintOpenWarnings(session.Source(), language);
   session.Source().SetOrder(arguments.Order);
   const TImportPreparation preparation = session.PrepareImport(arguments.Options);
   session.CheckRun();
@@ -83,7 +86,9 @@ void Import(const TImportArguments& arguments, const TLanguage& language) {
   }
   const TRunOutcome& outcome = session.Outcome();
   for (const TMessage& notice : outcome.Result.Notices)
-    std::cerr << "varkelo-cli: " << language.Text(ctWarning, {language.Text(notice)}) << '\n';
+    PrintWarning(language, language.Text(notice));
+  for (const std::string& warning : session.Source().ValueWarnings())
+    PrintWarning(language, warning);
   if (outcome.State == rsStopped) {
     PrintReport(*outcome.Report, language);
     throw CLI::RuntimeError(kInterruptedExitCode);

@@ -1,9 +1,10 @@
-// `varkelo-cli info FILE.dbf`: what the table file says about itself, as one
+// `varkelo-cli info FILE.dbf [--codepage N]`: what the table file says about itself, as one
 // JSON object: family, level, code pages, counts, lengths, memo file, the
 // production index's tags, fields (with their long names when the table's
 // database container is there). A damaged index file, a .cdx beside the
-// .mdx, a tag whose key does not compile and a container that is not there
-// are reported as warnings on the error output.
+// .mdx, a tag whose key does not compile, a container that is not there and
+// what the open read past (a mended header, a code page guessed) are
+// reported as warnings on the error output.
 #include <charconv>
 #include <iostream>
 #include <memory>
@@ -13,6 +14,7 @@
 #include "cli/commands.h"
 #include "cli/file_errors.h"
 #include "cli/output_buffer.h"
+#include "cli/warnings.h"
 #include "data/kinds/field_type.h"
 #include "dbf/table_info.h"
 #include "transfer/export/json_text.h"
@@ -69,6 +71,8 @@ std::string TableInfoJson(const TTableInfo& info) {
   AppendMember(out, "codepage", info.CodePage);
   out += ',';
   AppendMember(out, "fileCodepage", info.FileCodePage);
+  out += ",\"codepageSource\":";
+  AppendJsonString(out, info.CodePageSource);
   out += ',';
   AppendMember(out, "languageId", info.LanguageId);
   out += ',';
@@ -103,6 +107,10 @@ std::string TableInfoJson(const TTableInfo& info) {
     out += ',';
     AppendMember(out, "precision", field.Precision);
     out += ',';
+    AppendMember(out, "length", field.Length);
+    out += ',';
+    AppendMember(out, "decimals", field.Decimals);
+    out += ',';
     AppendMember(out, "offset", field.Offset);
     out += '}';
   }
@@ -115,18 +123,21 @@ std::string TableInfoJson(const TTableInfo& info) {
 void AddInfoCommand(CLI::App& app, const TLanguage& language) {
   CLI::App* info = app.add_subcommand("info", language.Text(ctInfoDescription));
   const auto file = std::make_shared<std::string>();
+  const auto codePage = std::make_shared<int>(0);
   info->add_option("FILE", *file, language.Text(ctReadOnlyTableHelp))->required();
-  info->callback([file, &language] {
-    WithFileNamedInErrors(*file, [&file, &language] {
+  info->add_option("--codepage", *codePage, language.Text(ctCodePageHelp));
+  info->callback([file, codePage, &language] {
+    WithFileNamedInErrors(*file, [&file, &codePage, &language] {
       TDbfTable table;
       // The table opens without a damaged index; the user learns why it lists none.
       table.OnIndexDamaged = [&language](const std::string& message) {
-        std::cerr << "varkelo-cli: " << language.Text(ctWarning, {message}) << '\n';
+        PrintWarning(language, message);
       };
+      table.SetCodePageOverride(*codePage);
       OpenSourceTable(table, *file, saReadOnly);
+      PrintOpenWarnings(table, language);
       const TTableInfo described = TableInfoOf(table);
-      for (const std::string& note : described.IndexNotes)
-        std::cerr << "varkelo-cli: " << language.Text(ctWarning, {note}) << '\n';
+      for (const std::string& note : described.IndexNotes) PrintWarning(language, note);
       TOutputBuffer output(language);
       output.Text() = TableInfoJson(described);
       output.Flush();

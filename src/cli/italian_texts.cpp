@@ -146,6 +146,9 @@ constexpr TCatalogueEntry<TCliText> kItalian[] = {
     {ctShowDeletedHelp, "Include i record segnati come cancellati"},
     {ctCodePageHelp,
      "Codepage in cui leggere il testo invece di quella della tabella (es. 1252, 850)"},
+    {ctMissingMemoHelp,
+     "Un memo il cui file memo manca o finisce prima: error (predefinito) si ferma indicando il "
+     "file, null lo legge come null e lo conta"},
     {ctFilterHelp,
      "Solo i record per cui vale questa espressione dBase, es. \"QTY > 5 AND CITY = 'Roma'\" "
      "(testi confrontati senza spazi finali, '*' come jolly a un capo o all'altro)"},

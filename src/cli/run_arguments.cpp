@@ -39,6 +39,15 @@ void AddColumnOptions(CLI::App& command, TColumnTyping& columns, const TLanguage
       ->excludes(typed);
 }
 
+void AddMissingMemoOption(CLI::App& command, TMissingMemo& missing, const TLanguage& language) {
+  command
+      .add_option_function<std::string>(
+          "--missing-memo",
+          [&missing](const std::string& name) { missing = name == "null" ? mmNull : mmError; },
+          language.Text(ctMissingMemoHelp))
+      ->check(OneOf({"error", "null"}, language));
+}
+
 void AddRunOptions(CLI::App& command, TRunOptions& options, const TLanguage& language) {
   command
       .add_option_function<std::string>(
@@ -55,6 +64,7 @@ void AddRunOptions(CLI::App& command, TRunOptions& options, const TLanguage& lan
       ->excludes(empty);
   command.add_flag("--indexes,!--no-indexes", options.Indexes,
                    language.Text(ctIndexesHelp, {OnOff(options.Indexes, language)}));
+  AddMissingMemoOption(command, options.MissingMemo, language);
 }
 
 }  // namespace varkelo::cli

@@ -27,7 +27,10 @@ void AddServersOption(CLI::App& command, std::string& servers, const TLanguage& 
 void AddServerOptions(CLI::App& command, TServerChoice& choice, const TLanguage& language);
 // --typed and --plain.
 void AddColumnOptions(CLI::App& command, TColumnTyping& columns, const TLanguage& language);
-// --mode, --typed and --plain, --empty, --resume, --indexes and --no-indexes.
+// --missing-memo error|null.
+void AddMissingMemoOption(CLI::App& command, TMissingMemo& missing, const TLanguage& language);
+// --mode, --typed and --plain, --empty, --resume, --indexes and --no-indexes,
+// --missing-memo.
 void AddRunOptions(CLI::App& command, TRunOptions& options, const TLanguage& language);
 
 }  // namespace varkelo::cli

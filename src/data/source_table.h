@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,8 +46,24 @@ struct TSourceIndexTag {
 struct TStoredField {
   // The type letter; '?' where the file has none.
   char Type = '?';
+  // What the values are read and defined by.
   std::int32_t Size = 0;
   std::int32_t Precision = 0;
+  // The length and decimal count as the file writes them, which may differ
+  // (an N field of 50 digits is read by its first 20).
+  std::int32_t Length = 0;
+  std::int32_t Decimals = 0;
+};
+
+// What becomes of memo values whose memo file is missing, or which lie past
+// its end.
+enum TMissingMemo : std::uint8_t {
+  // Read as empty, as the table's own reading has them.
+  mmEmpty,
+  // The open, or the reading of such a value, stops with an error naming the file.
+  mmError,
+  // Read as null, and counted in ValueWarnings.
+  mmNull,
 };
 
 class TSourceTable : public TDataSet {
@@ -58,6 +75,23 @@ class TSourceTable : public TDataSet {
   virtual void CloseFile() = 0;
   // The code page of the table's text.
   virtual int CodePage() const = 0;
+  // Text read in this code page whatever the file says (0: the file's own);
+  // set before the open.
+  virtual void SetCodePageOverride(int /*codePage*/) {}
+  // What the open read past with a repair or a guess, in words: the user
+  // must hear of it, as the values may not be what the file meant.
+  virtual std::vector<std::string> OpenWarnings() const { return {}; }
+  // Set before the open.
+  virtual void SetMissingMemo(TMissingMemo /*missing*/) {}
+  // Asked, with the memo file's name, before the open makes an empty memo
+  // file for a table whose memo file is missing; false stops the open, which
+  // raises and has made nothing. Empty: MissingMemo decides.
+  using TMemoMissingQuestion = std::function<bool(const std::string& memoFile)>;
+  virtual void SetOnMemoMissing(TMemoMissingQuestion /*question*/) {}
+  // What the last walk through NewRecordValues read as null for want of a
+  // readable value (a byte that is no logical, a memo that is missing),
+  // counted by field, in words.
+  virtual std::vector<std::string> ValueWarnings() const { return {}; }
   // Records read in windows of this many bytes ahead, for a walk through
   // the whole table; 0: each record read from the file when fetched.
   virtual std::size_t ReadAhead() const { return 0; }

@@ -21,6 +21,7 @@
 // would go stale for other programs.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -100,6 +101,10 @@ class TDbfTable : public TSourceTable {
   TDbfLocaleErrorEvent OnLocaleError;
   // Told when an index file is damaged and the table opens without it.
   TDbfIndexDamagedEvent OnIndexDamaged;
+  // Asked before the open makes an empty memo file for a table whose memo
+  // file is missing (or takes one that holds nothing, read-only); without a
+  // handler, MissingMemo decides.
+  TDbfMemoMissingEvent OnMemoMissing;
 
   // --- Indexes. IndexDefs lists index files to open with the table (a name
   // with an extension, found in the table's folder, or a full path) and,
@@ -122,6 +127,16 @@ class TDbfTable : public TSourceTable {
   std::uint8_t LanguageId() const { return FLanguageId; }
   // The code page text is read in, and how text is converted for the program.
   int CodePage() const override { return FCodePage; }
+  void SetCodePageOverride(int codePage) override { FCodePageOverride = codePage; }
+  std::vector<std::string> OpenWarnings() const override;
+  TMissingMemo MissingMemo() const { return FMissingMemo; }
+  void SetMissingMemo(TMissingMemo missing) override { FMissingMemo = missing; }
+  void SetOnMemoMissing(TMemoMissingQuestion question) override;
+  std::vector<std::string> ValueWarnings() const override;
+  // Counted by the record value readers: a value of field `index` (from 0)
+  // read as null for want of a readable one.
+  enum TUnreadValue : std::uint8_t { uvLogical, uvMemo };
+  void CountUnreadValue(int index, TUnreadValue what);
   TDbfTranslationMode TranslationMode() const { return FTranslationMode; }
   // The table file's definition behind a field definition (by its index) while open.
   const TDbfFieldDef* DbfFieldDef(int fieldDefIndex) const;
@@ -270,6 +285,10 @@ class TDbfTable : public TSourceTable {
   TDateTimeHandling FDateTimeHandling = dtBDETimeStamp;
   TDbfTranslationMode FTranslationMode = tmNoneNeeded;
   int FCodePage = 0;
+  int FCodePageOverride = 0;
+  TMissingMemo FMissingMemo = mmEmpty;
+  // Per field: logicals and memos read as null in the last walk.
+  std::vector<std::array<std::int64_t, 2>> FUnreadValues;
   std::size_t FReadAhead = 0;
   std::string FIndexName;
   std::vector<TDbfIndexDef> FIndexDefs;

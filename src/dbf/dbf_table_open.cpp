@@ -7,6 +7,7 @@
 
 #include "base/same_text.h"
 #include "codepage/ascii_letters.h"
+#include "codepage/code_page.h"
 #include "data/kinds/messages.h"
 #include "dbf/container/table_container_fields.h"
 #include "dbf/core/dbf_globals.h"
@@ -37,9 +38,15 @@ void TDbfTable::InternalOpen() {
   FDbfFile->SetFileName(FullFileName());
   FDbfFile->SetMode(FileMode());
   FDbfFile->SetDateTimeHandling(FDateTimeHandling);
+  FDbfFile->SetCodePageOverride(FCodePageOverride);
   if (OnIndexMissing) FDbfFile->SetOnIndexMissing(OnIndexMissing);
   if (OnLocaleError) FDbfFile->SetOnLocaleError(OnLocaleError);
   if (OnIndexDamaged) FDbfFile->SetOnIndexDamaged(OnIndexDamaged);
+  if (OnMemoMissing)
+    FDbfFile->SetOnMemoMissing(OnMemoMissing);
+  else if (FMissingMemo == mmError)
+    FDbfFile->SetOnMemoMissing([](const std::string&, bool& open) { open = false; });
+  FUnreadValues.clear();
   FDbfFile->SetOnContainerFields(ContainerFieldsOf);
   FDbfFile->SetReadAhead(FReadAhead);
   FDbfFile->Open();
@@ -198,7 +205,7 @@ void TDbfTable::DetermineTranslationMode() {
       FTranslationMode = tmNoneNeeded;
     } else if (FCodePage == globals.OemCodePage()) {
       FTranslationMode = tmSimple;
-    } else if (globals.CodePageInstalled(FCodePage)) {
+    } else if (globals.CodePageInstalled(FCodePage) || CodePageAvailable(FCodePage)) {
       FTranslationMode = tmAdvanced;
     } else {
       FTranslationMode = tmNoneAvailable;

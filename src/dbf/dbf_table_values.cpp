@@ -6,6 +6,7 @@
 #include "codepage/code_page.h"
 #include "data/kinds/field_kind_traits.h"
 #include "data/kinds/messages.h"
+#include "dbf/core/dbf_common.h"
 #include "dbf/core/dbf_globals.h"
 #include "dbf/dbf_table.h"
 #include "dbf/fields/stored_text.h"

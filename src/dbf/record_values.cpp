@@ -2,12 +2,25 @@
 #include "dbf/record_values.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
+#include <string_view>
 
 #include "data/kinds/field_kind_traits.h"
+#include "data/kinds/messages.h"
 #include "data/stream.h"
+#include "dbf/core/dbf_common.h"
+#include "dbf/fields/stored_text.h"
 
 namespace varkelo {
+
+namespace {
+
+constexpr std::string_view kMemoPastEnd =
+    "The memo file \"%s\" ends before a memo of field \"%s\": the memo file is missing or "
+    "was replaced by an empty one.";
+
+}  // namespace
 
 TDbfRecordValues::TDbfRecordValues(TDbfTable& table, TValueForm form)
     : FTable(table),
@@ -33,7 +46,8 @@ TDbfRecordValues::TDbfRecordValues(TDbfTable& table, TValueForm form)
                     .Precision = 0,
                     .HasNullBit = false,
                     .Blob = IsBlobKind(kind.Kind),
-                    .BlobKind = kind.Layout == vlBinaryBlob ? ckBinary : ckText};
+                    .BlobKind = kind.Layout == vlBinaryBlob ? ckBinary : ckText,
+                    .Logical = def != nullptr && def->NativeFieldType() == 'L'};
     if (def != nullptr) {
       plan.HasNullBit = nullFlags && def->NullPosition() >= 0;
       plan.Offset = static_cast<std::size_t>(std::max(def->Offset(), 0));
@@ -67,22 +81,25 @@ std::span<const TValueText> TDbfRecordValues::Read() {
         FValues[i] = field.Form->None;
         continue;
       }
-      if (field.Reader({image + field.Offset, field.Width}, field.Size, field.Precision, FStored) &&
-          field.Stored(FStored, FContext, FScratch[i], FValues[i]))
-        continue;
+      if (field.Reader({image + field.Offset, field.Width}, field.Size, field.Precision, FStored)) {
+        if (field.Logical && FStored.Shape == ssBlank && field.Width > 0 &&
+            ClassifyLogicalByte(image[field.Offset]) == lbUnknown)
+          FTable.CountUnreadValue(static_cast<int>(i), TDbfTable::uvLogical);
+        if (field.Stored(FStored, FContext, FScratch[i], FValues[i])) continue;
+      }
     }
-    ReadOtherwise(field, FScratch[i], FValues[i]);
+    ReadOtherwise(i, FScratch[i], FValues[i]);
   }
   return FValues;
 }
 
-void TDbfRecordValues::ReadOtherwise(const TFieldPlan& field, std::string& scratch,
-                                     TValueText& out) {
+void TDbfRecordValues::ReadOtherwise(std::size_t index, std::string& scratch, TValueText& out) {
+  const TFieldPlan& field = FFields[index];
   if (field.Def == nullptr || FImage.empty() ||
       (field.HasNullBit && FFile.IsNullFlagSet(FImage, field.Def->NullPosition())))
     out = field.Form->None;
   else if (field.Blob)
-    ReadBlob(field, scratch, out);
+    ReadBlob(index, scratch, out);
   else
     Decode(field, scratch, out);
 }
@@ -103,8 +120,28 @@ void TDbfRecordValues::Decode(const TFieldPlan& field, std::string& scratch, TVa
   }
 }
 
-void TDbfRecordValues::ReadBlob(const TFieldPlan& field, std::string& scratch, TValueText& out) {
-  if (!FFile.GetFieldDataFromDef(*field.Def, field.Field->DataType(), FImage, nullptr)) {
+bool TDbfRecordValues::MemoThere(std::size_t index) {
+  const TFieldPlan& field = FFields[index];
+  const TMemoFile* memo = FFile.MemoFile();
+  std::int32_t block = 0;
+  if (FTable.MissingMemo() == mmEmpty || memo == nullptr ||
+      !FFile.GetFieldDataFromDef(*field.Def, ftInteger, FImage, &block, false) || block <= 0 ||
+      memo->HoldsBlock(block))
+    return true;
+  if (FTable.MissingMemo() == mmError)
+    throw EDbfError(FormatMessage(kMemoPastEnd, {std::filesystem::path(FFile.FileName())
+                                                     .replace_extension(FFile.GetMemoExt())
+                                                     .filename()
+                                                     .string(),
+                                                 field.Field->FieldName()}));
+  FTable.CountUnreadValue(static_cast<int>(index), TDbfTable::uvMemo);
+  return false;
+}
+
+void TDbfRecordValues::ReadBlob(std::size_t index, std::string& scratch, TValueText& out) {
+  const TFieldPlan& field = FFields[index];
+  if (!FFile.GetFieldDataFromDef(*field.Def, field.Field->DataType(), FImage, nullptr) ||
+      !MemoThere(index)) {
     out = field.Form->None;
     return;
   }

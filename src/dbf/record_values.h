@@ -45,14 +45,19 @@ class TDbfRecordValues final : public TRecordValues {
     bool HasNullBit;
     bool Blob;
     TCanonicalKind BlobKind;
+    // A logical, whose bytes that are no logical are counted.
+    bool Logical;
   };
 
   // The field's value into `out`, its text in `scratch` where it is not the
   // stored bytes: decoded, or a memo's contents; for a value the stored
   // text does not give.
-  void ReadOtherwise(const TFieldPlan& field, std::string& scratch, TValueText& out);
+  void ReadOtherwise(std::size_t index, std::string& scratch, TValueText& out);
   void Decode(const TFieldPlan& field, std::string& scratch, TValueText& out);
-  void ReadBlob(const TFieldPlan& field, std::string& scratch, TValueText& out);
+  void ReadBlob(std::size_t index, std::string& scratch, TValueText& out);
+  // The memo file holds the memo the field refers to; as the table's
+  // MissingMemo says otherwise: false, or a raised EDbfError.
+  bool MemoThere(std::size_t index);
 
   TDbfTable& FTable;
   const TDbfFile& FFile;

@@ -17,6 +17,22 @@ std::optional<std::string> MemoFileName(const TDbfFile& file) {
   return std::filesystem::path(memo->FileName()).filename().string();
 }
 
+std::string_view CodePageSourceName(TCodePageSource source) {
+  switch (source) {
+    case csLanguageDriver:
+      return "languageDriver";
+    case csCodePageFile:
+      return "cpg";
+    case csOverride:
+      return "option";
+    case csUtf8Text:
+      return "utf8Text";
+    case csDefault:
+      break;
+  }
+  return "default";
+}
+
 }  // namespace
 
 TTableInfo TableInfoOf(TDbfTable& table) {
@@ -27,6 +43,7 @@ TTableInfo TableInfoOf(TDbfTable& table) {
   info.Level = table.TableLevel();
   info.CodePage = table.CodePage();
   info.FileCodePage = file.FileCodePage();
+  info.CodePageSource = CodePageSourceName(file.CodePageSource());
   info.LanguageId = table.LanguageId();
   info.Records = table.RecordCount();
   info.HeaderLength = file.HeaderSize();
@@ -40,7 +57,8 @@ TTableInfo TableInfoOf(TDbfTable& table) {
     info.Fields.push_back({table.Fields()[i].FieldName(),
                            container != nullptr ? container->LongName(def.FieldName()) : "",
                            static_cast<char>(def.NativeFieldType()), def.FieldType(), def.Size(),
-                           def.Precision(), def.Offset()});
+                           def.Precision(), def.StoredLength(), def.StoredDecimals(),
+                           def.Offset()});
   }
   return info;
 }

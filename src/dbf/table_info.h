@@ -22,6 +22,9 @@ struct TTableFieldInfo {
   TFieldType Kind = ftUnknown;
   std::int32_t Size = 0;
   std::int32_t Precision = 0;
+  // As the descriptor writes them.
+  std::int32_t Length = 0;
+  std::int32_t Decimals = 0;
   std::int32_t Offset = 0;
 };
 
@@ -30,6 +33,10 @@ struct TTableInfo {
   int Level = 0;
   int CodePage = 0;
   int FileCodePage = 0;
+  // Where CodePage came from: "languageDriver", "cpg" (the file beside the
+  // table), "option" (the caller's choice), "utf8Text" (the text is all
+  // UTF-8) or "default".
+  std::string_view CodePageSource;
   int LanguageId = 0;
   std::int32_t Records = 0;
   std::int32_t HeaderLength = 0;

@@ -92,6 +92,47 @@ TEST_F(TFormTest, ADroppedTableTakesTheDialogsPath) {
                                  {dkMessage, kApplicationTitle, "Il file da importare è vuoto."}}));
 }
 
+// A table whose memo file is missing: the window asks before the open makes
+// an empty one; No leaves the table closed and nothing made.
+TEST_F(TFormTest, AMissingMemoFileIsMadeOnlyWhenTheUserSaysSo) {
+  TForm1& form = Start(kOneProfile);
+  const std::string path = WriteTable(
+      "note.dbf", TDbfBuilder(0x83).Field("ID", 'N', 3).Field("NOTA", 'M', 10).Record({"1", "1"}));
+  const std::filesystem::path memo = FFolder.Path() / "note.dbt";
+  const std::string question =
+      "Il file memo \"note.dbt\" non esiste: i campi memo della tabella risulteranno vuoti. "
+      "Aprire comunque la tabella?";
+  const std::vector<TDialogRecord> asked = {{dkOpenFile, "Apri file .dbf", ""},
+                                            {dkConfirm, kApplicationTitle, question}};
+  FDialogs.ConfirmAnswer = false;
+  ChooseFile(path);
+  EXPECT_EQ(FDialogs.Take(), asked);
+  EXPECT_FALSE(std::filesystem::exists(memo));
+  EXPECT_FALSE(form.BitBtn3->isEnabled());
+  EXPECT_NE(form.Label12->text().toStdString(), path);
+
+  FDialogs.ConfirmAnswer = true;
+  ChooseFile(path);
+  EXPECT_EQ(FDialogs.Take(), asked);
+  EXPECT_TRUE(std::filesystem::exists(memo));
+  EXPECT_EQ(form.Label12->text().toStdString(), path);
+}
+
+// What the open read past is said when the file is chosen.
+TEST_F(TFormTest, AMendedHeaderIsSaidWhenTheFileIsChosen) {
+  Start(kOneProfile);
+  std::string bytes = TwoRecords().Build();
+  bytes.replace(10, 2, Le16(10));
+  const std::string path = FFolder.Write("corta.dbf", bytes);
+  ChooseFile(path);
+  const std::vector<TDialogRecord> shown = FDialogs.Take();
+  ASSERT_EQ(shown.size(), 2U);
+  EXPECT_EQ(shown[0].Kind, dkOpenFile);
+  EXPECT_EQ(shown[1].Kind, dkMessage);
+  EXPECT_TRUE(shown[1].Text.starts_with("The header's record length 10 is one byte short"))
+      << shown[1].Text;
+}
+
 TEST_F(TFormTest, ADropOnTheServerPageRunsSorgentesEntryCheck) {
   TForm1& form = Start("");
   ASSERT_TRUE(Drop(form, {WriteTable("clienti.dbf", TwoRecords())}));

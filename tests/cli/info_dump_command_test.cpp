@@ -47,20 +47,21 @@ TEST(InfoCommand, DescribesTheTableFile) {
   EXPECT_EQ(run.ExitCode, 0) << run.Err;
   EXPECT_EQ(run.Out,
             "{\"version\":\"xBaseIV\",\"level\":4,\"codepage\":1252,\"fileCodepage\":1252,"
-            "\"languageId\":87,\"records\":4,\"headerLength\":225,\"recordLength\":44,"
+            "\"codepageSource\":\"languageDriver\",\"languageId\":87,\"records\":4,"
+            "\"headerLength\":225,\"recordLength\":44,"
             "\"memo\":\"data.dbt\",\"indexes\":[],\"fields\":["
             "{\"name\":\"ID\",\"type\":\"N\",\"kind\":\"ftSmallint\",\"size\":4,\"precision\":0,"
-            "\"offset\":1},"
+            "\"length\":4,\"decimals\":0,\"offset\":1},"
             "{\"name\":\"NAME\",\"type\":\"C\",\"kind\":\"ftString\",\"size\":12,\"precision\":0,"
-            "\"offset\":5},"
+            "\"length\":12,\"decimals\":0,\"offset\":5},"
             "{\"name\":\"PRICE\",\"type\":\"N\",\"kind\":\"ftFloat\",\"size\":8,\"precision\":2,"
-            "\"offset\":17},"
+            "\"length\":8,\"decimals\":2,\"offset\":17},"
             "{\"name\":\"BORN\",\"type\":\"D\",\"kind\":\"ftDate\",\"size\":8,\"precision\":0,"
-            "\"offset\":25},"
+            "\"length\":8,\"decimals\":0,\"offset\":25},"
             "{\"name\":\"OK\",\"type\":\"L\",\"kind\":\"ftBoolean\",\"size\":1,\"precision\":0,"
-            "\"offset\":33},"
+            "\"length\":1,\"decimals\":0,\"offset\":33},"
             "{\"name\":\"NOTE\",\"type\":\"M\",\"kind\":\"ftMemo\",\"size\":10,\"precision\":0,"
-            "\"offset\":34}]}\n");
+            "\"length\":10,\"decimals\":0,\"offset\":34}]}\n");
   EXPECT_EQ(run.Err, "");
 }
 
@@ -75,9 +76,11 @@ TEST(InfoCommand, VisualFoxProHidesItsNullFlagsAndMissingMemoIsNull) {
   const test::TCliRun run =
       test::RunVarkeloCliInCLocale(folder, {"info", builder.WriteTo(folder.File("fox.dbf"))});
   EXPECT_EQ(run.ExitCode, 0) << run.Err;
-  EXPECT_NE(run.Out.find("\"version\":\"xVisualFoxPro\",\"level\":30,\"codepage\":850,"
-                         "\"fileCodepage\":850,\"languageId\":2,\"records\":1,"),
-            std::string::npos)
+  EXPECT_NE(
+      run.Out.find("\"version\":\"xVisualFoxPro\",\"level\":30,\"codepage\":850,"
+                   "\"fileCodepage\":850,\"codepageSource\":\"languageDriver\",\"languageId\":2,"
+                   "\"records\":1,"),
+      std::string::npos)
       << run.Out;
   EXPECT_NE(run.Out.find("\"memo\":null"), std::string::npos) << run.Out;
   EXPECT_EQ(run.Out.find("NULLFLAGS"), std::string::npos) << run.Out;
@@ -85,12 +88,14 @@ TEST(InfoCommand, VisualFoxProHidesItsNullFlagsAndMissingMemoIsNull) {
 }
 
 const std::string kJsonHeader =
-    "{\"fields\":[{\"name\":\"ID\",\"type\":\"N\",\"size\":4,\"precision\":0},"
-    "{\"name\":\"NAME\",\"type\":\"C\",\"size\":12,\"precision\":0},"
-    "{\"name\":\"PRICE\",\"type\":\"N\",\"size\":8,\"precision\":2},"
-    "{\"name\":\"BORN\",\"type\":\"D\",\"size\":8,\"precision\":0},"
-    "{\"name\":\"OK\",\"type\":\"L\",\"size\":1,\"precision\":0},"
-    "{\"name\":\"NOTE\",\"type\":\"M\",\"size\":10,\"precision\":0}]}\n";
+    "{\"fields\":[{\"name\":\"ID\",\"type\":\"N\",\"size\":4,\"precision\":0,\"length\":4,"
+    "\"decimals\":0},"
+    "{\"name\":\"NAME\",\"type\":\"C\",\"size\":12,\"precision\":0,\"length\":12,\"decimals\":0},"
+    "{\"name\":\"PRICE\",\"type\":\"N\",\"size\":8,\"precision\":2,\"length\":8,\"decimals\":2},"
+    "{\"name\":\"BORN\",\"type\":\"D\",\"size\":8,\"precision\":0,\"length\":8,\"decimals\":0},"
+    "{\"name\":\"OK\",\"type\":\"L\",\"size\":1,\"precision\":0,\"length\":1,\"decimals\":0},"
+    "{\"name\":\"NOTE\",\"type\":\"M\",\"size\":10,\"precision\":0,\"length\":10,\"decimals\":0}]}"
+    "\n";
 const std::string kFirst =
     "{\"ID\":1,\"NAME\":\"Caffè \\\"A\\\"\",\"PRICE\":12.50,\"BORN\":\"2024-02-29\","
     "\"OK\":true,\"NOTE\":\"line1\\r\\nline2\"}\n";
@@ -215,7 +220,8 @@ TEST(DumpCommand, DecimalNumbersInShortestForm) {
       test::RunVarkeloCliInCLocale(folder, {"dump", builder.WriteTo(folder.File("num.dbf"))});
   EXPECT_EQ(run.ExitCode, 0) << run.Err;
   std::string expected =
-      "{\"fields\":[{\"name\":\"X\",\"type\":\"F\",\"size\":20,\"precision\":2}]}\n";
+      "{\"fields\":[{\"name\":\"X\",\"type\":\"F\",\"size\":20,\"precision\":2,\"length\":20,"
+      "\"decimals\":2}]}\n";
   for (const Case& c : cases) expected += "{\"X\":" + c.json + "}\n";
   EXPECT_EQ(run.Out, expected);
 }
@@ -311,7 +317,8 @@ TEST(DumpCommand, FailuresNameTheFileAndExitWithOne) {
   numbers.LanguageId(0x8E).Field("N", 'N', 3).Record({"  1"});
   EXPECT_EQ(
       test::RunVarkeloCliInCLocale(folder, {"dump", numbers.WriteTo(folder.File("num.dbf"))}).Out,
-      "{\"fields\":[{\"name\":\"N\",\"type\":\"N\",\"size\":3,\"precision\":0}]}\n"
+      "{\"fields\":[{\"name\":\"N\",\"type\":\"N\",\"size\":3,\"precision\":0,\"length\":3,"
+      "\"decimals\":0}]}\n"
       "{\"N\":1}\n");
   TDbfBuilder none(0x03);
   none.LanguageId(0x8E).Field("NAME", 'C', 4);
@@ -331,7 +338,195 @@ TEST(DumpCommand, NamesOfACodePageWithoutAConverterStayUtf8) {
   EXPECT_EQ(run.ExitCode, 0) << run.Err;
   EXPECT_EQ(run.Out,
             "{\"fields\":[{\"name\":\"N\xEF\xBF\xBD\",\"type\":\"N\",\"size\":3,"
-            "\"precision\":0}]}\n{\"N\xEF\xBF\xBD\":1}\n");
+            "\"precision\":0,\"length\":3,\"decimals\":0}]}\n{\"N\xEF\xBF\xBD\":1}\n");
+}
+
+}  // namespace
+}  // namespace varkelo
+
+namespace varkelo {
+namespace {
+
+// Tables the reader reads past something: what info and dump say on the
+// error output, where the code page came from, and the values.
+TEST(InfoAndDump, SayWhatTheyReadPastAndWhereTheCodePageCameFrom) {
+  const std::string utf8 = "\xC5\xBDlu\xC5\xA5ou\xC4\x8Dk\xC3\xBD";  // Žluťoučký
+  const std::string shortRecord = [] {
+    std::string bytes = TDbfBuilder(0x03)
+                            .LanguageId(0x57)
+                            .Field("NAME", 'C', 4)
+                            .Record({"Anna"})
+                            .Record({"Enzo"})
+                            .Build();
+    bytes.replace(10, 2, test::Le16(4));
+    return bytes;
+  }();
+  struct Case {
+    const char* what;
+    std::string table;
+    const char* cpg;  // nullptr: none
+    std::vector<std::string> options;
+    std::string source;
+    std::string warning;  // empty: none
+    std::string lastName;
+  };
+  const Case cases[] = {
+      {"record length one short",
+       shortRecord,
+       nullptr,
+       {},
+       "languageDriver",
+       "varkelo-cli: warning: The header's record length 4 is one byte short of its fields' 5",
+       "Enzo"},
+      {".cpg naming UTF-8",
+       TDbfBuilder(0x03).Field("NAME", 'C', 16).Record({"x"}).Record({utf8}).Build(),
+       "UTF-8",
+       {},
+       "cpg",
+       "",
+       utf8},
+      {"UTF-8 text, no .cpg",
+       TDbfBuilder(0x03).Field("NAME", 'C', 16).Record({"x"}).Record({utf8}).Build(),
+       nullptr,
+       {},
+       "utf8Text",
+       "varkelo-cli: warning: The table names no code page and all its text is UTF-8",
+       utf8},
+      {"UTF-8 text, code page chosen",
+       TDbfBuilder(0x03).Field("NAME", 'C', 4).Record({"x"}).Record({"\xC3\xA9"}).Build(),
+       nullptr,
+       {"--codepage", "1252"},
+       "option",
+       "",
+       "Ã©"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TTempFolder folder;
+    const std::string path = folder.Write("t.dbf", c.table);
+    if (c.cpg != nullptr) folder.Write("T.cpg", c.cpg);
+    std::vector<std::string> info = {"info", path};
+    info.insert(info.end(), c.options.begin(), c.options.end());
+    const test::TCliRun described = test::RunVarkeloCliInCLocale(folder, info);
+    EXPECT_EQ(described.ExitCode, 0) << described.Err;
+    EXPECT_NE(described.Out.find("\"codepageSource\":\"" + c.source + "\""), std::string::npos)
+        << described.Out;
+    std::vector<std::string> dump = {"dump", path, "--format", "csv"};
+    dump.insert(dump.end(), c.options.begin(), c.options.end());
+    const test::TCliRun dumped = test::RunVarkeloCliInCLocale(folder, dump);
+    EXPECT_EQ(dumped.ExitCode, 0) << dumped.Err;
+    EXPECT_TRUE(dumped.Out.ends_with(c.lastName + "\r\n")) << dumped.Out;
+    for (const test::TCliRun* run : {&described, &dumped}) {
+      if (c.warning.empty())
+        EXPECT_EQ(run->Err, "");
+      else
+        EXPECT_TRUE(run->Err.starts_with(c.warning)) << run->Err;
+    }
+  }
+}
+
+TEST(InfoAndDump, DescriptorNumbersAsWrittenAndLogicalsOfDigits) {
+  TTempFolder folder;
+  const std::string path =
+      TDbfBuilder(0x03)
+          .LanguageId(0x57)
+          .Field("WIDE", 'N', 50)
+          .Field("OK", 'L', 1)
+          .Record({std::string(46, ' ') + "1234", "1"})
+          .Record({"1234.   " + std::string(38, ' ') + std::string(4, '\0'), "0"})
+          .Record({"", "2"})
+          .WriteTo(folder.File("t.dbf"));
+  const test::TCliRun info = test::RunVarkeloCliInCLocale(folder, {"info", path});
+  EXPECT_NE(info.Out.find("{\"name\":\"WIDE\",\"type\":\"N\",\"kind\":\"ftLargeint\",\"size\":20,"
+                          "\"precision\":0,\"length\":50,\"decimals\":0,"),
+            std::string::npos)
+      << info.Out;
+  const test::TCliRun dump = test::RunVarkeloCliInCLocale(folder, {"dump", path});
+  EXPECT_EQ(dump.ExitCode, 0) << dump.Err;
+  EXPECT_EQ(dump.Out,
+            "{\"fields\":[{\"name\":\"WIDE\",\"type\":\"N\",\"size\":20,\"precision\":0,"
+            "\"length\":50,\"decimals\":0},{\"name\":\"OK\",\"type\":\"L\",\"size\":1,"
+            "\"precision\":0,\"length\":1,\"decimals\":0}]}\n"
+            "{\"WIDE\":1234,\"OK\":true}\n{\"WIDE\":1234,\"OK\":false}\n"
+            "{\"WIDE\":null,\"OK\":null}\n");
+}
+
+}  // namespace
+}  // namespace varkelo
+
+namespace varkelo {
+namespace {
+
+// Memos the memo file does not hold: gone with their file, or past the end
+// of an empty one made for the table since. The dump stops naming the file
+// unless asked for nulls, which it counts.
+TEST(DumpCommand, MemosTheMemoFileDoesNotHoldStopTheDumpOrAreCountedNulls) {
+  const auto table = [](const TTempFolder& folder) {
+    return TDbfBuilder(0x8B)
+        .LanguageId(0x57)
+        .Field("ID", 'N', 2)
+        .Field("NOTE", 'M', 10)
+        .Record({"1", "         1"})
+        .Record({"2", ""})
+        .Record({"3", "         2"})
+        .WriteTo(folder.File("t.dbf"));
+  };
+  struct Case {
+    const char* what;
+    bool emptyMemoFile;
+    std::vector<std::string> options;
+    int exitCode;
+    std::string out;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"missing", false, {}, 1, "", ": The memo file \"t.dbt\" is missing.\n"},
+      {"missing, error asked",
+       false,
+       {"--missing-memo", "error"},
+       1,
+       "",
+       ": The memo file \"t.dbt\" is missing.\n"},
+      {"missing, nulls asked",
+       false,
+       {"--missing-memo", "null"},
+       0,
+       "ID,NOTE\r\n1,\r\n2,\r\n3,\r\n",
+       "varkelo-cli: warning: Field \"NOTE\": 2 memos missing from the memo file were read as "
+       "null.\n"},
+      {"empty memo file",
+       true,
+       {},
+       1,
+       "",
+       ": The memo file \"t.dbt\" ends before a memo of field \"NOTE\": the memo file is missing "
+       "or was replaced by an empty one.\n"},
+      {"empty memo file, nulls asked",
+       true,
+       {"--missing-memo", "null"},
+       0,
+       "ID,NOTE\r\n1,\r\n2,\r\n3,\r\n",
+       "varkelo-cli: warning: Field \"NOTE\": 2 memos missing from the memo file were read as "
+       "null.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TTempFolder folder;
+    const std::string path = table(folder);
+    if (c.emptyMemoFile) folder.Write("t.dbt", TMemoBuilder::Dbase(1, 512).Bytes());
+    std::vector<std::string> arguments = {"dump", path, "--format", "csv"};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    const test::TCliRun run = test::RunVarkeloCliInCLocale(folder, arguments);
+    EXPECT_EQ(run.ExitCode, c.exitCode);
+    if (c.exitCode == 0) {
+      EXPECT_EQ(run.Out, c.out);
+      EXPECT_EQ(run.Err, c.err);
+    } else {
+      EXPECT_EQ(run.Err, "varkelo-cli: " + path + c.err);
+    }
+    // Nothing made for the table.
+    EXPECT_EQ(std::filesystem::exists(folder.File("t.dbt")), c.emptyMemoFile);
+  }
 }
 
 }  // namespace

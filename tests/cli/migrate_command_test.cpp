@@ -1,6 +1,6 @@
 // `varkelo-cli migrate` as a black box: the dry run's statements, a whole
-// container migrated with its report on stdout and as JSON, and a server
-// kind that cannot take a migration. What every family shares is in
+// container migrated with its report on stdout and as JSON, a missing memo
+// file, and a server kind that cannot take a migration. What every family shares is in
 // migrate_families_test.cpp.
 #include <gtest/gtest.h>
 
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "run_cli.h"
+#include "support/dbf_builder.h"
 #include "support/pg_rows.h"
 #include "support/pg_scratch_database.h"
 #include "support/sample_database.h"
@@ -17,9 +18,11 @@
 namespace varkelo {
 namespace {
 
+using test::QueryRows;
 using test::RunVarkeloCli;
 using test::TCliRun;
 using test::TPgServer;
+using test::TRow;
 using test::TTempFolder;
 
 TEST(MigrateCommand, DryRunPrintsEveryStatementAndSendsNothing) {
@@ -91,6 +94,40 @@ TEST(MigrateCommand, AContainerIsMigratedWithItsReportOnStdoutAndAsJson) {
   const TCliRun again = RunVarkeloCli(folder, {"migrate", dbc, "--servers", servers});
   EXPECT_EQ(again.ExitCode, 1);
   EXPECT_NE(again.Err.find("exist on the server already"), std::string::npos) << again.Err;
+}
+
+// A table whose memo file is gone: the migration stops naming the file, or,
+// asked for nulls, moves them and counts them in the report.
+TEST(MigrateCommand, AMissingMemoFileStopsTheMigrationUnlessNullsAreAsked) {
+  VARKELO_REQUIRE_PG(testServer);
+  const test::TPgScratchDatabase database(testServer);
+  const TPgServer& server = database.Server();
+  TTempFolder folder;
+  const std::string table = test::TDbfBuilder(0x8B)
+                                .LanguageId(0x57)
+                                .Field("ID", 'N', 2)
+                                .Field("NOTE", 'M', 10)
+                                .Record({"1", "         1"})
+                                .Record({"2", ""})
+                                .WriteTo(folder.File("notes.dbf"));
+  const std::string servers = folder.Write(
+      "servers.csv", test::ServersFile({test::ProfileLine("Prova", server, server.Password)}));
+
+  const TCliRun refused = RunVarkeloCli(folder, {"migrate", table, "--servers", servers});
+  EXPECT_EQ(refused.ExitCode, 1);
+  EXPECT_NE((refused.Out + refused.Err).find("The memo file \"notes.dbt\" is missing."),
+            std::string::npos)
+      << refused.Out << refused.Err;
+  EXPECT_FALSE(std::filesystem::exists(folder.File("notes.dbt")));
+
+  const TCliRun nulls =
+      RunVarkeloCli(folder, {"migrate", table, "--servers", servers, "--missing-memo", "null"});
+  ASSERT_EQ(nulls.ExitCode, 0) << nulls.Out << nulls.Err;
+  EXPECT_NE(nulls.Out.find("Field \"NOTE\": 1 memos missing from the memo file were read as null."),
+            std::string::npos)
+      << nulls.Out;
+  EXPECT_EQ(QueryRows(server, "select id, note from notes order by id"),
+            (std::vector<TRow>{{"1", std::nullopt}, {"2", std::nullopt}}));
 }
 
 }  // namespace

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <utility>
+
+#include "codepage/code_page_name.h"
 
 namespace varkelo {
 namespace {
@@ -131,6 +135,21 @@ TEST(CodePage, UnmappableBytesAreSubstitutedOrStop) {
     EXPECT_TRUE(IsValidUtf8(substituted)) << c.CodePage;
     EXPECT_FALSE(substituted.empty()) << c.CodePage;
   }
+}
+
+TEST(CodePage, NamesOfCodePageFiles) {
+  const std::pair<std::string, std::optional<int>> cases[] = {
+      {"UTF-8", 65001},          {"utf8\r\n", 65001},
+      {"CP1251", 1251},          {"1252", 1252},
+      {"ANSI 1251", 1251},       {" windows-1250 ", 1250},
+      {"88591", 28591},          {"8859-2", 28592},
+      {"ISO-8859-15", 28605},    {"ISO88595", 28595},
+      {"OEM 866", 866},          {"", std::nullopt},
+      {"Klingon", std::nullopt}, {"CP", std::nullopt},
+      {"8859-99", std::nullopt},
+  };
+  for (const auto& [name, codePage] : cases) EXPECT_EQ(CodePageFromName(name), codePage) << name;
+  for (const int part : {28591, 28592, 28595, 28605}) EXPECT_TRUE(CodePageAvailable(part)) << part;
 }
 
 }  // namespace

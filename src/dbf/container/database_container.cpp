@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <set>
 
 #include "base/same_text.h"
 #include "data/kinds/messages.h"
@@ -34,6 +35,7 @@ constexpr std::string_view kTableType = "Table";
 constexpr std::string_view kFieldType = "Field";
 constexpr std::string_view kIndexType = "Index";
 constexpr std::string_view kRelationType = "Relation";
+constexpr std::string_view kViewType = "View";
 
 constexpr std::uint8_t kCandidateIndex = 1;
 
@@ -129,7 +131,13 @@ TDatabaseContainer ReadDatabaseContainer(const std::string& fileName) {
   const std::vector<TObject> objects = ObjectsOf(rows.Rows, container.Warnings);
 
   std::map<std::int32_t, std::size_t> tableOfObject;
+  // A view's fields and properties are the view's, and go with it.
+  std::set<std::int32_t> views;
   for (const TObject& object : objects) {
+    if (SameText(object.Row->Type, kViewType)) {
+      views.insert(object.Row->ObjectId);
+      container.Views.push_back(object.Row->Name);
+    }
     if (!SameText(object.Row->Type, kTableType)) continue;
     tableOfObject[object.Row->ObjectId] = container.Tables.size();
     TContainerTable& table = container.Tables.emplace_back();
@@ -144,6 +152,7 @@ TDatabaseContainer ReadDatabaseContainer(const std::string& fileName) {
         !SameText(row.Type, kRelationType))
       continue;
     const auto parent = tableOfObject.find(row.ParentId);
+    if (parent == tableOfObject.end() && views.contains(row.ParentId)) continue;
     if (parent == tableOfObject.end()) {
       container.Warnings.push_back(FormatMessage(
           kNoTableParent,

@@ -64,6 +64,8 @@ struct TDatabaseContainer {
   // The code page of the names, paths and expressions.
   int CodePage = 0;
   std::vector<TContainerTable> Tables;
+  // The names of its views, which hold no data of their own.
+  std::vector<std::string> Views;
   std::vector<std::string> Warnings;
 
   // By name, in any letter case; nullptr when none.

@@ -51,6 +51,12 @@ class TDbfFieldDef {
   // The field's width in the record as its descriptor gives it (the size when not set).
   std::int32_t StoredLength() const { return FStoredLength >= 0 ? FStoredLength : FSize; }
   void SetStoredLength(std::int32_t length) { FStoredLength = length; }
+  // The decimal count as the descriptor gives it (the precision when not
+  // set): what a user compares with the file, not what decoding uses.
+  std::int32_t StoredDecimals() const {
+    return FStoredDecimals >= 0 ? FStoredDecimals : FPrecision;
+  }
+  void SetStoredDecimals(std::int32_t decimals) { FStoredDecimals = decimals; }
   // How many bytes from the offset decoding reads.
   std::int32_t ReadWidth() const;
 
@@ -133,6 +139,7 @@ class TDbfFieldDef {
   std::int32_t FSize = 0;
   std::int32_t FPrecision = 0;
   std::int32_t FStoredLength = -1;
+  std::int32_t FStoredDecimals = -1;
   bool FHasDefault = false;
   bool FHasMin = false;
   bool FHasMax = false;

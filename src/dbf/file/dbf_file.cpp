@@ -11,6 +11,7 @@
 #include "base/file_lookup.h"
 #include "base/same_text.h"
 #include "codepage/ascii_letters.h"
+#include "codepage/code_page.h"
 #include "codepage/language_driver.h"
 #include "data/kinds/messages.h"
 #include "dbf/core/dbf_common.h"
@@ -58,6 +59,7 @@ TDbfFile::~TDbfFile() {
 void TDbfFile::Open() {
   if (IsActive()) return;
   FForceClose = false;
+  FOpenWarnings.clear();
   OpenFile();
   // A file just made has nothing to read yet.
   if (FileCreated()) return;
@@ -67,8 +69,11 @@ void TDbfFile::Open() {
   if (FDbfVersion == xUnknown) throw EDbfError(kInvalidDbfFile);
   FFieldDefs.SetDbfVersion(FDbfVersion);
 
-  const std::int32_t headerLength = LoadU16LE(&Header()[kHeaderLengthAt]);
-  const std::int32_t recordLength = LoadU16LE(&Header()[kRecordLengthAt]);
+  std::int32_t headerLength = LoadU16LE(&Header()[kHeaderLengthAt]);
+  std::int32_t recordLength = LoadU16LE(&Header()[kRecordLengthAt]);
+  if (IsCompressedTable(headerLength, recordLength))
+    throw EDbfError(
+        FormatMessage(kCompressedTable, {std::filesystem::path(FileName()).filename().string()}));
   if (headerLength == 0 || recordLength == 0) {
     FFieldDefs.Clear();
     SetHeaderSize(0);
@@ -81,7 +86,9 @@ void TDbfFile::Open() {
   if (headerLength < (FDbfVersion == xBaseVII ? kDBase7HeaderSize : kMainHeaderSize) + 1)
     throw EDbfError(kInvalidDbfFile);
 
+  headerLength = HeaderLengthOfTheDescriptors(headerLength);
   SetHeaderSize(headerLength);
+  recordLength = RecordLengthOfTheFields(headerLength, recordLength);
   SetRecordSize(recordLength);
   bool modified = false;
   const std::int32_t count = RecordCount();
@@ -91,6 +98,11 @@ void TDbfFile::Open() {
   }
   DetermineCodePage();
   const std::int64_t descriptorsEnd = ReadFieldDefs(headerLength, recordLength);
+  if (FCodePageSource == csDefault && TextIsUtf8()) {
+    FUseCodePage = kUtf8CodePage;
+    FCodePageSource = csUtf8Text;
+    FOpenWarnings.emplace_back(kTextReadAsUtf8);
+  }
   if (FDbfVersion == xVisualFoxPro) ReadBacklink(descriptorsEnd, headerLength);
   ReadContainerFields();
   if (OpenMemoFile()) modified = true;
@@ -123,17 +135,87 @@ void TDbfFile::ReadBytes(std::int64_t offset, std::span<std::uint8_t> destinatio
             std::uint8_t{0});
 }
 
-void TDbfFile::DetermineCodePage() {
-  if (FDbfVersion == xBaseVII) {
-    const std::string_view name(reinterpret_cast<const char*>(&Header()[kLanguageNameAt]),
-                                kLanguageNameSize);
-    FFileCodePage = CodePageFromLangName(name);
-    FFileLangId = GetLangId_From_LangName(name);
-  } else {
-    FFileLangId = Header()[kLanguageIdAt];
-    FFileCodePage = LangIdToCodePage(FFileLangId);
+bool TDbfFile::IsCompressedTable(std::int32_t headerLength, std::int32_t recordLength) {
+  // Such files keep the name of a Visual FoxPro container, and their records,
+  // imploded, take less room than the count says.
+  if (!IsDatabaseContainerName(FileName()) || FDbfVersion == xVisualFoxPro) return false;
+  const std::int64_t stored = LoadU32LE(&Header()[kRecordCountAt]);
+  return FileSize() - headerLength < stored * recordLength;
+}
+
+std::int32_t TDbfFile::HeaderLengthOfTheDescriptors(std::int32_t headerLength) {
+  const bool dbase7 = FDbfVersion == xBaseVII;
+  const std::int32_t headerPart = dbase7 ? kDBase7HeaderSize : kMainHeaderSize;
+  const std::int32_t descriptorSize = dbase7 ? kDBase7DescriptorSize : kDescriptorSize;
+  const std::int32_t maxCount = (headerLength - headerPart) / descriptorSize;
+  std::array<std::uint8_t, kDBase7DescriptorSize> d{};
+  const std::span<std::uint8_t> descriptor =
+      std::span(d).first(static_cast<std::size_t>(descriptorSize));
+  // Inside the header a terminator ends the descriptors where it stands.
+  for (std::int32_t index = 0; index < maxCount; ++index) {
+    std::uint8_t first = 0;
+    ReadBytes(headerPart + std::int64_t{index} * descriptorSize, std::span(&first, 1));
+    if (first == kDescriptorTerminator) return headerLength;
   }
-  FUseCodePage = FFileCodePage != 0 ? FFileCodePage : DbfGlobals().DefaultOpenCodePage();
+  // A header without room for one descriptor is damaged, not short.
+  if (maxCount == 0) return headerLength;
+  // A header filled with descriptors is followed by records, which no
+  // descriptor resembles; descriptors that run on end in a terminator.
+  const std::int64_t limit = std::min<std::int64_t>(FileSize(), 0xFFFF);
+  for (std::int64_t at = headerPart + std::int64_t{maxCount} * descriptorSize; at < limit;
+       at += descriptorSize) {
+    std::uint8_t first = 0;
+    ReadBytes(at, std::span(&first, 1));
+    if (first == kDescriptorTerminator) {
+      // Still inside the header: the header's own terminator.
+      if (at < headerLength) return headerLength;
+      const std::int64_t end = at + 1 + (FDbfVersion == xVisualFoxPro ? kBacklinkSize : 0);
+      if (end > std::min<std::int64_t>(FileSize(), 0xFFFF)) return headerLength;
+      FOpenWarnings.push_back(FormatMessage(kDescriptorsPastHeader,
+                                            {std::to_string(headerLength), std::to_string(at)}));
+      return static_cast<std::int32_t>(end);
+    }
+    ReadBytes(at, descriptor);
+    if (!LooksLikeDescriptor(descriptor)) return headerLength;
+  }
+  return headerLength;
+}
+
+bool TDbfFile::LooksLikeDescriptor(std::span<const std::uint8_t> descriptor) const {
+  const TDescriptorLayout& layout =
+      FDbfVersion == xBaseVII ? kDBase7DescriptorLayout : kDescriptorLayout;
+  const std::uint8_t first = descriptor[0];
+  if (first == 0 || first == ' ' || first == '*' || first == 0x1A) return false;
+  return FindFieldTypeTraits(NormaliseFieldLetter(descriptor[layout.TypeAt])) != nullptr;
+}
+
+std::int32_t TDbfFile::RecordLengthOfTheFields(std::int32_t headerLength,
+                                               std::int32_t recordLength) {
+  const bool dbase7 = FDbfVersion == xBaseVII;
+  const std::int32_t headerPart = dbase7 ? kDBase7HeaderSize : kMainHeaderSize;
+  const std::int32_t descriptorSize = dbase7 ? kDBase7DescriptorSize : kDescriptorSize;
+  const TDescriptorLayout& layout = dbase7 ? kDBase7DescriptorLayout : kDescriptorLayout;
+  const std::int32_t maxCount = (headerLength - headerPart) / descriptorSize;
+  std::array<std::uint8_t, kDBase7DescriptorSize> d{};
+  const std::span<std::uint8_t> descriptor =
+      std::span(d).first(static_cast<std::size_t>(descriptorSize));
+  std::int64_t sum = 1;
+  for (std::int32_t index = 0; index < maxCount; ++index) {
+    ReadBytes(headerPart + std::int64_t{index} * descriptorSize, descriptor);
+    if (descriptor[0] == kDescriptorTerminator) break;
+    sum += descriptor[layout.LengthAt];
+    if (IsFoxKind(FDbfVersion) && NormaliseFieldLetter(descriptor[layout.TypeAt]) == 'C')
+      sum += descriptor[layout.DecimalsAt] * 256;
+  }
+  if (sum != std::int64_t{recordLength} + 1) return recordLength;
+  // The stored count's records at the fields' length fill the file exactly,
+  // with or without the end-of-file marker.
+  const std::int64_t stored = LoadU32LE(&Header()[kRecordCountAt]);
+  const std::int64_t data = FileSize() - headerLength;
+  if (stored <= 0 || (data != stored * sum && data != stored * sum + 1)) return recordLength;
+  FOpenWarnings.push_back(
+      FormatMessage(kRecordLengthShort, {std::to_string(recordLength), std::to_string(sum)}));
+  return static_cast<std::int32_t>(sum);
 }
 
 std::int64_t TDbfFile::ReadFieldDefs(std::int32_t headerLength, std::int32_t recordLength) {
@@ -209,6 +291,7 @@ void TDbfFile::AddFieldDef(const TFieldDescriptor& field, std::int32_t offset, s
   def.SetIsSystemField(field.System);
   if (field.ClipperCharacter) def.SetClipperCharacterSize(field.Length);
   def.SetStoredLength(field.Length);
+  def.SetStoredDecimals(field.Decimals);
   if (field.HasLengthBit) def.SetVarLengthPosition(bit++);
   if (field.Nullable) def.SetNullPosition(bit++);
   if (field.Name.empty() || def.FieldType() == ftUnknown) throw EDbfError(kInvalidFieldDefinition);
@@ -313,6 +396,12 @@ bool TDbfFile::OpenMemoFile() {
   const bool memory = IsMemoryModeOf(Mode());
   const std::optional<std::string> existing =
       memory ? std::nullopt : FindFileIgnoringCase(memoName);
+  if (!memory && !existing && FOnMemoMissing) {
+    bool open = true;
+    const std::string name = std::filesystem::path(memoName).filename().string();
+    FOnMemoMissing(name, open);
+    if (!open) throw EMemoFileMissing(FormatMessage(kMissingMemoFile, {name}));
+  }
   // 0x8B is dBase IV with memo, also where a zero language byte made the
   // table dBase III: its memo blocks are dBase IV blocks.
   const bool dbase4Memo = FDbfVersion == xBaseIII && (Header()[kVersionAt] & 0x7F) == 0x0B;

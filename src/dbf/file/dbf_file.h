@@ -26,6 +26,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/exceptions.h"
 #include "data/kinds/field_type.h"
 #include "dbf/core/paged_file.h"
 #include "dbf/core/xbase_version.h"
@@ -65,6 +66,44 @@ inline constexpr char kContainerNotUsed[] =
 using TContainerFieldsEvent =
     std::function<std::unique_ptr<TTableFieldAccess>(const TDbfFile& file, std::string& problem)>;
 
+// Asked when the table has memo fields and its memo file is missing, before
+// an empty one is made for it (or, read-only, one that holds nothing is
+// taken); setting open to false stops the open, which then raises
+// EMemoFileMissing and has made nothing.
+using TDbfMemoMissingEvent = std::function<void(const std::string& memoFile, bool& open)>;
+inline constexpr char kMissingMemoFile[] = "The memo file \"%s\" is missing.";
+class EMemoFileMissing : public EDbfError {
+  using EDbfError::EDbfError;
+};
+
+// What opening noticed and read past: a header mended by what the file
+// shows, a code page guessed from the text.
+inline constexpr char kRecordLengthShort[] =
+    "The header's record length %s is one byte short of its fields' %s, which the file's size "
+    "confirms: the records are read by their fields.";
+inline constexpr char kDescriptorsPastHeader[] =
+    "The field descriptors run on past the header length %s to a terminator at %s: the records "
+    "are read from behind it.";
+inline constexpr char kTextReadAsUtf8[] =
+    "The table names no code page and all its text is UTF-8: it is read as UTF-8.";
+inline constexpr char kCompressedTable[] =
+    "\"%s\" is a compressed table (a DBF header followed by PKWare-imploded records), which "
+    "Varkelo does not read.";
+
+// Where the code page text is read in came from.
+enum TCodePageSource : std::uint8_t {
+  // The header's language driver (byte or dBase 7 name).
+  csLanguageDriver,
+  // The .cpg file beside the table.
+  csCodePageFile,
+  // Chosen by the caller before the open.
+  csOverride,
+  // All the table's text is UTF-8, and the table names no code page.
+  csUtf8Text,
+  // The reader's default for tables that name none.
+  csDefault,
+};
+
 struct TFieldDescriptor;
 
 class TDbfFile : public TPagedFile, public TTableFieldAccess {
@@ -79,6 +118,15 @@ class TDbfFile : public TPagedFile, public TTableFieldAccess {
   // for the file itself. Does nothing when already open.
   void Open();
   void Close();
+
+  // The code page to read text in whatever the file says (0: the file's
+  // own); set before Open.
+  void SetCodePageOverride(int codePage) { FCodePageOverride = codePage; }
+  // Where UseCodePage came from.
+  TCodePageSource CodePageSource() const { return FCodePageSource; }
+  // What the last Open read past with a repair or a guess, in words
+  // (kRecordLengthShort, kDescriptorsPastHeader, kTextReadAsUtf8).
+  const std::vector<std::string>& OpenWarnings() const { return FOpenWarnings; }
 
   TXBaseVersion DbfVersion() const { return FDbfVersion; }
   // Code page the file declares (0 when none) and the one text is read in.
@@ -98,6 +146,7 @@ class TDbfFile : public TPagedFile, public TTableFieldAccess {
   void SetOnIndexMissing(TDbfIndexMissingEvent handler) { FOnIndexMissing = std::move(handler); }
   void SetOnLocaleError(TDbfLocaleErrorEvent handler) { FOnLocaleError = std::move(handler); }
   void SetOnIndexDamaged(TDbfIndexDamagedEvent handler) { FOnIndexDamaged = std::move(handler); }
+  void SetOnMemoMissing(TDbfMemoMissingEvent handler) { FOnMemoMissing = std::move(handler); }
   void SetOnContainerFields(TContainerFieldsEvent handler) {
     FOnContainerFields = std::move(handler);
   }
@@ -208,6 +257,22 @@ class TDbfFile : public TPagedFile, public TTableFieldAccess {
   void ReadFieldProperties(std::int64_t position, std::int32_t headerLength);
   void ReadBacklink(std::int64_t position, std::int32_t headerLength);
   void DetermineCodePage();
+  // The header names no code page: language byte 0, no dBase 7 name.
+  bool NamesNoCodePage() const;
+  // A file named as a database container that is none: a compressed table.
+  bool IsCompressedTable(std::int32_t headerLength, std::int32_t recordLength);
+  // The header length behind the terminator when the descriptors run on past
+  // the stored one (with a warning), else the stored one.
+  std::int32_t HeaderLengthOfTheDescriptors(std::int32_t headerLength);
+  // The fields' sum when the stored record length is one byte short of it
+  // and the file's size confirms it (with a warning), else the stored one.
+  std::int32_t RecordLengthOfTheFields(std::int32_t headerLength, std::int32_t recordLength);
+  // Whether a descriptor's bytes beyond the header can be one: a name and a
+  // type letter, where records begin with their deletion flag.
+  bool LooksLikeDescriptor(std::span<const std::uint8_t> descriptor) const;
+  // A table whose code page is not named: read as UTF-8 when all its
+  // character text is UTF-8 and some of it is not ASCII.
+  bool TextIsUtf8();
   bool OpenMemoFile();
   bool CheckProductionIndex();
   void CheckStructuralIndex();
@@ -243,6 +308,9 @@ class TDbfFile : public TPagedFile, public TTableFieldAccess {
   std::int32_t FLockUserLen = 0;
   int FFileCodePage = 0;
   int FUseCodePage = 0;
+  int FCodePageOverride = 0;
+  TCodePageSource FCodePageSource = csDefault;
+  std::vector<std::string> FOpenWarnings;
   std::uint8_t FFileLangId = 0;
   std::string FBacklink;
   bool FForceClose = false;
@@ -258,6 +326,7 @@ class TDbfFile : public TPagedFile, public TTableFieldAccess {
   TDbfIndexMissingEvent FOnIndexMissing;
   TDbfLocaleErrorEvent FOnLocaleError;
   TDbfIndexDamagedEvent FOnIndexDamaged;
+  TDbfMemoMissingEvent FOnMemoMissing;
   TContainerFieldsEvent FOnContainerFields;
   // Declared before the index files, whose compiled keys refer to it.
   std::unique_ptr<TTableFieldAccess> FContainerFields;

@@ -48,6 +48,11 @@ class TMemoFile : public TPagedFile {
   // Replaces destination by the memo starting at the block; empty when there
   // is none (block 0 or below, block past the end of the file).
   void ReadMemo(std::int32_t blockNo, std::string& destination);
+  // Whether the file reaches the block: a memo at a block it does not
+  // reach is lost (as after an empty memo file was made for the table).
+  bool HoldsBlock(std::int32_t blockNo) const {
+    return blockNo > 0 && BlockLength() > 0 && std::int64_t{blockNo} * BlockLength() < FileSize();
+  }
 
   // Stores the contents as one memo and returns the block number for the
   // record (0 for empty contents). The memo's old blocks (oldBlock, which held

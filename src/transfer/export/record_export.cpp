@@ -105,6 +105,10 @@ void TRecordExport::AppendHeader(std::string& out) {
     AppendNumber(out, stored.Size);
     out += ",\"precision\":";
     AppendNumber(out, stored.Precision);
+    out += ",\"length\":";
+    AppendNumber(out, stored.Length);
+    out += ",\"decimals\":";
+    AppendNumber(out, stored.Decimals);
     out += '}';
   }
   out += "]}\n";

@@ -9,6 +9,10 @@ namespace {
 constexpr TCatalogueEntry<TMessageId> kEnglish[] = {
     {miVerbatim, "{1}"},
     {miInFile, "{1}: {2}"},
+    {miViewNotMoved, "{1}: view \"{2}\" is not moved (a view holds no data of its own)"},
+    {miMemoFileMissing,
+     "The memo file \"{1}\" does not exist: the table's memo fields will read as empty. Open the "
+     "table anyway?"},
     {miTwoLines, "{1}\n{2}"},
     {miThreeLines, "{1}\n{2}\n{3}"},
     {miNoConnection, "No database connection."},

@@ -9,6 +9,10 @@ namespace {
 constexpr TCatalogueEntry<TMessageId> kItalian[] = {
     {miVerbatim, "{1}"},
     {miInFile, "{1}: {2}"},
+    {miViewNotMoved, "{1}: la vista \"{2}\" non viene trasferita (una vista non ha dati propri)"},
+    {miMemoFileMissing,
+     "Il file memo \"{1}\" non esiste: i campi memo della tabella risulteranno vuoti. Aprire "
+     "comunque la tabella?"},
     {miTwoLines, "{1}\n{2}"},
     {miThreeLines, "{1}\n{2}\n{3}"},
     {miNoConnection, "Nessuna connessione a database."},

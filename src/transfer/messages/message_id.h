@@ -8,6 +8,8 @@ enum TMessageId {
   // Data shown as it is, and the glue that joins messages.
   miVerbatim,
   miInFile,
+  miViewNotMoved,
+  miMemoFileMissing,
   miTwoLines,
   miThreeLines,
   // The session: the window's plain messages, its refusals and its test.

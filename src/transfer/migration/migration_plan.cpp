@@ -104,6 +104,9 @@ class TPlanner {
     for (const TDatabaseContainer& container : FSources.Containers)
       for (const std::string& warning : container.Warnings)
         FPlan.Warnings.push_back({miInFile, {container.FileName, warning}});
+    for (const TDatabaseContainer& container : FSources.Containers)
+      for (const std::string& view : container.Views)
+        FPlan.Warnings.push_back({miViewNotMoved, {container.FileName, view}});
     for (const TFoundTable& found : FSources.Tables) PlanTable(found);
     CheckNames();
     for (std::size_t i = 0; i < FSources.Tables.size(); ++i) PlanRelations(i);
@@ -140,11 +143,13 @@ class TPlanner {
     const std::unique_ptr<TSourceTable> opened = NewSourceTable();
     TSourceTable& table = *opened;
     try {
-      OpenMigrationTable(table, found.File, FSettings);
+      OpenMigrationTable(table, found.File, FSettings, FOptions.MissingMemo);
     } catch (const std::exception& error) {
       planned.Problems.push_back({miFileDoesNotOpen, {MessageOf(error)}});
       return;
     }
+    for (const std::string& warning : table.OpenWarnings())
+      planned.Warnings.push_back(TMessage::Verbatim(warning));
     planned.RecordCount = table.RecordCount();
     planned.Fields = SourceFields(table, table.CodePage());
     if (containerTable != nullptr)

@@ -143,7 +143,7 @@ class TSyncRun {
 
   void Mend(const TPlannedTable& planned, const TRecordedTable& recorded, TTableReport& report) {
     const std::unique_ptr<TSourceTable> table = NewSourceTable();
-    OpenMigrationTable(*table, planned.Source, FSettings);
+    OpenMigrationTable(*table, planned.Source, FSettings, FOptions.MissingMemo);
     const std::int64_t fileRecords = table->RecordCount();
     const std::int64_t lastKey =
         WholeNumber(FRead.SelectValue(FFamily.LastKeyStatement(planned.QuotedName)));

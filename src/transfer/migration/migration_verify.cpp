@@ -31,15 +31,15 @@ std::optional<TMessage> NotComparable(const TRecordedTable& recorded) {
 }
 
 void VerifyOne(const TPlannedTable& planned, const TRecordedTable& recorded,
-               TSqlConnection& connection, const TFormatSettings& settings, TTableWatch& watch,
-               TTableReport& report) {
+               TSqlConnection& connection, const TFormatSettings& settings,
+               TMissingMemo missingMemo, TTableWatch& watch, TTableReport& report) {
   if (const std::optional<TMessage> why = NotComparable(recorded)) {
     report.Outcome = recorded.Exists && recorded.State ? toDiffers : toNotMigrated;
     report.Errors.push_back(*why);
     return;
   }
   const std::unique_ptr<TSourceTable> table = NewSourceTable();
-  OpenMigrationTable(*table, planned.Source, settings);
+  OpenMigrationTable(*table, planned.Source, settings, missingMemo);
   TSourceTable& walked = *table;
   const TVerification verification =
       VerifyTable(*table, planned, connection, recorded.Options,
@@ -101,7 +101,7 @@ TMigrationReport VerifyMigration(const TMigrationPlan& plan, const TRunOptions& 
     const auto started = std::chrono::steady_clock::now();
     watch.Begin(planned.Name, tsVerify, planned.RecordCount);
     try {
-      VerifyOne(planned, recorded[i], connection, settings, watch, table);
+      VerifyOne(planned, recorded[i], connection, settings, options.MissingMemo, watch, table);
     } catch (const std::exception& error) {
       table.Outcome = toFailed;
       table.Errors.push_back(MessageOf(error));

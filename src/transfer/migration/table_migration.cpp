@@ -57,7 +57,7 @@ class TTableMigration {
   }
 
   void Steps() {
-    OpenMigrationTable(*FTable, FPlanned.Source, FJob.Settings);
+    OpenMigrationTable(*FTable, FPlanned.Source, FJob.Settings, FJob.Options.MissingMemo);
     const auto loading = std::chrono::steady_clock::now();
     const bool loaded = Load();
     FReport.LoadSeconds = SecondsSince(loading);
@@ -109,6 +109,8 @@ class TTableMigration {
       return false;
     }
     FProgress.Done = result.Stored();
+    for (const std::string& warning : FTable->ValueWarnings())
+      FReport.Warnings.push_back(TMessage::Verbatim(warning));
     return true;
   }
 

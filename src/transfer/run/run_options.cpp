@@ -26,8 +26,12 @@ TRunOptions WindowDefaults() {
 }
 
 TRunOptions ImportDefaults() {
-  return {
-      .CreateTable = true, .Empty = false, .Mode = cmBatch, .Columns = ctPlain, .Indexes = false};
+  return {.CreateTable = true,
+          .Empty = false,
+          .Mode = cmBatch,
+          .Columns = ctPlain,
+          .Indexes = false,
+          .MissingMemo = mmError};
 }
 
 TRunOptions MigrateDefaults() {
@@ -35,6 +39,7 @@ TRunOptions MigrateDefaults() {
           .Mode = cmCopy,
           .Columns = ctTyped,
           .Indexes = true,
+          .MissingMemo = mmError,
           .Jobs = std::max(1u, std::thread::hardware_concurrency()),
           .ForeignKeys = true};
 }

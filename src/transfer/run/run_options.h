@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "data/source_table.h"
 #include "sql/families/server_family.h"
 
 namespace varkelo {
@@ -40,6 +41,10 @@ struct TRunOptions {
   // Records flagged deleted are sent too, each with a last boolean column
   // (kDeletedColumn) telling whether it is; DBF tables only.
   bool IncludeDeleted = false;
+  // Memo values whose memo file is missing, or ends before them: read as
+  // empty (the window, which asks at the open), an error naming the file,
+  // or null values counted in the report.
+  TMissingMemo MissingMemo = mmEmpty;
   // --- Whole databases.
   // Database containers (.dbc), folders and table files, as given.
   std::vector<std::string> Sources = {};

@@ -25,8 +25,9 @@ void OpenSourceTable(TSourceTable& table, const std::string& path, TSourceAccess
 }
 
 void OpenMigrationTable(TSourceTable& table, const std::string& file,
-                        const TFormatSettings& settings) {
+                        const TFormatSettings& settings, TMissingMemo missingMemo) {
   table.SetReadAhead(kReadAhead);
+  table.SetMissingMemo(missingMemo);
   table.SetFormatSettings(settings);
   table.OpenFile(file, saReadOnly);
 }

@@ -24,7 +24,7 @@ std::unique_ptr<TSourceTable> NewSourceTable();
 // `table` named by `path` in its messages.
 void OpenSourceTable(TSourceTable& table, const std::string& path, TSourceAccess access);
 void OpenMigrationTable(TSourceTable& table, const std::string& file,
-                        const TFormatSettings& settings);
+                        const TFormatSettings& settings, TMissingMemo missingMemo);
 
 // While it lives, the table's records come from a window of the file read
 // ahead, as a walk through the whole table wants them, rather than each by a

@@ -65,7 +65,10 @@ std::string WriteSampleDatabase(const TTempFolder& folder) {
   dbc.Field(orders, "order_id");
   dbc.Field(orders, "contact_id");
   dbc.Relation(orders, "contact", "contacts", "pk_contact");
-  dbc.Object("View", "recent_orders", 1, "");
+  // A view's fields belong to the view: no warning each.
+  const auto view = dbc.Object("View", "recent_orders", 1, "");
+  dbc.Object("Field", "order_id", view, "");
+  dbc.Object("Field", "placed", view, "");
 
   std::filesystem::create_directory(folder.Path() / "Data");
   TDbfBuilder(0x30)
@@ -127,6 +130,7 @@ TEST(DatabaseContainer, TablesWithLongNamesKeysIndexesAndRelations) {
   EXPECT_EQ(container.FindTable(orders.Relations[0].ParentTable), &contacts);
   EXPECT_EQ(container.FindTable("ORDERS"), &orders);
   EXPECT_EQ(container.FindTable("recent_orders"), nullptr);
+  EXPECT_EQ(container.Views, std::vector<std::string>{"recent_orders"});
 
   // Opened against the container, each file pairs its fields with the long names.
   for (const TContainerTable& table : container.Tables) {

@@ -410,6 +410,44 @@ TEST(DbfFile, NamesAreReadInTheirCodePageBeforeTheirLettersAreUpperCased) {
   EXPECT_EQ(file->GetFieldInfo("\xAF\x42\xA5\x44\xA9\x4D\xA6\x57"), nullptr);
 }
 
+TEST(DbfFile, DescriptorsKeepTheirOwnLengthAndDecimals) {
+  TTempFolder folder;
+  // Decoding and definitions use the normalised size; the descriptor's own
+  // numbers stay for the user to compare with the file.
+  const std::string path = TDbfBuilder(0x03)
+                               .Field("WIDE", 'N', 50)
+                               .Field("DAY", 'D', 10)
+                               .Field("FLAG", 'L', 0)
+                               .Field("RATIO", 'F', 12, 14)
+                               .Field("LAST", 'C', 2)
+                               .Record({std::string(46, ' ') + "1234", "20240229  ", "", "", "ok"})
+                               .WriteTo(folder.File("sizes.dbf"));
+  const auto file = OpenTable(path);
+  struct Expected {
+    std::int32_t size, precision, length, decimals;
+  };
+  const Expected expected[] = {{20, 0, 50, 0}, {8, 0, 10, 0}, {1, 0, 0, 0}, {12, 10, 12, 14}};
+  for (int i = 0; i < 4; ++i) {
+    const TDbfFieldDef& def = file->FieldDefs()[i];
+    SCOPED_TRACE(def.FieldName());
+    EXPECT_EQ(def.Size(), expected[i].size);
+    EXPECT_EQ(def.Precision(), expected[i].precision);
+    EXPECT_EQ(def.StoredLength(), expected[i].length);
+    EXPECT_EQ(def.StoredDecimals(), expected[i].decimals);
+  }
+  const auto record = ReadRecord(*file, 1);
+  EXPECT_EQ(Value<std::int64_t>(*file, record, 0), 1234);
+  EXPECT_EQ(Value<double>(*file, record, 1, false), *TryEncodeDate(2024, 2, 29));
+  EXPECT_EQ(Text(*file, record, 4), "ok");
+
+  // A FoxPro double keeps the decimals its descriptor gives.
+  const std::string fox =
+      TDbfBuilder(0x30).Field("AMOUNT", 'B', 8, 2).WriteTo(folder.File("fox.dbf"));
+  const auto foxFile = OpenTable(fox);
+  EXPECT_EQ(foxFile->FieldDefs()[0].Precision(), 0);
+  EXPECT_EQ(foxFile->FieldDefs()[0].StoredDecimals(), 2);
+}
+
 TEST(DbfFile, LockFieldNeedsRoomForItsStamp) {
   TTempFolder folder;
   const int userLen = DbfGlobals().UserNameLen();
@@ -482,6 +520,60 @@ TEST(DbfFile, LanguageDriversGiveTheCodePage) {
   const int used = OpenTable(path)->UseCodePage();
   DbfGlobals().SetDefaultOpenCodePage(1252);
   EXPECT_EQ(used, 850);
+}
+
+// A header that names no code page (language byte 0) leaves it to the .cpg
+// file beside the table, in any letter case, and then to the text itself
+// when all of it is UTF-8 and some of it is not ASCII; a code page the
+// header names, the .cpg names or the caller chooses is never second-guessed.
+TEST(DbfFile, CodePageFileAndUtf8TextSpeakWhenTheHeaderIsSilent) {
+  const std::string utf8 = "\xC5\xBDlu\xC5\xA5ou\xC4\x8Dk\xC3\xBD";  // Žluťoučký
+  struct Case {
+    const char* what;
+    std::uint8_t langId;
+    const char* cpgName;  // nullptr: no .cpg file
+    std::string cpgText;
+    std::string text;
+    int override;
+    int codePage;
+    TCodePageSource source;
+  };
+  const Case cases[] = {
+      {".cpg UTF-8", 0, "t.cpg", "UTF-8\r\n", utf8, 0, 65001, csCodePageFile},
+      {".cpg in upper case", 0, "T.CPG", "CP1251", "abc", 0, 1251, csCodePageFile},
+      {".cpg bare number", 0, "t.cpg", "1252", "abc", 0, 1252, csCodePageFile},
+      {".cpg ANSI", 0, "t.Cpg", "ANSI 1251", utf8, 0, 1251, csCodePageFile},
+      {".cpg ISO 8859-1", 0, "t.cpg", "88591", "abc", 0, 28591, csCodePageFile},
+      {".cpg naming nothing known", 0, "t.cpg", "Klingon", "abc", 0, 1252, csDefault},
+      {"language byte before .cpg", 0x26, "t.cpg", "CP1251", utf8, 0, 866, csLanguageDriver},
+      {"UTF-8 text", 0, nullptr, "", utf8, 0, 65001, csUtf8Text},
+      {"cp1252 text: a lone E9", 0, nullptr, "", "caf\xE9", 0, 1252, csDefault},
+      {"ASCII text", 0, nullptr, "", "plain", 0, 1252, csDefault},
+      {"UTF-8 text, language byte 0x57", 0x57, nullptr, "", utf8, 0, 1252, csLanguageDriver},
+      {"UTF-8 text, caller's choice", 0, nullptr, "", utf8, 850, 850, csOverride},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TTempFolder folder;
+    const std::string path = TDbfBuilder(0x03)
+                                 .LanguageId(c.langId)
+                                 .Field("NAME", 'C', 16)
+                                 .Record({"plain"})
+                                 .Record({c.text})
+                                 .WriteTo(folder.File("t.dbf"));
+    if (c.cpgName != nullptr) folder.Write(c.cpgName, c.cpgText);
+    TDbfFile file;
+    file.SetFileName(path);
+    file.SetMode(pfReadOnly);
+    file.SetCodePageOverride(c.override);
+    file.Open();
+    EXPECT_EQ(file.UseCodePage(), c.codePage);
+    EXPECT_EQ(file.CodePageSource(), c.source);
+    const std::vector<std::string> guessed = c.source == csUtf8Text
+                                                 ? std::vector<std::string>{kTextReadAsUtf8}
+                                                 : std::vector<std::string>{};
+    EXPECT_EQ(file.OpenWarnings(), guessed);
+  }
 }
 
 TEST(DbfFile, EveryLanguageDriverIdGivesItsCodePage) {
@@ -582,8 +674,28 @@ TEST(DbfFile, MissingMemoFileIsCreatedOnlyWhenWritable) {
     EXPECT_EQ(contents, "");
     EXPECT_FALSE(std::filesystem::exists(folder.File("nomemo.dbt")));
   }
+  // Asked first, with the memo file's name: a refusal stops the open and
+  // makes nothing, in either mode.
+  for (const TPagedFileMode mode : {pfReadOnly, pfReadWriteOpen}) {
+    const std::string before = Bytes(path);
+    TDbfFile file;
+    file.SetFileName(path);
+    file.SetMode(mode);
+    std::string asked;
+    file.SetOnMemoMissing([&asked](const std::string& memoFile, bool& open) {
+      asked = memoFile;
+      open = false;
+    });
+    EXPECT_THROW(file.Open(), EMemoFileMissing);
+    EXPECT_EQ(asked, "nomemo.dbt");
+    EXPECT_FALSE(std::filesystem::exists(folder.File("nomemo.dbt")));
+    EXPECT_EQ(Bytes(path), before);
+  }
   OpenTable(path, pfReadWriteOpen);
   EXPECT_EQ(std::filesystem::file_size(folder.File("nomemo.dbt")), 512u);
+  // Made empty, it holds none of the memos the records refer to.
+  const auto file = OpenTable(path);
+  EXPECT_FALSE(file->MemoFile()->HoldsBlock(1));
 }
 
 TEST(DbfFile, CompanionFilesAreFoundWhateverTheirLetterCase) {
@@ -712,6 +824,83 @@ TEST(DbfFile, DamagedFilesGiveTheirErrorOrFallback) {
     EXPECT_EQ(OpenError(path), c.error) << c.what;
     EXPECT_EQ(OpenError(path, pfReadWriteOpen), c.error) << c.what;
   }
+}
+
+// Headers whose lengths disagree with their descriptors: read by what the
+// descriptors and the file's size show, with a warning, only where those
+// agree; a header filled with descriptors stays as it is, without one.
+TEST(DbfFile, HeadersMendedByTheirDescriptorsSaySo) {
+  TTempFolder folder;
+  TDbfBuilder builder(0x03);
+  builder.LanguageId(0x57).Field("NAME", 'C', 10).Field("AGE", 'N', 3);
+  for (const char* name : {"Anna", "Bruno", "Carla", "Dario", "Elena", "Franco"})
+    builder.Record({name, " 42"});
+  const std::string table = builder.Build();
+  const auto withU16 = [](std::string bytes, std::size_t at, std::uint16_t value) {
+    bytes.replace(at, 2, test::Le16(value));
+    return bytes;
+  };
+  struct Case {
+    const char* what;
+    std::string bytes;
+    // The warning's start; empty for none, nullptr when the open fails.
+    const char* warning;
+    int headerLength;
+  };
+  const Case cases[] = {
+      {"record length one short, confirmed by the size", withU16(table, 10, 13),
+       "The header's record length 13 is one byte short of its fields' 14", 97},
+      {"record length one short, size not confirming", withU16(table + "xx", 10, 13), nullptr, 0},
+      {"record length two short", withU16(table, 10, 12), nullptr, 0},
+      {"descriptors running past the header length", withU16(table, 8, 64),
+       "The field descriptors run on past the header length 64 to a terminator at 96", 97},
+      {"header filled with descriptors",
+       TDbfBuilder(0x03)
+           .Field("NAME", 'C', 10)
+           .Field("AGE", 'N', 3)
+           .NoTerminator()
+           .Record({"Anna", " 42"})
+           .Build(),
+       "", 96},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = folder.Write("mended.dbf", c.bytes);
+    if (c.warning == nullptr) {
+      EXPECT_EQ(OpenError(path), "Invalid DBF file. Invalid field definition.");
+      continue;
+    }
+    const auto file = OpenTable(path);
+    EXPECT_EQ(file->HeaderSize(), c.headerLength);
+    ASSERT_EQ(file->FieldDefs().Count(), 2);
+    EXPECT_EQ(Text(*file, ReadRecord(*file, 1), 0), "Anna");
+    EXPECT_EQ(Value<std::int16_t>(*file, ReadRecord(*file, 1), 1), 42);
+    if (*c.warning == '\0') {
+      EXPECT_TRUE(file->OpenWarnings().empty());
+    } else {
+      ASSERT_EQ(file->OpenWarnings().size(), 1u);
+      EXPECT_TRUE(file->OpenWarnings()[0].starts_with(c.warning)) << file->OpenWarnings()[0];
+      EXPECT_EQ(file->RecordCount(), 6);
+      EXPECT_EQ(Text(*file, ReadRecord(*file, 6), 0), "Franco");
+    }
+  }
+}
+
+// A file named as a database container whose records are not all there (a
+// compressed table) is refused by name, never read as a table or container.
+TEST(DbfFile, CompressedTablesAreRefusedByName) {
+  TTempFolder folder;
+  const std::string table = TDbfBuilder(0x03)
+                                .Field("NAME", 'C', 10)
+                                .StoredRecordCount(29)
+                                .RawRecord(std::string("\x00\x06\x8A\x1F\x3C\x91\x42", 7))
+                                .NoEofMarker()
+                                .Build();
+  EXPECT_EQ(OpenError(folder.Write("DOBR2019.dbc", table)),
+            "\"DOBR2019.dbc\" is a compressed table (a DBF header followed by PKWare-imploded "
+            "records), which Varkelo does not read.");
+  // The same bytes under a table's name are read as what they are.
+  EXPECT_EQ(OpenError(folder.Write("plain.dbf", table)), "");
 }
 
 // Every header byte replaced by a few telling values: opening either fails

@@ -179,6 +179,9 @@ TEST(MigrationPlan, HostileContainersAreReportedPerTableAndTheirPathsNeverOpened
   dbc.Object("Table", "cut", 1,
              TContainerBuilder::TextEntry(0x01, "orders.dbf") + Le32(500) + std::string("\1\0", 2));
   dbc.Field(99, "orphan");
+  // A view and its fields: the view listed once, its fields no warnings.
+  const auto view = dbc.Object("View", "recent", 1, "");
+  for (const char* name : {"order_id", "placed"}) dbc.Field(view, name);
   const auto more = dbc.Table("more", "items.dbf");
   for (const char* name : {"a", "b", "c", "d", "e"}) dbc.Field(more, name);
   const TMigrationPlan plan = Plan({dbc.WriteTo(db, "app")});
@@ -192,6 +195,12 @@ TEST(MigrationPlan, HostileContainersAreReportedPerTableAndTheirPathsNeverOpened
   }
   EXPECT_TRUE(Contains(test::Italian(plan.Warnings), "claims 500 bytes, but the memo holds"));
   EXPECT_TRUE(Contains(test::Italian(plan.Warnings), "(Field \"orphan\") belongs to object 99"));
+  const std::vector<std::string> warnings = test::Italian(plan.Warnings);
+  EXPECT_EQ(
+      std::count_if(warnings.begin(), warnings.end(),
+                    [](const std::string& w) { return w.find("recent") != std::string::npos; }),
+      1);
+  EXPECT_TRUE(Contains(warnings, "la vista \"recent\" non viene trasferita"));
   const TPlannedTable& tooMany = Table(plan, "more");
   EXPECT_TRUE(tooMany.Problems.empty());
   EXPECT_EQ(tooMany.ColumnNames,
