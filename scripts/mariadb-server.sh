@@ -9,10 +9,12 @@ maria_bin() {
   return 1
 }
 
-# maria_server_start DIR PORT PASSWORD DATABASE: a new server in DIR whose
-# user "varkelo" logs in with PASSWORD over loopback and may create databases.
+# maria_server_start DIR PORT PASSWORD DATABASE [OPTION...]: a new server in
+# DIR whose user "varkelo" logs in with PASSWORD over loopback and may create
+# databases; the options follow the defaults, so they may change them.
 maria_server_start() {
   local dir port=$2 password=$3 database=$4 owner server
+  local extra=("${@:5}")
   dir=$(realpath -m "$1")
   owner=$(id -un)
   server=$(maria_bin)
@@ -28,7 +30,8 @@ maria_server_start() {
   "$server" --no-defaults --datadir="$dir/data" --user="$owner" --bind-address=127.0.0.1 \
     --port="$port" --socket="$dir/server.sock" --pid-file="$dir/server.pid" \
     --log-error="$dir/server.log" --skip-log-bin --local-infile=1 \
-    --innodb-flush-log-at-trx-commit=0 --innodb-buffer-pool-size=256M >/dev/null 2>&1 &
+    --innodb-flush-log-at-trx-commit=0 --innodb-buffer-pool-size=256M "${extra[@]}" \
+    >/dev/null 2>&1 &
   local tries=0
   until mariadb-admin --no-defaults --socket="$dir/server.sock" -u root ping >/dev/null 2>&1; do
     tries=$((tries + 1))

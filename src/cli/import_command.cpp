@@ -85,6 +85,8 @@ void Import(const TImportArguments& arguments, const TLanguage& language) {
     bar.Finish();
   }
   const TRunOutcome& outcome = session.Outcome();
+  for (const TMessage& notice : outcome.Result.Notices)
+    PrintWarning(language, language.Text(notice));
   for (const std::string& warning : session.Source().ValueWarnings())
     PrintWarning(language, warning);
   if (outcome.State == rsStopped) {

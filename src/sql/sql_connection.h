@@ -91,6 +91,8 @@ class TSqlConnection {
   void Rollback();
   // Whether BeginCopy is available for the protocol name; needs no session.
   bool SupportsCopy() const { return Family() != nullptr && Family()->BulkLoad() != nullptr; }
+  // Whether the server takes the bulk load too (TSqlDriver::TakesBulkLoad).
+  bool TakesBulkLoad() { return SupportsCopy() && Driver().TakesBulkLoad(); }
   // The copy must be finished or dropped before the next statement.
   std::unique_ptr<TSqlCopyIn> BeginCopy(const std::string& statement);
   // Rows read back (the family's read-back statement), handed to `row` (see TSqlDriver).

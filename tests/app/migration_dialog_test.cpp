@@ -143,8 +143,8 @@ TEST_F(TMigrationDialogTest, OpensFromTheMenuWithNamedControlsAndThePlanOfAConta
   EXPECT_FALSE(dialog.SyncButton->isVisible());
   EXPECT_TRUE(dialog.RefusalLabel->isVisible());
   EXPECT_EQ(dialog.RefusalLabel->text().toStdString(),
-            "La migrazione non è disponibile per il tipo di server mssql: solo PostgreSQL "
-            "verifica i dati come la migrazione li confronta.");
+            "La migrazione non è disponibile per il tipo di server mssql: i dati si verificano "
+            "come la migrazione li confronta solo su PostgreSQL, MariaDB, SQLite.");
   dialog.ProfileBox->setCurrentIndex(0);
   EXPECT_EQ(form.Session().Profiles().Description(), "Prova");
   EXPECT_FALSE(dialog.RefusalLabel->isVisible());

@@ -1,13 +1,11 @@
 // `varkelo-cli migrate` as a black box: the dry run's statements, a whole
-// container migrated with its report on stdout and as JSON, a run stopped by
-// a signal and resumed, and a server kind that cannot take a migration.
+// container migrated with its report on stdout and as JSON, a missing memo
+// file, and a server kind that cannot take a migration. What every family shares is in
+// migrate_families_test.cpp.
 #include <gtest/gtest.h>
-#include <signal.h>
 
-#include <chrono>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "run_cli.h"
@@ -22,7 +20,6 @@ namespace {
 
 using test::QueryRows;
 using test::RunVarkeloCli;
-using test::TCliProcess;
 using test::TCliRun;
 using test::TPgServer;
 using test::TRow;
@@ -131,49 +128,6 @@ TEST(MigrateCommand, AMissingMemoFileStopsTheMigrationUnlessNullsAreAsked) {
       << nulls.Out;
   EXPECT_EQ(QueryRows(server, "select id, note from notes order by id"),
             (std::vector<TRow>{{"1", std::nullopt}, {"2", std::nullopt}}));
-}
-
-TEST(MigrateCommand, ASignalStopsTheMigrationAndResumeCompletesIt) {
-  VARKELO_REQUIRE_PG(testServer);
-  const test::TPgScratchDatabase database(testServer);
-  const TPgServer& server = database.Server();
-  TTempFolder folder;
-  constexpr int kRecords = 40000;
-  test::TDbfBuilder builder(0x03);
-  builder.Field("CODICE", 'N', 8).Field("NOME", 'C', 12);
-  for (int i = 1; i <= kRecords; ++i) builder.Record({std::to_string(i), "n" + std::to_string(i)});
-  const std::string source = builder.WriteTo(folder.Path() / "big.dbf");
-  const std::string servers = folder.Write(
-      "servers.csv", test::ServersFile({test::ProfileLine("Prova", server, server.Password)}));
-  const std::vector<std::string> arguments = {"migrate", source,   "--servers",
-                                              servers,   "--mode", "exact"};
-
-  TCliProcess process(folder, arguments);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  const auto rows = [&server]() -> std::int64_t {
-    if (QueryRows(server, "select to_regclass('big') is null") == std::vector<TRow>{{"t"}})
-      return 0;
-    return std::stoll(QueryRows(server, "select count(*) from big").at(0).at(0).value_or("0"));
-  };
-  while (rows() < 10 && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  ASSERT_EQ(kill(process.Pid(), SIGINT), 0);
-  const TCliRun stopped = process.Wait();
-  ASSERT_EQ(stopped.ExitCode, 130) << stopped.Out << stopped.Err;
-  EXPECT_NE(stopped.Out.find("big  "), std::string::npos) << stopped.Out;
-  EXPECT_NE(stopped.Out.find("stopped"), std::string::npos) << stopped.Out;
-  EXPECT_NE(stopped.Out.find("Migration stopped"), std::string::npos) << stopped.Out;
-  EXPECT_LT(rows(), kRecords);
-
-  std::vector<std::string> resume = arguments;
-  resume.back() = "copy";
-  resume.emplace_back("--resume");
-  const TCliRun resumed = RunVarkeloCli(folder, resume);
-  ASSERT_EQ(resumed.ExitCode, 0) << resumed.Out << resumed.Err;
-  EXPECT_EQ(QueryRows(server,
-                      "select count(*), count(distinct codice), min(idkey), max(idkey) "
-                      "from big where nome = 'n' || codice"),
-            (std::vector<TRow>{{"40000", "40000", "1", "40000"}}));
 }
 
 }  // namespace

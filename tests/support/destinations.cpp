@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "support/pg_rows.h"
+#include "support/pg_scratch_database.h"
 
 namespace varkelo::test {
 
@@ -72,6 +73,8 @@ std::vector<TDestinationRow> SqliteRows(const TSqlSettings& settings, const std:
   sqlite3_open_v2(settings.Database.c_str(), &opened, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                   nullptr);
   const std::unique_ptr<sqlite3, TSqliteCloser> database(opened);
+  // The program under test may be writing to the file meanwhile.
+  sqlite3_busy_timeout(opened, 30000);
   std::vector<TDestinationRow> rows;
   sqlite3_stmt* statement = nullptr;
   if (sqlite3_prepare_v2(database.get(), query.c_str(), -1, &statement, nullptr) != SQLITE_OK) {
@@ -120,6 +123,13 @@ std::optional<TDestination> TestDestination(std::string_view kind, const TTempFo
     return destination;
   }
   if (kind == "mariadb") return TestMariaDbServer();
+  if (kind == "mariadb_no_local") {
+    std::optional<TDestination> server = TestMariaDbServer();
+    const std::string port = Env("VARKELO_TEST_MARIADB_NO_LOCAL_PORT");
+    if (!server || port.empty()) return std::nullopt;
+    std::from_chars(port.data(), port.data() + port.size(), server->Settings.Port);
+    return server;
+  }
   const std::optional<TPgServer> server = TestPgServer();
   if (!server) return std::nullopt;
   TDestination destination{std::string(kind), {}};
@@ -152,6 +162,28 @@ void DestinationExecute(const TDestination& destination, const std::string& stat
     return;
   }
   DestinationRows(destination, statement);
+}
+
+TScratchDestination::TScratchDestination(const TDestination& server)
+    : FServer(server), FDestination(server) {
+  if (server.Kind == "sqlite") return;
+  FDestination.Settings.Database = ScratchDatabaseName();
+  const std::string force = server.Kind == "mariadb" ? "" : " with (force)";
+  DestinationExecute(FServer, "drop database if exists " + FDestination.Settings.Database + force);
+  DestinationExecute(FServer, "create database " + FDestination.Settings.Database);
+}
+
+TScratchDestination::~TScratchDestination() {
+  if (FServer.Kind == "sqlite") return;
+  const std::string force = FServer.Kind == "mariadb" ? "" : " with (force)";
+  DestinationExecute(FServer, "drop database if exists " + FDestination.Settings.Database + force);
+}
+
+std::string DestinationProfileLine(const std::string& description,
+                                   const TDestination& destination) {
+  const TSqlSettings& settings = destination.Settings;
+  return description + "," + settings.HostName + "," + std::to_string(settings.Port) + "," +
+         settings.User + "," + settings.Password + "," + settings.Database + "," + destination.Kind;
 }
 
 void UseDestination(TSqlConnection& connection, const TDestination& destination) {

@@ -29,7 +29,9 @@ struct TDestination {
 std::optional<TDestination> TestMariaDbServer();
 
 // The destination of a family's kind name: the test server, or a new SQLite
-// file in `folder`; empty when the server is not running.
+// file in `folder`; empty when the server is not running. The name
+// "mariadb_no_local" is the second MariaDB server, which refuses loading
+// local data (VARKELO_TEST_MARIADB_NO_LOCAL_PORT, the rest as the first's).
 std::optional<TDestination> TestDestination(std::string_view kind, const TTempFolder& folder);
 
 // Every row of the query, each value as the client library gives its text;
@@ -38,6 +40,26 @@ std::vector<TDestinationRow> DestinationRows(const TDestination& destination,
                                              const std::string& query);
 // Runs statements that return nothing, one at a time.
 void DestinationExecute(const TDestination& destination, const std::string& statement);
+// A destination of its own for one test: a database made on the family's
+// test server when the test starts and dropped when it ends, or the SQLite
+// file in the test's folder as it is.
+class TScratchDestination {
+ public:
+  explicit TScratchDestination(const TDestination& server);
+  ~TScratchDestination();
+  TScratchDestination(const TScratchDestination&) = delete;
+  TScratchDestination& operator=(const TScratchDestination&) = delete;
+
+  const TDestination& Destination() const { return FDestination; }
+
+ private:
+  const TDestination FServer;
+  TDestination FDestination;
+};
+
+// The connection list's line that reaches the destination under that description.
+std::string DestinationProfileLine(const std::string& description, const TDestination& destination);
+
 // A closed connection to the destination.
 void UseDestination(TSqlConnection& connection, const TDestination& destination);
 

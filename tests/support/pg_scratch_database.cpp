@@ -14,9 +14,9 @@ namespace {
 
 constexpr std::size_t kLongestName = 63;
 
-// "t_<suite>_<test>_<pid>" in lower case, every other character "_", cut
-// to what the server keeps (the process id kept whole).
-std::string DatabaseName() {
+}  // namespace
+
+std::string ScratchDatabaseName() {
   const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
   std::string name = "t_";
   if (test != nullptr) name += std::string(test->test_suite_name()) + "_" + test->name();
@@ -31,11 +31,9 @@ std::string DatabaseName() {
   return name + pid;
 }
 
-}  // namespace
-
 TPgScratchDatabase::TPgScratchDatabase(const TPgServer& server)
     : FMaintenance(server), FServer(server) {
-  FServer.Database = DatabaseName();
+  FServer.Database = ScratchDatabaseName();
   ExecuteOn(FMaintenance, "drop database if exists " + FServer.Database + " with (force)");
   ExecuteOn(FMaintenance, "create database " + FServer.Database);
 }

@@ -3,9 +3,16 @@
 // migration's, with its state table) run beside each other without meeting.
 #pragma once
 
+#include <string>
+
 #include "support/pg_server.h"
 
 namespace varkelo::test {
+
+// "t_<suite>_<test>_<pid>" in lower case, every other character "_", cut to
+// 63 characters (the process id kept whole): a database name for the
+// running test that every server keeps whole.
+std::string ScratchDatabaseName();
 
 class TPgScratchDatabase {
  public:

@@ -179,6 +179,8 @@ class TMariaDbDriver final : public TSqlDriver {
     Execute("rollback");
   }
   std::unique_ptr<TSqlCopyIn> BeginCopy(const std::string& statement) override;
+  // The session allows local files; the server may not.
+  bool TakesBulkLoad() override { return SelectValue("select @@local_infile") == "1"; }
   void ReadCopy(const std::string& statement,
                 const std::function<bool(std::string_view)>& row) override;
 

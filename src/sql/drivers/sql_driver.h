@@ -59,6 +59,9 @@ class TSqlDriver {
   virtual void Commit() = 0;
   virtual void Rollback() = 0;
   virtual std::unique_ptr<TSqlCopyIn> BeginCopy(const std::string& statement) = 0;
+  // Whether the server takes the family's bulk load in this session: a
+  // server may refuse it (MariaDB with local files off).
+  virtual bool TakesBulkLoad() { return true; }
   // Runs a COPY ... TO STDOUT and hands each row (core/copy_text.h, without
   // its line feed) to `row`, until the rows end or `row` says false; the
   // rows left are then read and dropped, so the session stays usable.

@@ -39,6 +39,18 @@ std::string CatalogColumnName(const TServerFamily& family, std::string_view name
   return family.NameQuoting().InLowerCase ? AsciiLowerCase(name) : std::string(name);
 }
 
+std::string CatalogNameOfQuoted(const TServerFamily& family, std::string_view quoted) {
+  const TNameQuoting& quoting = family.NameQuoting();
+  if (quoted.size() < 2 || quoted.front() != quoting.Open || quoted.back() != quoting.Close)
+    return CatalogColumnName(family, quoted);
+  std::string name;
+  for (std::size_t i = 1; i + 1 < quoted.size(); ++i) {
+    name += quoted[i];
+    if (quoted[i] == quoting.Close) ++i;
+  }
+  return name;
+}
+
 std::string ColumnList(std::span<const std::string> columns) {
   std::string list;
   for (const std::string& column : columns) {

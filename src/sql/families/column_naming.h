@@ -22,6 +22,9 @@ std::string ColumnName(const TServerFamily& family, std::string_view name);
 // the family quotes names so, else unchanged.
 std::string CatalogColumnName(const TServerFamily& family, std::string_view name);
 
+// A name as ColumnName gives it (quoted or not) as the catalogue keeps it.
+std::string CatalogNameOfQuoted(const TServerFamily& family, std::string_view quoted);
+
 // Names or expressions joined by ", ", as a statement lists them.
 std::string ColumnList(std::span<const std::string> columns);
 

@@ -8,6 +8,8 @@
 #include "sql/core/sql_literal.h"
 #include "sql/drivers/mariadb_driver.h"
 #include "sql/families/bulk_load_forms.h"
+#include "sql/families/column_naming.h"
+#include "sql/families/migration_forms.h"
 #include "sql/families/server_family.h"
 
 namespace varkelo {
@@ -129,6 +131,7 @@ constexpr TTableFrame kTableFrame = {
     .PrimaryKey = "primary key",
     .PrimaryKeyOwnLine = false,
     .TableOptions = "default charset=utf8mb4 collate=utf8mb4_bin",
+    .KeyTypeWithoutKey = "bigint not null",
 };
 
 std::string Literal(std::string_view value) {
@@ -185,6 +188,86 @@ class TMariaDbLoad final : public TBulkLoadForms {
   }
 };
 
+// What the server gives back for each column type, in the forms the runs
+// send (data/canonical_value.h): the driver reads doubles back in their
+// shortest digits and bytes as their hex text; booleans print as 1 and 0,
+// and times and date-times show their milliseconds only when there are some.
+constexpr TSpelling kBooleanSpellings[] = {{"true", "1"}, {"false", "0"}};
+constexpr TColumnText kColumnTexts[] = {
+    {kVarchar, "#"},
+    {kLongtext, "#"},
+    {kLongblob, "#"},
+    {kSmallint, "#"},
+    {kInt, "#"},
+    {kBigint, "#"},
+    {kBoolean, "#", kBooleanSpellings},
+    {kDouble, "#"},
+    {kDecimal, "#"},
+    {kExactDecimal, "#"},
+    {kDate, "#"},
+    {kTime,
+     "if(microsecond(#) = 0, time_format(#, '%H:%i:%s'), left(time_format(#, "
+     "'%H:%i:%s.%f'), 12))"},
+    {kDateTime,
+     "if(microsecond(#) = 0, date_format(#, '%Y-%m-%dT%H:%i:%s'), "
+     "left(date_format(#, '%Y-%m-%dT%H:%i:%s.%f'), 23))"},
+};
+
+constexpr std::string_view kStateTableStatements[] = {
+    "create table if not exists varkelo_migration (table_name varchar(255) primary key, source "
+    "longtext not null, records bigint not null, checksum longtext not null, verified_at "
+    "timestamp not null default current_timestamp, run longtext) default charset=utf8mb4 "
+    "collate=utf8mb4_bin",
+};
+
+class TMariaDbMigration final : public TMigrationForms {
+ public:
+  explicit TMariaDbMigration(const TServerFamily& family) : FFamily(family) {}
+
+  std::size_t LongestName() const override { return 64; }
+  // Constraints (primary, unique and foreign keys) and indexes; a foreign
+  // key's constraint is unique in the database, its index in the table.
+  std::string ObjectCountStatement(std::string_view table, std::string_view name) const override {
+    const std::string where = "table_schema = database() and table_name = " +
+                              Literal(CatalogNameOfQuoted(FFamily, table)) + " and ";
+    return "select (select count(*) from information_schema.table_constraints where " + where +
+           "constraint_name = " + Literal(name) +
+           ") + (select count(*) from information_schema.statistics where " + where +
+           "index_name = " + Literal(name) + " and seq_in_index = 1)";
+  }
+  std::string_view CurrentTimestamp() const override { return "(current_timestamp)"; }
+  // Every primary key is called PRIMARY.
+  std::string PrimaryKeyName(std::string_view) const override { return "PRIMARY"; }
+  std::string DropConstraintStatement(std::string_view table,
+                                      std::string_view name) const override {
+    return "alter table " + std::string(table) + " drop foreign key " + std::string(name);
+  }
+
+  std::span<const TColumnText> ColumnTexts() const override { return kColumnTexts; }
+
+  std::span<const std::string_view> StateTableStatements() const override {
+    return kStateTableStatements;
+  }
+  std::string MarkVerifiedStatement(std::string_view table, std::string_view source,
+                                    std::int64_t records, std::string_view checksum,
+                                    std::string_view run) const override {
+    return "insert into " + std::string(kMigrationStateTable) +
+           " (table_name, source, records, checksum, run) values (" + Literal(table) + ", " +
+           Literal(source) + ", " + std::to_string(records) + ", " + Literal(checksum) + ", " +
+           Literal(run) +
+           ") on duplicate key update source = values(source), records = values(records), "
+           "checksum = values(checksum), run = values(run), verified_at = current_timestamp";
+  }
+  // The separator is a line feed as it stands: the session reads no escapes.
+  std::string RecordedTablesStatement() const override {
+    return "select group_concat(table_name order by table_name separator '\n') from " +
+           std::string(kMigrationStateTable);
+  }
+
+ private:
+  const TServerFamily& FFamily;
+};
+
 class TMariaDbFamily final : public TServerFamily {
  public:
   std::span<const std::string_view> KindNames() const override { return kKindNames; }
@@ -223,10 +306,11 @@ class TMariaDbFamily final : public TServerFamily {
   }
 
   const TBulkLoadForms* BulkLoad() const override { return &FLoad; }
-  const TMigrationForms* Migration() const override { return nullptr; }
+  const TMigrationForms* Migration() const override { return &FMigration; }
 
  private:
   TMariaDbLoad FLoad;
+  TMariaDbMigration FMigration{*this};
 };
 
 }  // namespace

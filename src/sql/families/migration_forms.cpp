@@ -2,6 +2,7 @@
 // form it was sent.
 #include "sql/families/migration_forms.h"
 
+#include "sql/core/sql_literal.h"
 #include "sql/families/column_naming.h"
 
 namespace varkelo {
@@ -23,6 +24,10 @@ bool DeclaresType(std::string_view type, std::string_view declared) {
   return width.find_first_not_of("0123456789,") == std::string_view::npos;
 }
 
+std::string Literal(std::string_view value) {
+  return SingleQuoted(value, bbKept);
+}
+
 }  // namespace
 
 std::string TMigrationForms::AddPrimaryKeyStatement(std::string_view table, std::string_view name,
@@ -31,10 +36,19 @@ std::string TMigrationForms::AddPrimaryKeyStatement(std::string_view table, std:
          " primary key (" + std::string(columns) + ")";
 }
 
+std::string TMigrationForms::ColumnDefaultStatement(std::string_view table, std::string_view column,
+                                                    std::string_view value) const {
+  return "alter table " + std::string(table) + " alter column " + std::string(column) +
+         " set default " + std::string(value);
+}
+
+std::string TMigrationForms::ForeignKeyClause(const TForeignKey& key) const {
+  return "constraint " + std::string(key.Name) + " foreign key (" + ColumnList(key.ChildColumns) +
+         ") references " + std::string(key.Parent) + " (" + ColumnList(key.ParentColumns) + ")";
+}
+
 std::string TMigrationForms::AddForeignKeyStatement(const TForeignKey& key) const {
-  return "alter table " + std::string(key.Child) + " add constraint " + std::string(key.Name) +
-         " foreign key (" + ColumnList(key.ChildColumns) + ") references " +
-         std::string(key.Parent) + " (" + ColumnList(key.ParentColumns) + ")";
+  return "alter table " + std::string(key.Child) + " add " + ForeignKeyClause(key);
 }
 
 std::string TMigrationForms::DropConstraintStatement(std::string_view table,
@@ -55,6 +69,40 @@ std::string TMigrationForms::OrphanCountStatement(const TForeignKey& key) const 
   }
   return "select count(*) from " + std::string(key.Child) + " c where " + present +
          " and not exists (select 1 from " + std::string(key.Parent) + " p where " + matching + ")";
+}
+
+std::string TMigrationForms::ReadBackStatement(std::string_view table,
+                                               std::span<const std::string> texts) const {
+  return "select " + ColumnList(texts) + " from " + std::string(table) + " order by " +
+         std::string(kKeyColumn);
+}
+
+std::string TMigrationForms::MarkVerifiedStatement(std::string_view table, std::string_view source,
+                                                   std::int64_t records, std::string_view checksum,
+                                                   std::string_view run) const {
+  return "insert into " + std::string(kMigrationStateTable) +
+         " (table_name, source, records, checksum, run) values (" + Literal(table) + ", " +
+         Literal(source) + ", " + std::to_string(records) + ", " + Literal(checksum) + ", " +
+         Literal(run) +
+         ") on conflict (table_name) do update set source = excluded.source, records = "
+         "excluded.records, checksum = excluded.checksum, run = excluded.run, verified_at = "
+         "current_timestamp";
+}
+
+std::string TMigrationForms::VerifiedStatement(std::string_view table,
+                                               std::string_view source) const {
+  return "select records from " + std::string(kMigrationStateTable) +
+         " where table_name = " + Literal(table) + " and source = " + Literal(source);
+}
+
+std::string TMigrationForms::RunStatement(std::string_view table) const {
+  return "select run from " + std::string(kMigrationStateTable) +
+         " where table_name = " + Literal(table);
+}
+
+std::string TMigrationForms::ForgetStatement(std::string_view table) const {
+  return "delete from " + std::string(kMigrationStateTable) +
+         " where table_name = " + Literal(table);
 }
 
 std::optional<TColumnReading> ColumnReading(const TServerFamily& family,

@@ -65,13 +65,29 @@ class TMigrationForms {
   virtual std::string_view CurrentTimestamp() const = 0;
   // The column's default value made `value` (a literal or CurrentTimestamp).
   virtual std::string ColumnDefaultStatement(std::string_view table, std::string_view column,
-                                             std::string_view value) const = 0;
+                                             std::string_view value) const;
+
+  // --- Where the server cannot add keys or defaults to a table that exists:
+  // the table's script declares its foreign keys and defaults, its key
+  // column is its primary key from its creation on, and the other keys
+  // become unique indexes after the load. The jobs then load with the
+  // foreign keys unchecked (LoadSettings), and the relations count the rows
+  // that break them once every table is in.
+  virtual bool DeclaresKeysAtCreation() const { return false; }
+  // The statements each job's session runs before it loads.
+  virtual std::span<const std::string_view> LoadSettings() const { return {}; }
+  // How many tables the server takes at once: one where a file has one writer.
+  virtual std::size_t MostJobs() const { return SIZE_MAX; }
 
   // --- Keys, added once the rows are in (standard by default).
   // The columns (quoted, joined by ", ") made the table's primary key, under
   // the constraint name given.
   virtual std::string AddPrimaryKeyStatement(std::string_view table, std::string_view name,
                                              std::string_view columns) const;
+  // The name the server keeps a primary key under, given the one asked for.
+  virtual std::string PrimaryKeyName(std::string_view name) const { return std::string(name); }
+  // The foreign key as a table's constraint, and as the statement that adds it.
+  virtual std::string ForeignKeyClause(const TForeignKey& key) const;
   virtual std::string AddForeignKeyStatement(const TForeignKey& key) const;
   virtual std::string DropConstraintStatement(std::string_view table, std::string_view name) const;
   // The child's rows with a value in every key column and no parent row with
@@ -81,31 +97,32 @@ class TMigrationForms {
   // --- The verification.
   virtual std::span<const TColumnText> ColumnTexts() const = 0;
   // The statements the session runs first, for the forms the column texts
-  // rely on (the ordering part of the date style stays);
-  virtual std::span<const std::string_view> ReadBackSettings() const = 0;
+  // rely on (the ordering part of the date style stays); none by default;
+  virtual std::span<const std::string_view> ReadBackSettings() const { return {}; }
   // then the table's rows in key-column order, read through ReadCopy, each
   // column's canonical text (the expression of its type with "#" replaced by
-  // the column) in the order given.
+  // the column) in the order given: a plain query by default.
   virtual std::string ReadBackStatement(std::string_view table,
-                                        std::span<const std::string> texts) const = 0;
+                                        std::span<const std::string> texts) const;
 
-  // --- The state table (kMigrationStateTable).
+  // --- The state table (kMigrationStateTable); its literals keep
+  // backslashes as they are, as every session does (standard by default).
   // Made when missing, and given what later versions keep.
   virtual std::span<const std::string_view> StateTableStatements() const = 0;
   // `run`: what a later verification or sync needs to read the table as the
   // migration sent it (migration_state.h), as one text.
   virtual std::string MarkVerifiedStatement(std::string_view table, std::string_view source,
                                             std::int64_t records, std::string_view checksum,
-                                            std::string_view run) const = 0;
+                                            std::string_view run) const;
   // The records of the table as verified from that source; no row when it
   // is not recorded so.
-  virtual std::string VerifiedStatement(std::string_view table, std::string_view source) const = 0;
+  virtual std::string VerifiedStatement(std::string_view table, std::string_view source) const;
   // The table's `run`; no row, or an empty one from an earlier version,
   // when there is none.
-  virtual std::string RunStatement(std::string_view table) const = 0;
+  virtual std::string RunStatement(std::string_view table) const;
   // Every table the state table records, one per line, in name order.
   virtual std::string RecordedTablesStatement() const = 0;
-  virtual std::string ForgetStatement(std::string_view table) const = 0;
+  virtual std::string ForgetStatement(std::string_view table) const;
 
   // --- A later sync: none where the family cannot.
   virtual const TSyncForms* Sync() const { return nullptr; }

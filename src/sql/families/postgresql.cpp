@@ -234,11 +234,6 @@ class TPostgreSqlMigration final : public TMigrationForms {
            relation + " and c.relname = " + Literal(name) + ")";
   }
   std::string_view CurrentTimestamp() const override { return "now()"; }
-  std::string ColumnDefaultStatement(std::string_view table, std::string_view column,
-                                     std::string_view value) const override {
-    return "alter table " + std::string(table) + " alter column " + std::string(column) +
-           " set default " + std::string(value);
-  }
 
   std::span<const TColumnText> ColumnTexts() const override { return kColumnTexts; }
   std::span<const std::string_view> ReadBackSettings() const override { return kReadBackSettings; }
@@ -251,34 +246,11 @@ class TPostgreSqlMigration final : public TMigrationForms {
   std::span<const std::string_view> StateTableStatements() const override {
     return kStateTableStatements;
   }
-  std::string MarkVerifiedStatement(std::string_view table, std::string_view source,
-                                    std::int64_t records, std::string_view checksum,
-                                    std::string_view run) const override {
-    return "insert into " + std::string(kMigrationStateTable) +
-           " (table_name, source, records, checksum, run) values (" + Literal(table) + ", " +
-           Literal(source) + ", " + std::to_string(records) + ", " + Literal(checksum) + ", " +
-           Literal(run) +
-           ") on conflict (table_name) do update set source = excluded.source, records = "
-           "excluded.records, checksum = excluded.checksum, run = excluded.run, verified_at = "
-           "now()";
-  }
-  std::string VerifiedStatement(std::string_view table, std::string_view source) const override {
-    return "select records from " + std::string(kMigrationStateTable) +
-           " where table_name = " + Literal(table) + " and source = " + Literal(source);
-  }
-  std::string RunStatement(std::string_view table) const override {
-    return "select run from " + std::string(kMigrationStateTable) +
-           " where table_name = " + Literal(table);
-  }
   std::string RecordedTablesStatement() const override {
     return "select string_agg(table_name, E'\\n' order by table_name collate \"C\") from " +
            std::string(kMigrationStateTable);
   }
   const TSyncForms* Sync() const override { return &FSync; }
-  std::string ForgetStatement(std::string_view table) const override {
-    return "delete from " + std::string(kMigrationStateTable) +
-           " where table_name = " + Literal(table);
-  }
 
  private:
   TPostgreSqlSync FSync;

@@ -109,6 +109,9 @@ struct TTableFrame {
   // What follows the closing parenthesis, where the family gives the table
   // options of its own.
   std::string_view TableOptions = {};
+  // The key column's type where its primary key comes after the load, when
+  // KeyType cannot stand without a key (an auto-increment column must be one).
+  std::string_view KeyTypeWithoutKey = {};
 };
 
 // One column of the row the resume check compares: its name and what the

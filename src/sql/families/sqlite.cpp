@@ -10,6 +10,8 @@
 #include "sql/core/sql_literal.h"
 #include "sql/drivers/sqlite_driver.h"
 #include "sql/families/bulk_load_forms.h"
+#include "sql/families/column_naming.h"
+#include "sql/families/migration_forms.h"
 #include "sql/families/server_family.h"
 
 namespace varkelo {
@@ -153,6 +155,74 @@ class TSqliteInserts final : public TBulkLoadForms {
   }
 };
 
+// What the file gives back for each column type, in the forms the runs
+// send: the driver reads whole numbers in decimal, doubles in their
+// shortest digits and bytes as their hex text; booleans are 1 and 0, and
+// every other value is the text sent.
+constexpr TSpelling kBooleanSpellings[] = {{"true", "1"}, {"false", "0"}};
+constexpr TColumnText kColumnTexts[] = {
+    {kText, "#"}, {kVarchar, "#"},     {kBlob, "#"},
+    {kInt, "#"},  {kInteger, "#"},     {kBoolean, "#", kBooleanSpellings},
+    {kReal, "#"}, {kDecimalText, "#"}, {kExactDecimal, "#"},
+    {kDate, "#"}, {kTime, "#"},        {kDateTime, "#"},
+};
+
+constexpr std::string_view kStateTableStatements[] = {
+    "create table if not exists varkelo_migration (table_name text primary key, source text not "
+    "null, records integer not null, checksum text not null, verified_at text not null default "
+    "current_timestamp, run text)",
+};
+
+// Foreign keys go unchecked while the jobs load, children perhaps before
+// their parents; the relations count the rows that break them afterwards.
+constexpr std::string_view kLoadSettings[] = {"pragma foreign_keys = off"};
+
+// No ALTER TABLE adds a key or a default: the script declares them. The
+// container's primary key is a unique index, which is what SQLite makes of a
+// primary key on other columns than the rowid anyway.
+class TSqliteMigration final : public TMigrationForms {
+ public:
+  explicit TSqliteMigration(const TServerFamily& family) : FFamily(family) {}
+
+  bool DeclaresKeysAtCreation() const override { return true; }
+  std::span<const std::string_view> LoadSettings() const override { return kLoadSettings; }
+  std::size_t MostJobs() const override { return 1; }
+
+  std::size_t LongestName() const override { return 128; }
+  std::string ObjectCountStatement(std::string_view table, std::string_view name) const override {
+    return "select count(*) from sqlite_master where type = 'index' and tbl_name = " +
+           Literal(CatalogNameOfQuoted(FFamily, table)) +
+           " collate nocase and name = " + Literal(name) + " collate nocase";
+  }
+  std::string_view CurrentTimestamp() const override { return "current_timestamp"; }
+  std::string AddPrimaryKeyStatement(std::string_view table, std::string_view name,
+                                     std::string_view columns) const override {
+    return "create unique index " + std::string(name) + " on " + std::string(table) + " (" +
+           std::string(columns) + ")";
+  }
+  // The rows of the child that break its foreign keys to that parent; a key
+  // the parent's columns cannot serve (no unique index) raises.
+  std::string OrphanCountStatement(const TForeignKey& key) const override {
+    return "select count(*) from pragma_foreign_key_check(" +
+           Literal(CatalogNameOfQuoted(FFamily, key.Child)) +
+           ") where parent = " + Literal(CatalogNameOfQuoted(FFamily, key.Parent)) +
+           " collate nocase";
+  }
+
+  std::span<const TColumnText> ColumnTexts() const override { return kColumnTexts; }
+
+  std::span<const std::string_view> StateTableStatements() const override {
+    return kStateTableStatements;
+  }
+  std::string RecordedTablesStatement() const override {
+    return "select group_concat(table_name, char(10)) from (select table_name from " +
+           std::string(kMigrationStateTable) + " order by table_name)";
+  }
+
+ private:
+  const TServerFamily& FFamily;
+};
+
 class TSqliteFamily final : public TServerFamily {
  public:
   std::span<const std::string_view> KindNames() const override { return kKindNames; }
@@ -189,10 +259,11 @@ class TSqliteFamily final : public TServerFamily {
   }
 
   const TBulkLoadForms* BulkLoad() const override { return &FInserts; }
-  const TMigrationForms* Migration() const override { return nullptr; }
+  const TMigrationForms* Migration() const override { return &FMigration; }
 
  private:
   TSqliteInserts FInserts;
+  TSqliteMigration FMigration{*this};
 };
 
 }  // namespace

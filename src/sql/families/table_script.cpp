@@ -10,7 +10,8 @@ std::vector<std::string> CreateTableScript(const TServerFamily& family, std::str
   const std::string key = std::string(kKeyColumn);
   std::vector<std::string> lines = {std::string(frame.Heading),
                                     "CREATE TABLE " + std::string(table) + " ("};
-  std::string keyColumn = key + " " + std::string(frame.KeyType);
+  const bool bare = timing == pkAfterLoad && !frame.KeyTypeWithoutKey.empty();
+  std::string keyColumn = key + " " + std::string(bare ? frame.KeyTypeWithoutKey : frame.KeyType);
   if (timing == pkWithTable && !frame.PrimaryKeyOwnLine)
     keyColumn += " " + std::string(frame.PrimaryKey);
   lines.push_back(std::move(keyColumn));

@@ -94,8 +94,8 @@ constexpr TCatalogueEntry<TMessageId> kEnglish[] = {
     {miUniqueIndexMadePlain, "unique index {1} not created ({2}); created a plain index"},
     {miTagSkipped, "tag {1} skipped: {2}"},
     {miMigrationNotForServer,
-     "Migration is not available for server kind {1}: only {2} verifies the data the way the "
-     "migration compares it."},
+     "Migration is not available for server kind {1}: the data is verified the way the migration "
+     "compares it only on {2}."},
     {miSourceNotFound, "The source {1} is neither a file nor a folder."},
     {miInvalidTableName, "The table name \"{1}\" is not valid on the server."},
     {miFileDoesNotOpen, "The file does not open: {1}"},
@@ -128,6 +128,13 @@ constexpr TCatalogueEntry<TMessageId> kEnglish[] = {
     {miUnexpectedError, "Unexpected error while migrating the table."},
     {miTableNotArrived, "table {1} did not arrive on the server."},
     {miOrphanRows, "{1} rows without their parent row: the foreign key was not created."},
+    {miOrphanRowsDeclared,
+     "{1} rows without their parent row: the foreign key, declared with the table, does not "
+     "hold for them."},
+    {miBulkLoadRefused,
+     "{1} refuses the bulk load (loading local data is off on the server): the rows go as INSERT "
+     "statements of many rows each, more slowly."},
+    {miJobsLimited, "{1} takes one writer at a time: the tables are loaded one after the other."},
     {miNoServerDefault, "the server has no equivalent value."},
     {miStoppedBeforeKey, "Stopped before the primary key."},
     {miStoppedBeforeIndexes, "Stopped before the indexes."},

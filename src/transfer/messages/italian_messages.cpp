@@ -101,8 +101,8 @@ constexpr TCatalogueEntry<TMessageId> kItalian[] = {
      "l'indice unico {1} non è stato creato ({2}); creato un indice semplice"},
     {miTagSkipped, "tag {1} saltato: {2}"},
     {miMigrationNotForServer,
-     "La migrazione non è disponibile per il tipo di server {1}: solo {2} verifica i dati come la "
-     "migrazione li confronta."},
+     "La migrazione non è disponibile per il tipo di server {1}: i dati si verificano come la "
+     "migrazione li confronta solo su {2}."},
     {miSourceNotFound, "La sorgente {1} non è un file né una cartella."},
     {miInvalidTableName, "Il nome di tabella \"{1}\" non è valido sul server."},
     {miFileDoesNotOpen, "Il file non si apre: {1}"},
@@ -136,6 +136,14 @@ constexpr TCatalogueEntry<TMessageId> kItalian[] = {
     {miUnexpectedError, "Errore inatteso durante la migrazione della tabella."},
     {miTableNotArrived, "la tabella {1} non è arrivata sul server."},
     {miOrphanRows, "{1} righe senza la riga madre: la chiave esterna non è stata creata."},
+    {miOrphanRowsDeclared,
+     "{1} righe senza la riga madre: la chiave esterna, dichiarata con la tabella, non vale per "
+     "loro."},
+    {miBulkLoadRefused,
+     "{1} rifiuta il caricamento in blocco (il caricamento di dati locali è spento sul server): le "
+     "righe vanno come istruzioni INSERT di molte righe, più lentamente."},
+    {miJobsLimited,
+     "{1} accetta un solo scrittore alla volta: le tabelle sono caricate una dopo l'altra."},
     {miNoServerDefault, "il server non ha un valore equivalente."},
     {miStoppedBeforeKey, "Interrotta prima della chiave primaria."},
     {miStoppedBeforeIndexes, "Interrotta prima degli indici."},

@@ -134,8 +134,8 @@ std::optional<std::string> ServerDefault(std::string_view expression, TFieldType
       if (!IsNumber(text, ClassOf(kind, typing) == dcInteger)) return std::nullopt;
       return family.QuoteLiteral(text);
     case dcBoolean:
-      if (SameText(text, ".T.") || SameText(text, ".Y.")) return family.QuoteLiteral("true");
-      if (SameText(text, ".F.") || SameText(text, ".N.")) return family.QuoteLiteral("false");
+      if (SameText(text, ".T.") || SameText(text, ".Y.")) return family.BooleanLiteral(true);
+      if (SameText(text, ".F.") || SameText(text, ".N.")) return family.BooleanLiteral(false);
       return std::nullopt;
     case dcDate:
       if (SameText(text, "DATE()")) return std::string(family.Migration()->CurrentTimestamp());

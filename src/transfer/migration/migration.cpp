@@ -43,6 +43,8 @@ class TMigrationRun {
         FExists(plan.Tables.size(), false) {
     FControl.SetSettings(server);
     FReport.Warnings = plan.Warnings;
+    if (options.Jobs > FForms.MostJobs())
+      FReport.Warnings.push_back({miJobsLimited, {FFamily.Name()}});
     for (const TPlannedTable& table : plan.Tables) {
       TTableReport& report = FReport.Tables.emplace_back();
       report.Table = table.Name;
@@ -122,6 +124,7 @@ class TMigrationRun {
   // refuse a child's rows loaded before its parent's. The relations make
   // them again once every table is in.
   void DropForeignKeys() {
+    if (FForms.DeclaresKeysAtCreation()) return;
     const auto queued = [this](std::size_t table) {
       return std::find(FQueue.begin(), FQueue.end(), table) != FQueue.end();
     };
@@ -161,7 +164,8 @@ class TMigrationRun {
       return FPlan.Tables[a].Bytes > FPlan.Tables[b].Bytes;
     });
     for (const std::size_t i : FQueue) FRecordsTotal += FPlan.Tables[i].RecordCount;
-    const std::size_t jobs = std::min(std::max<std::size_t>(FOptions.Jobs, 1), FQueue.size());
+    const std::size_t jobs =
+        std::min({std::max<std::size_t>(FOptions.Jobs, 1), FForms.MostJobs(), FQueue.size()});
     FProgress = std::vector<TJobProgress>(jobs);
     FCurrent.assign(jobs, std::nullopt);
     FActive = jobs;
@@ -210,6 +214,8 @@ class TMigrationRun {
   void Work(std::size_t job) {
     TSqlConnection connection;
     connection.SetSettings(FServer);
+    for (const std::string_view setting : FForms.LoadSettings())
+      connection.Execute(std::string(setting));
     const TTableJob tableJob{FOptions, FSettings, [this] { return FStop.load(); },
                              FEvents.BeforeVerification};
     while (true) {
@@ -271,6 +277,10 @@ class TMigrationRun {
           report.Problem = TMessage(miTableNotArrived, {FPlan.Tables[i].Name});
       if (report.Problem) continue;
       try {
+        if (FForms.DeclaresKeysAtCreation()) {
+          DeclaredRelation(report, key, FExists[relation.Child]);
+          continue;
+        }
         if (HasObject(FControl, key.Child, key.Name)) {
           report.Existed = true;
           continue;
@@ -288,6 +298,17 @@ class TMigrationRun {
     }
   }
 
+  // A foreign key the child's script declared: whether its rows hold it.
+  void DeclaredRelation(TRelationReport& report, const TForeignKey& key, bool existed) {
+    report.Orphans = WholeNumber(FControl.SelectValue(FForms.OrphanCountStatement(key)));
+    if (report.Orphans > 0)
+      report.Problem = TMessage(miOrphanRowsDeclared, {report.Orphans});
+    else if (existed)
+      report.Existed = true;
+    else
+      report.Created = true;
+  }
+
   void Defaults() {
     for (std::size_t i = 0; i < FPlan.Tables.size(); ++i) {
       const TPlannedTable& table = FPlan.Tables[i];
@@ -299,6 +320,11 @@ class TMigrationRun {
         report.Expression = value.Expression;
         if (!value.Value) {
           report.Problem = miNoServerDefault;
+          continue;
+        }
+        // Declared by the table's script.
+        if (FForms.DeclaresKeysAtCreation()) {
+          report.Applied = true;
           continue;
         }
         try {

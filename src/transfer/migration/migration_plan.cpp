@@ -110,6 +110,7 @@ class TPlanner {
     for (const TFoundTable& found : FSources.Tables) PlanTable(found);
     CheckNames();
     for (std::size_t i = 0; i < FSources.Tables.size(); ++i) PlanRelations(i);
+    if (FFamily.Migration()->DeclaresKeysAtCreation()) DeclareInScripts();
     return std::move(FPlan);
   }
 
@@ -158,9 +159,10 @@ class TPlanner {
     for (const TSourceField& field : planned.Fields) planned.ColumnNames.push_back(field.Name);
     CheckColumns(planned);
     if (!planned.Problems.empty()) return;
-    planned.Script =
-        *BuildDestinationScript(FFamily.KindNames().front(), planned.QuotedName, planned.Fields,
-                                FSettings, FOptions.Columns, pkAfterLoad, FOptions.IncludeDeleted);
+    planned.Script = *BuildDestinationScript(
+        FFamily.KindNames().front(), planned.QuotedName, planned.Fields, FSettings,
+        FOptions.Columns, FFamily.Migration()->DeclaresKeysAtCreation() ? pkWithTable : pkAfterLoad,
+        FOptions.IncludeDeleted);
     PlanKeys(planned, containerTable, table);
     if (containerTable != nullptr && !containerTable->FieldCountProblem(table.FieldDefs().Count()))
       PlanDefaults(planned, *containerTable, containerCodePage);
@@ -320,6 +322,30 @@ class TPlanner {
         planned.ChildColumns = *childTag->Columns;
         planned.ParentColumns = *parentTag->Columns;
       }
+    }
+  }
+
+  // Where the family declares them with the table: each default in its
+  // column's line, each foreign key after the columns.
+  void DeclareInScripts() {
+    for (TPlannedTable& table : FPlan.Tables) {
+      for (const TPlannedDefault& value : table.Defaults) {
+        if (!value.Value) continue;
+        const std::string start = value.QuotedColumn + " ";
+        const auto line = std::find_if(table.Script.begin(), table.Script.end(),
+                                       [&](const std::string& l) { return l.starts_with(start); });
+        if (line == table.Script.end()) continue;
+        line->insert(line->ends_with(',') ? line->size() - 1 : line->size(),
+                     " default " + *value.Value);
+      }
+    }
+    if (!FOptions.ForeignKeys) return;
+    for (const TPlannedRelation& relation : FPlan.Relations) {
+      std::vector<std::string>& script = FPlan.Tables[relation.Child].Script;
+      if (relation.Problem || script.size() < 2) continue;
+      script[script.size() - 2] += ",";
+      script.insert(script.end() - 1,
+                    FFamily.Migration()->ForeignKeyClause(ForeignKeyOf(FPlan, relation)));
     }
   }
 

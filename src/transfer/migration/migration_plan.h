@@ -63,7 +63,9 @@ struct TPlannedTable {
   // with the memo's: the order of loading, largest first.
   std::int64_t RecordCount = 0;
   std::uintmax_t Bytes = 0;
-  // CREATE TABLE, the key column without its primary key.
+  // CREATE TABLE, the key column without its primary key; where the family
+  // declares keys at creation (TMigrationForms), with it, the foreign keys
+  // and the defaults.
   std::vector<std::string> Script;
   // The container's primary key, then the unique tags, in tag order.
   std::optional<TPlannedKey> PrimaryKey;

@@ -34,10 +34,13 @@ void AddTable(TScriptLines& lines, const TPlannedTable& table, const TRunOptions
   if (!table.Problems.empty()) return;
   lines.Lines.insert(lines.Lines.end(), table.Script.begin(), table.Script.end());
   const std::string name = ObjectName(family, table.Name, "pkey");
+  // Where keys are declared at creation, the key column is the primary key already.
+  const bool keyedAtCreation = family.Migration()->DeclaresKeysAtCreation();
   bool first = true;
   const auto key = [&](TMessage origin, const std::string& columns) {
     lines.Comment({first ? miScriptPrimaryKey : miScriptElse, {std::move(origin)}});
-    lines.Add(family.Migration()->AddPrimaryKeyStatement(table.QuotedName, name, columns));
+    if (!keyedAtCreation || columns != kKeyColumn)
+      lines.Add(family.Migration()->AddPrimaryKeyStatement(table.QuotedName, name, columns));
     first = false;
   };
   if (table.PrimaryKey)
@@ -45,7 +48,7 @@ void AddTable(TScriptLines& lines, const TPlannedTable& table, const TRunOptions
   for (const TPlannedKey& candidate : table.KeyCandidates)
     key({miScriptUniqueTag, {candidate.Tag}}, ColumnList(candidate.Columns));
   key(miScriptKeyColumn, std::string(kKeyColumn));
-  if (table.PrimaryKey || !table.KeyCandidates.empty()) {
+  if (!keyedAtCreation && (table.PrimaryKey || !table.KeyCandidates.empty())) {
     lines.Comment(miScriptRecordOrderIndex);
     lines.Add(RecordOrderIndexStatement(family, table));
   }
@@ -73,6 +76,8 @@ std::vector<std::string> MigrationScript(const TMigrationPlan& plan, const TRunO
   for (const TMessage& warning : plan.Warnings) lines.Comment({miScriptWarning, {warning}});
   for (const TPlannedTable& table : plan.Tables)
     AddTable(lines, table, options, *plan.Family, settings);
+  // Declared by the tables' scripts where keys are declared at creation.
+  const bool declared = plan.Family->Migration()->DeclaresKeysAtCreation();
   if (options.ForeignKeys) {
     for (const TPlannedRelation& relation : plan.Relations) {
       lines.Comment({miScriptRelation, {relation.Description}});
@@ -80,11 +85,13 @@ std::vector<std::string> MigrationScript(const TMigrationPlan& plan, const TRunO
         lines.Comment({miScriptNotForeignKey, {*relation.Problem}});
         continue;
       }
-      lines.Add(plan.Family->Migration()->AddForeignKeyStatement(ForeignKeyOf(plan, relation)));
+      if (!declared)
+        lines.Add(plan.Family->Migration()->AddForeignKeyStatement(ForeignKeyOf(plan, relation)));
     }
   }
   for (const TPlannedTable& table : plan.Tables) {
     for (const TPlannedDefault& value : table.Defaults) {
+      if (value.Value && declared) continue;
       if (value.Value)
         lines.Add(plan.Family->Migration()->ColumnDefaultStatement(
             table.QuotedName, value.QuotedColumn, *value.Value));

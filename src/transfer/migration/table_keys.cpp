@@ -39,11 +39,12 @@ TKeyOutcome CreatePrimaryKey(TSqlConnection& connection, const TPlannedTable& ta
   const TServerFamily& family = *connection.Family();
   const TMigrationForms& forms = *family.Migration();
   const std::string name = ObjectName(family, table.Name, "pkey");
-  if (HasObject(connection, table.QuotedName, name)) return {};
+  if (HasObject(connection, table.QuotedName, forms.PrimaryKeyName(name))) return {};
+  const bool keyedAtCreation = forms.DeclaresKeysAtCreation();
   const auto attempt = [&](const TPlannedKey& key) {
     const std::string columns = ColumnList(key.Columns);
     connection.Execute(forms.AddPrimaryKeyStatement(table.QuotedName, name, columns));
-    IndexRecordOrder(connection, table);
+    if (!keyedAtCreation) IndexRecordOrder(connection, table);
     return TKeyOutcome{columns, key.Tag};
   };
   if (table.PrimaryKey) {
@@ -61,7 +62,8 @@ TKeyOutcome CreatePrimaryKey(TSqlConnection& connection, const TPlannedTable& ta
     }
   }
   const std::string key(kKeyColumn);
-  connection.Execute(forms.AddPrimaryKeyStatement(table.QuotedName, name, key));
+  if (!keyedAtCreation)
+    connection.Execute(forms.AddPrimaryKeyStatement(table.QuotedName, name, key));
   return {key, ""};
 }
 

@@ -1,7 +1,10 @@
 // A loaded table's primary key and other indexes. The primary key is the
 // container's, else the first unique tag whose key is made of columns and
 // whose rows are unique on the server, else the key column, which keeps a
-// unique index of its own when the key is another. The other indexes are
+// unique index of its own when the key is another. Where the family
+// declares keys at the table's creation, the key column is the primary key
+// already, and the container's key or a unique tag becomes a unique index
+// under the primary key's name. The other indexes are
 // the tags' server indexes (server_indexes.h), the primary key's own tag
 // left out. What an earlier run of the migration made is there already and
 // is not made again.

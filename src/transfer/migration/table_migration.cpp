@@ -97,6 +97,7 @@ class TTableMigration {
     TCopyRunResult result;
     try {
       RunCopy(*FTable, FTable->CodePage(), FConnection, options, events, result);
+      for (TMessage& notice : result.Notices) FReport.Warnings.push_back(std::move(notice));
     } catch (const std::exception& error) {
       Fail(result.Sending ? RunReportText(RunReportOf(result, options.Mode, FPlanned.RecordCount,
                                                       MessageOf(error)))

@@ -138,6 +138,8 @@ class TCopyRunner {
   // The statement that adds the created table's primary key after the load
   // (copy mode).
   std::optional<std::string> FDeferredKey;
+  // The family's bulk load is there and the server takes it.
+  bool FBulkLoad = false;
   TCopyRunResult& FResult;
   // Records read in this run and not yet committed, oldest first; in the
   // copy mode only the first and the last.
@@ -199,6 +201,11 @@ void TCopyRunner::Copy() {
                                             FFieldNames.size());
   FSource.First();
   if (FOptions.Resume) SkipStoredRecords();
+  // A server may refuse the family's bulk load: the rows then go as INSERTs.
+  if (FOptions.Mode != cmExact && FConnection.SupportsCopy()) {
+    FBulkLoad = FConnection.TakesBulkLoad();
+    if (!FBulkLoad) FResult.Notices.push_back({miBulkLoadRefused, {FFamily->Name()}});
+  }
   FResult.Sending = true;
   if (FOptions.Mode == cmCopy)
     RunInOneTransaction();
@@ -220,7 +227,7 @@ void TCopyRunner::SendRecords() {
   const TRunTarget target = Target();
   if (FOptions.Mode == cmExact) {
     CopyRecords(*MakeExactStrategy(target, FOptions.TableName, FFieldNames));
-  } else if (FConnection.SupportsCopy() && !FFieldNames.empty()) {
+  } else if (FBulkLoad && !FFieldNames.empty()) {
     // A row of no fields is no COPY row: such a table takes INSERTs.
     CopyRecords(
         *MakeCopyBatchStrategy(target, FOptions.TableName, LoadColumns(), FOptions.BatchSize));
@@ -361,11 +368,13 @@ void TCopyRunner::RunInOneTransaction() {
   const bool load = !FSource.Eof();
   FConnection.StartTransaction();
   try {
-    PrepareTable(load);
-    if (load) {
+    PrepareTable(load && FBulkLoad);
+    if (load && !FBulkLoad) {
+      CopyRecords(*MakeMultiRowInsertStrategy(Target(), FOptions.TableName, FFieldNames));
+    } else if (load) {
       // Emptied in this transaction, a fresh table takes its rows frozen.
-      const bool emptied = FOptions.FreshTable && !FResult.TableCreated && FResult.Resumed == 0 &&
-                           FConnection.SupportsCopy();
+      const bool emptied =
+          FOptions.FreshTable && !FResult.TableCreated && FResult.Resumed == 0 && FBulkLoad;
       if (emptied) FConnection.Execute(FFamily->BulkLoad()->TruncateStatement(FOptions.TableName));
       const TRunTarget target = Target();
       const auto strategy =

@@ -63,6 +63,9 @@ struct TCopyRunResult {
   std::int64_t EndRecord = 0;
   std::int64_t EndRecNo = 0;
   std::string EndField;
+  // What the user should know about how the run went (a bulk load the
+  // server refused).
+  std::vector<TMessage> Notices;
   // Source records stored in the table: the resumed ones and this run's.
   std::int64_t Stored() const { return Resumed + Records; }
 };

@@ -88,6 +88,11 @@ std::unique_ptr<TLiteralStrategy> MakeLiteralBatchStrategy(
     const TRunTarget& target, std::string_view table, const std::vector<std::string>& fieldNames,
     std::size_t batchSize);
 
+// The copy mode where the server refuses the family's bulk load: INSERTs of
+// many rows each, inside the run's one transaction.
+std::unique_ptr<TLiteralStrategy> MakeMultiRowInsertStrategy(
+    const TRunTarget& target, std::string_view table, const std::vector<std::string>& fieldNames);
+
 // The batch mode over the bulk load: one load per transaction. The rows are
 // read back into the exact mode's INSERTs, to be told and to replay a failed
 // transaction.

@@ -35,6 +35,13 @@ TMigrationReport Migrate(const TPgServer& server, const TRunOptions& options,
   return RunMigration(plan, options, SettingsOf(server), TFormatSettings::Iso(), events);
 }
 
+TMigrationReport Migrate(const TDestination& destination, const TRunOptions& options,
+                         const TMigrationEvents& events) {
+  const TMigrationPlan plan =
+      PlanMigration(options, *ServerFamilyOf(destination.Kind), TFormatSettings::Iso());
+  return RunMigration(plan, options, destination.Settings, TFormatSettings::Iso(), events);
+}
+
 const TTableReport& TableReport(const TMigrationReport& report, const std::string& name) {
   const auto it = std::find_if(report.Tables.begin(), report.Tables.end(),
                                [&name](const TTableReport& t) { return t.Table == name; });

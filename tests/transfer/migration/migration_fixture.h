@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/destinations.h"
 #include "support/pg_server.h"
 #include "transfer/migration/migration.h"
 
@@ -19,6 +20,10 @@ TRunOptions MigrationOptions(const std::vector<std::string>& sources, std::size_
 
 // Plans and runs the migration, with ISO format settings.
 TMigrationReport Migrate(const TPgServer& server, const TRunOptions& options,
+                         const TMigrationEvents& events = {});
+
+// The same into a destination of any family.
+TMigrationReport Migrate(const TDestination& destination, const TRunOptions& options,
                          const TMigrationEvents& events = {});
 
 // The report of the table of that name; fails the test when there is none.

@@ -7,16 +7,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <limits>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "migration_fixture.h"
 #include "support/cdx_builder.h"
 #include "support/container_builder.h"
 #include "support/dbf_builder.h"
+#include "support/destinations.h"
 #include "support/mdx_builder.h"
 #include "support/memo_builder.h"
 #include "support/pg_rows.h"
@@ -55,7 +58,10 @@ const double kDoubles[] = {0.1,
                            -2.5e-300,
                            std::numeric_limits<double>::quiet_NaN()};
 
-void WriteFreeTables(const std::filesystem::path& folder) {
+// The doubles of vfp.dbf: all of them, or those a family holds as they are.
+void WriteFreeTables(const std::filesystem::path& folder,
+                     const std::vector<double>& doubles = {std::begin(kDoubles),
+                                                           std::end(kDoubles)}) {
   TDbfBuilder(0x03)
       .LanguageId(0x57)
       .Field("NAME", 'C', 10)
@@ -117,7 +123,7 @@ void WriteFreeTables(const std::filesystem::path& folder) {
       .Field("STAMP", 'T', 8)
       .NullFlagsField();
   int i = 0;
-  for (const double value : kDoubles) {
+  for (const double value : doubles) {
     vfp.Record({test::Le32(static_cast<std::uint32_t>(i - 3)), test::DoubleLe(value),
                 test::Le64(static_cast<std::uint64_t>(i * 12345)),
                 test::FoxDateTime(2024, 3, 5, 13, 45, 30, i % 2 == 0 ? 0 : 250),
@@ -173,6 +179,44 @@ TEST(MigrationOfAFolder, FreeTablesOfEveryFamilyArriveTwoAtATimeAndVerified) {
             (std::vector<TRow>{{"CREATE INDEX fox_rated ON public.fox USING btree "
                                 "(upper((name)::text)) WHERE (rate > (1)::numeric)"}}));
 }
+
+// The other families take the same tables, typed, and plain with the
+// deleted records and their flag, every value verified. Typed, their doubles
+// leave out what the family cannot hold: MariaDB refuses NaN, SQLite keeps
+// it as NULL, and both keep -0 as 0 (the verification tells those apart).
+class MigrationOfAFolderInto
+    : public ::testing::TestWithParam<std::tuple<std::string_view, TColumnTyping>> {};
+
+TEST_P(MigrationOfAFolderInto, EveryValueOfEveryTableIsVerified) {
+  const auto [kind, typing] = GetParam();
+  TTempFolder folder;
+  VARKELO_REQUIRE_DESTINATION(server, kind, folder);
+  const test::TScratchDestination scratch(server);
+  std::vector<double> doubles;
+  for (const double value : kDoubles)
+    if (typing == ctPlain || (!std::isnan(value) && (!std::signbit(value) || value != 0)))
+      doubles.push_back(value);
+  std::filesystem::create_directories(folder.Path() / "tables");
+  WriteFreeTables(folder.Path() / "tables", doubles);
+  TRunOptions options = MigrationOptions({(folder.Path() / "tables").string()});
+  options.Columns = typing;
+  options.IncludeDeleted = typing == ctPlain;
+  const TMigrationReport report = Migrate(scratch.Destination(), options);
+
+  EXPECT_TRUE(report.AllMatched()) << Outcomes(report);
+  std::vector<std::int64_t> rows;
+  for (const TTableReport& table : report.Tables) rows.push_back(table.Rows);
+  EXPECT_EQ(rows, (std::vector<std::int64_t>{typing == ctPlain ? 3 : 2, 2, 2,
+                                             static_cast<std::int64_t>(doubles.size()) + 1}));
+}
+
+INSTANTIATE_TEST_SUITE_P(OtherFamilies, MigrationOfAFolderInto,
+                         ::testing::Combine(::testing::Values("mariadb", "sqlite"),
+                                            ::testing::Values(ctTyped, ctPlain)),
+                         [](const auto& family) {
+                           return std::string(std::get<0>(family.param)) +
+                                  (std::get<1>(family.param) == ctTyped ? "_typed" : "_plain");
+                         });
 
 TEST(MigrationOfAFolder, DeletedRecordsGoOnRequestWithTheirFlag) {
   VARKELO_REQUIRE_PG(testServer);

@@ -141,8 +141,8 @@ TEST(MigrationPlan, TwoTablesWithOneNameOnTheServerAreRefused) {
 // face asks for it by the profile's kind name before it offers a start.
 TEST(MigrationPlan, AFamilyWithoutMigrationFormsIsRefused) {
   const std::string refusal =
-      "La migrazione non è disponibile per il tipo di server mssql: solo PostgreSQL "
-      "verifica i dati come la migrazione li confronta.";
+      "La migrazione non è disponibile per il tipo di server mssql: i dati si verificano come la "
+      "migrazione li confronta solo su PostgreSQL, MariaDB, SQLite.";
   EXPECT_EQ(test::ErrorOf([] {
               PlanMigration(MigrateDefaults(), *ServerFamilyOf("mssql"), TFormatSettings::Iso());
             }),

@@ -1,7 +1,8 @@
 // Whole runs from a .dbf file into each server family, as one table of
 // families: typed values arrive exactly in every mode, a stopped run goes on
 // with --resume, a value the family cannot hold stops the run and keeps only
-// the committed records.
+// the committed records; a MariaDB server that refuses the bulk load takes
+// INSERTs in its place.
 #include <gtest/gtest.h>
 
 #include "dbf/dbf_table.h"
@@ -100,6 +101,9 @@ TEST_P(FamilyImport, TypedValuesArriveExactlyInEveryMode) {
     const TCopyRunResult result = Run(destination, options);
     EXPECT_TRUE(result.TableCreated);
     EXPECT_EQ(result.Records, 3) << mode;
+    // A server refusing the bulk load says so where a mode would use it.
+    EXPECT_EQ(result.Notices.size(), GetParam() == "mariadb_no_local" && mode != cmExact ? 1u : 0u)
+        << mode;
     // The float through the family's own text of a double.
     const std::string peso = destination.Kind == "postgresql" ? "peso::text" : "peso";
     EXPECT_EQ(
@@ -136,7 +140,7 @@ TEST_P(FamilyImport, AStoppedRunGoesOnWithResume) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, FamilyImport,
-                         ::testing::Values("postgresql", "mariadb", "sqlite"),
+                         ::testing::Values("postgresql", "mariadb", "sqlite", "mariadb_no_local"),
                          [](const auto& family) { return std::string(family.param); });
 
 // The families whose columns refuse a text longer than they were created for.
@@ -173,7 +177,8 @@ TEST_P(FamilyRefusal, AValueTooLongStopsTheRunKeepingOnlyWhatWasCommitted) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Families, FamilyRefusal, ::testing::Values("postgresql", "mariadb"),
+INSTANTIATE_TEST_SUITE_P(Families, FamilyRefusal,
+                         ::testing::Values("postgresql", "mariadb", "mariadb_no_local"),
                          [](const auto& family) { return std::string(family.param); });
 
 }  // namespace
