@@ -482,3 +482,34 @@ TEST_F(TMigrationDialogTest, ClosingDuringARunAsksAndStopsFirst) {
 
 }  // namespace
 }  // namespace varkelo::test
+
+namespace varkelo::test {
+namespace {
+
+// Any kind the engine migrates is offered: a SQLite file takes a folder's
+// tables from the dialog, every row verified.
+TEST_F(TFormTest, ASqliteProfileMigratesFromTheDialog) {
+  const std::string file = FFolder.File("copia.sqlite");
+  TForm1& form = Start(ServersFile({"copia,,0,,," + file + ",sqlite"}));
+  std::filesystem::create_directories(FFolder.Path() / "tabelle");
+  Numbered(4).WriteTo(FFolder.Path() / "tabelle" / "clienti.dbf");
+  Numbered(2).WriteTo(FFolder.Path() / "tabelle" / "ordini.dbf");
+  form.MenuItem5->trigger();
+  auto* dialog = form.findChild<TMigrationDialog*>();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_FALSE(dialog->RefusalLabel->isVisible()) << dialog->RefusalLabel->text().toStdString();
+  FDialogs.FileAnswers.push_back((FFolder.Path() / "tabelle").string());
+  dialog->FolderButton->click();
+  dialog->StartButton->click();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->Running(); }, 60000));
+  ASSERT_TRUE(dialog->Report() && dialog->Report()->AllMatched());
+  EXPECT_EQ(dialog->SummaryLabel->text().toStdString().rfind(
+                "Tabelle verificate: 2 su 2, righe: 6, tempo: ", 0),
+            0U);
+  // The engine has no sync for this kind.
+  EXPECT_TRUE(dialog->VerifyButton->isEnabled());
+  EXPECT_FALSE(dialog->SyncButton->isEnabled());
+}
+
+}  // namespace
+}  // namespace varkelo::test
