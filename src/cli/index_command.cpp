@@ -35,7 +35,7 @@ struct TIndexOptions {
   bool Descending = false;
 };
 
-TTagSpec SpecOf(const TIndexOptions& options) {
+TTagDefinition DefinitionOf(const TIndexOptions& options) {
   return {options.Tag,    options.Key,      options.For,
           options.Unique, options.Distinct, options.Descending};
 }
@@ -44,13 +44,13 @@ TTagSpec SpecOf(const TIndexOptions& options) {
 int Create(const TIndexOptions& options, const TLanguage& language) {
   if (options.Ndx.empty()) {
     if (options.Tag.empty()) throw Exception(language.Text(ctTagRequired));
-    CreateTag(options.File, SpecOf(options));
+    CreateTag(options.File, DefinitionOf(options));
     std::cout << language.Text(ctTagCreated, {options.Tag}) << '\n';
     return 0;
   }
-  TTagSpec spec = SpecOf(options);
-  spec.Name = std::filesystem::path(options.Ndx.front()).stem().string();
-  CreateSingleIndex(options.File, options.Ndx.front(), spec);
+  TTagDefinition definition = DefinitionOf(options);
+  definition.Name = std::filesystem::path(options.Ndx.front()).stem().string();
+  CreateSingleIndex(options.File, options.Ndx.front(), definition);
   std::cout << language.Text(ctTagCreated, {options.Ndx.front()}) << '\n';
   return 0;
 }

@@ -52,30 +52,32 @@ std::int32_t KeyLengthOf(const TDbfIndexParser& key, const TTableFieldAccess& fi
   }
 }
 
-TNewCdxTag ComputeTag(TDbfFile& table, const TTagSpec& spec) {
+TNewCdxTag ComputeTag(TDbfFile& table, const TTagDefinition& definition) {
   const TTableFieldAccess& fields = table.KeyFields();
   TDbfIndexParser key(fields);
-  key.ParseExpression(spec.Key);
+  key.ParseExpression(definition.Key);
   TNewCdxTag tag;
   TCdxTagHeader& header = tag.Header;
   header.Root = kCdxNoNode;
-  header.KeyLength = KeyLengthOf(key, fields, spec.Key);
-  const std::optional<TCdxKeyForm> form = CdxKeyFormOf(key, fields, spec.Key, header.KeyLength);
+  header.KeyLength = KeyLengthOf(key, fields, definition.Key);
+  const std::optional<TCdxKeyForm> form =
+      CdxKeyFormOf(key, fields, definition.Key, header.KeyLength);
   if (!form || header.KeyLength < 1 || header.KeyLength > kMaxCdxKeyLength)
-    throw EDbfError(FormatMessage(kKeyFormNotWritten, {spec.Key}));
+    throw EDbfError(FormatMessage(kKeyFormNotWritten, {definition.Key}));
   tag.Form = *form;
-  header.Unique = spec.Unique;
-  header.Candidate = spec.Distinct;
-  header.Descending = spec.Descending;
-  header.Expression = spec.Key;
-  header.ForExpression = spec.For;
+  header.Unique = definition.Unique;
+  header.Candidate = definition.Distinct;
+  header.Descending = definition.Descending;
+  header.Expression = definition.Key;
+  header.ForExpression = definition.For;
   std::unique_ptr<TDbfParser> forClause;
-  if (!spec.For.empty()) {
+  if (!definition.For.empty()) {
     forClause = std::make_unique<TDbfParser>(fields);
-    forClause->ParseExpression(spec.For);
+    forClause->ParseExpression(definition.For);
   }
   TCdxTagKeys keys(key, forClause.get(), *form, header.KeyLength);
-  tag.Entries = SortedEntries(table, keys, TKeyOrder{CompareBinaryKeys, spec.Descending}, spec);
+  tag.Entries =
+      SortedEntries(table, keys, TKeyOrder{CompareBinaryKeys, definition.Descending}, definition);
   return tag;
 }
 
@@ -116,8 +118,8 @@ class TDirectory {
 
 }  // namespace
 
-void CreateCdxTag(const std::string& tablePath, const TTagSpec& spec) {
-  CheckTagName(spec.Name, kCdxTagNameLength);
+void CreateCdxTag(const std::string& tablePath, const TTagDefinition& definition) {
+  CheckTagName(definition.Name, kCdxTagNameLength);
   std::string cdxPath;
   TNewCdxTag tag;
   bool linked = false;
@@ -125,11 +127,11 @@ void CreateCdxTag(const std::string& tablePath, const TTagSpec& spec) {
     TDbfFile table;
     OpenTable(table, tablePath);
     const TIndexFile* cdx = table.MdxFile();
-    if (cdx != nullptr && cdx->IndexOf(spec.Name) >= 0)
-      throw EDbfError(FormatMessage(kTagExists, {spec.Name}));
+    if (cdx != nullptr && cdx->IndexOf(definition.Name) >= 0)
+      throw EDbfError(FormatMessage(kTagExists, {definition.Name}));
     if (const std::string stale = table.StaleIndex(); !stale.empty())
       throw EDbfError(FormatMessage(kIndexNotKept, {stale}));
-    tag = ComputeTag(table, spec);
+    tag = ComputeTag(table, definition);
     cdxPath = CompoundIndexPath(table);
     linked = cdx != nullptr;
   }
@@ -149,9 +151,10 @@ void CreateCdxTag(const std::string& tablePath, const TTagSpec& spec) {
     TCdxPageLayout layout(tag.Header.KeyLength,
                           tag.Form == cfCharacter ? std::optional<char>(' ') : std::nullopt);
     TCdxPageStore store(file, at);
-    TIndexTree(layout, store, TKeyOrder{CompareBinaryKeys, spec.Descending}).Build(tag.Entries);
+    TIndexTree(layout, store, TKeyOrder{CompareBinaryKeys, definition.Descending})
+        .Build(tag.Entries);
     TDirectory directory(file);
-    directory.Tree().Insert({DirectoryKey(spec.Name), at, 0});
+    directory.Tree().Insert({DirectoryKey(definition.Name), at, 0});
   }
   if (!linked) LinkProductionIndex(tablePath);
 }

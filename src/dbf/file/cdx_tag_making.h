@@ -8,14 +8,14 @@
 
 #include <string>
 
-#include "dbf/file/tag_spec.h"
+#include "dbf/file/tag_definition.h"
 
 namespace varkelo {
 
 inline constexpr char kKeyFormNotWritten[] =
     "No tag is made: the key \"%s\" gives values whose compound index form is not written here.";
 
-void CreateCdxTag(const std::string& tablePath, const TTagSpec& spec);
+void CreateCdxTag(const std::string& tablePath, const TTagDefinition& definition);
 void DropCdxTag(const std::string& tablePath, const std::string& name);
 
 }  // namespace varkelo

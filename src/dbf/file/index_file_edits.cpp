@@ -21,7 +21,7 @@ void CheckTagName(const std::string& name, std::size_t longest) {
 }
 
 std::vector<TIndexEntry> SortedEntries(TDbfFile& table, TTagKeys& keys, const TKeyOrder& order,
-                                       const TTagSpec& spec) {
+                                       const TTagDefinition& definition) {
   std::vector<TIndexEntry> entries;
   const TPassOverRecords pass(table);
   std::vector<std::uint8_t> record(static_cast<std::size_t>(table.RecordSize()));
@@ -36,13 +36,13 @@ std::vector<TIndexEntry> SortedEntries(TDbfFile& table, TTagKeys& keys, const TK
   auto sameKey = [&](const TIndexEntry& a, const TIndexEntry& b) {
     return order.Keys(a.Key, b.Key) == 0;
   };
-  if (spec.Distinct) {
+  if (definition.Distinct) {
     const auto twice = std::adjacent_find(entries.begin(), entries.end(), sameKey);
     if (twice != entries.end()) {
       table.ReadWholeRecord(static_cast<std::int32_t>(twice->RecNo), record.data());
-      throw EDbfError(FormatMessage(kKeyViolation, {spec.Name, keys.Text(record)}));
+      throw EDbfError(FormatMessage(kKeyViolation, {definition.Name, keys.Text(record)}));
     }
-  } else if (spec.Unique) {
+  } else if (definition.Unique) {
     entries.erase(std::unique(entries.begin(), entries.end(), sameKey), entries.end());
   }
   return entries;

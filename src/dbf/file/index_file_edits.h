@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "dbf/core/paged_file.h"
-#include "dbf/file/tag_spec.h"
+#include "dbf/file/tag_definition.h"
 #include "dbf/index/index_file.h"
 
 namespace varkelo {
@@ -23,11 +23,11 @@ class TDbfFile;
 // Raises kBadTagName unless the name is 1 to `longest` letters, digits or _.
 void CheckTagName(const std::string& name, std::size_t longest);
 
-// The entries of the records the keys hold, in the order; a distinct spec
+// The entries of the records the keys hold, in the order; a distinct definition
 // raises the key violation for the first key held twice, a unique one keeps
 // the first record of each key.
 std::vector<TIndexEntry> SortedEntries(TDbfFile& table, TTagKeys& keys, const TKeyOrder& order,
-                                       const TTagSpec& spec);
+                                       const TTagDefinition& definition);
 
 class TRawIndexFile : public TPagedFile {
  public:

@@ -63,10 +63,10 @@ bool KeepsCompoundIndex(const std::string& path) {
          dynamic_cast<const TCdxFile*>(table.MdxFile()) != nullptr;
 }
 
-TNewTag ComputeTag(TDbfFile& table, const TTagSpec& spec, bool production) {
+TNewTag ComputeTag(TDbfFile& table, const TTagDefinition& definition, bool production) {
   TNewTag tag;
   TDbfIndexParser key(table);
-  key.ParseExpression(spec.Key);
+  key.ParseExpression(definition.Key);
   tag.FieldKey = !key.IsExpression();
   switch (key.GetResultType()) {
     case etString:
@@ -85,16 +85,16 @@ TNewTag ComputeTag(TDbfFile& table, const TTagSpec& spec, bool production) {
       break;
   }
   std::unique_ptr<TDbfParser> forClause;
-  if (!spec.For.empty()) {
+  if (!definition.For.empty()) {
     forClause = std::make_unique<TDbfParser>(table);
-    forClause->ParseExpression(spec.For);
+    forClause->ParseExpression(definition.For);
   }
   TDbaseTagKeys keys(key, forClause.get(), tag.Form, tag.KeyLength);
   const TKeyOrder order{tag.Form == kfCharacter ? CompareBinaryKeys
                         : tag.Form == kfDecimal ? CompareDecimalKeys
                                                 : CompareDoubleKeys,
-                        spec.Descending};
-  tag.Entries = SortedEntries(table, keys, order, spec);
+                        definition.Descending};
+  tag.Entries = SortedEntries(table, keys, order, definition);
   return tag;
 }
 
@@ -104,7 +104,8 @@ void PutText(std::vector<std::uint8_t>& page, std::size_t at, const std::string&
 }
 
 // A tag header: no root yet (the build gives it one), flags, key type and sizes, expressions.
-std::vector<std::uint8_t> TagHeader(const TTagSpec& spec, const TNewTag& tag, bool production) {
+std::vector<std::uint8_t> TagHeader(const TTagDefinition& definition, const TNewTag& tag,
+                                    bool production) {
   const std::int32_t pageBytes = production ? kMdxPage : kNdxPage;
   const std::int32_t entryHeader = production ? 4 : 8;
   const std::int32_t pageHeader = production ? 8 : 4;
@@ -112,12 +113,12 @@ std::vector<std::uint8_t> TagHeader(const TTagSpec& spec, const TNewTag& tag, bo
   std::vector<std::uint8_t> page(static_cast<std::size_t>(pageBytes), 0);
   if (production) {
     std::uint8_t flags = tag.FieldKey ? kFieldKeyFormat : 0;
-    if (spec.Descending) flags |= kDescendingFlag;
-    if (spec.Unique) flags |= kUniqueFlag;
-    if (spec.Distinct) flags |= kDistinctFlag;
+    if (definition.Descending) flags |= kDescendingFlag;
+    if (definition.Unique) flags |= kUniqueFlag;
+    if (definition.Distinct) flags |= kDistinctFlag;
     page[8] = flags;
     page[9] = static_cast<std::uint8_t>(tag.KeyType);
-    PutText(page, kForExpressionAt, spec.For);
+    PutText(page, kForExpressionAt, definition.For);
   } else {
     StoreU32LE(&page[4], 1);
     StoreU16LE(&page[kNdxNumericAt], tag.Form == kfCharacter ? 0 : 1);
@@ -125,7 +126,7 @@ std::vector<std::uint8_t> TagHeader(const TTagSpec& spec, const TNewTag& tag, bo
   StoreU16LE(&page[12], static_cast<std::uint16_t>(tag.KeyLength));
   StoreU16LE(&page[14], static_cast<std::uint16_t>((pageBytes - pageHeader) / entryLength));
   StoreU16LE(&page[18], static_cast<std::uint16_t>(entryLength));
-  PutText(page, kExpressionAt, spec.Key);
+  PutText(page, kExpressionAt, definition.Key);
   return page;
 }
 
@@ -150,9 +151,9 @@ void CheckKept(const TDbfFile& table) {
 
 }  // namespace
 
-void CreateTag(const std::string& tablePath, const TTagSpec& spec) {
+void CreateTag(const std::string& tablePath, const TTagDefinition& definition) {
   if (KeepsCompoundIndex(tablePath)) {
-    CreateCdxTag(tablePath, spec);
+    CreateCdxTag(tablePath, definition);
     return;
   }
   std::string mdxPath;
@@ -163,11 +164,11 @@ void CreateTag(const std::string& tablePath, const TTagSpec& spec) {
     TDbfFile table;
     OpenTable(table, tablePath);
     dbase7 = table.DbfVersion() == xBaseVII;
-    CheckTagName(spec.Name, dbase7 ? 32 : 10);
-    if (table.MdxFile() != nullptr && table.MdxFile()->IndexOf(spec.Name) >= 0)
-      throw EDbfError(FormatMessage(kTagExists, {spec.Name}));
+    CheckTagName(definition.Name, dbase7 ? 32 : 10);
+    if (table.MdxFile() != nullptr && table.MdxFile()->IndexOf(definition.Name) >= 0)
+      throw EDbfError(FormatMessage(kTagExists, {definition.Name}));
     CheckKept(table);
-    tag = ComputeTag(table, spec, true);
+    tag = ComputeTag(table, definition, true);
     mdxPath = ProductionIndexPath(table);
     languageId = table.FileLangId();
   }
@@ -185,9 +186,9 @@ void CreateTag(const std::string& tablePath, const TTagSpec& spec) {
     const std::int64_t size = std::max<std::int64_t>(file.FileSize(), kMdxHeaderBytes);
     const auto block = std::max(LoadU32LE(&header[kNextBlockAt]),
                                 static_cast<std::uint32_t>((size + kBlock - 1) / kBlock));
-    file.Put(block * kBlock, TagHeader(spec, tag, true));
-    AppendTagEntry(
-        header, {spec.Name, block, tag.FieldKey ? kFieldKeyFormat : std::uint8_t{0}, tag.KeyType});
+    file.Put(block * kBlock, TagHeader(definition, tag, true));
+    AppendTagEntry(header, {definition.Name, block,
+                            tag.FieldKey ? kFieldKeyFormat : std::uint8_t{0}, tag.KeyType});
     StoreU32LE(&header[kNextBlockAt], block + 2);
     file.Put(0, header);
   }
@@ -199,21 +200,21 @@ void CreateTag(const std::string& tablePath, const TTagSpec& spec) {
     OpenTable(table, tablePath);
   }
   TIndexFile& index = IndexNamed(table, mdxPath);
-  BuildTag(index, index.IndexOf(spec.Name), tag.Entries);
+  BuildTag(index, index.IndexOf(definition.Name), tag.Entries);
 }
 
 void CreateSingleIndex(const std::string& tablePath, const std::string& indexPath,
-                       const TTagSpec& spec) {
+                       const TTagDefinition& definition) {
   TNewTag tag;
   {
     TDbfFile table;
     OpenTable(table, tablePath);
     CheckKept(table);
-    tag = ComputeTag(table, spec, false);
+    tag = ComputeTag(table, definition, false);
   }
   {
     TRawIndexFile file(indexPath, kMdxPage, true);
-    file.Put(0, TagHeader(spec, tag, false));
+    file.Put(0, TagHeader(definition, tag, false));
   }
   TDbfFile table;
   OpenTable(table, tablePath);

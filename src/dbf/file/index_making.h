@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "dbf/file/index_check.h"
-#include "dbf/file/tag_spec.h"
+#include "dbf/file/tag_definition.h"
 
 namespace varkelo {
 
@@ -21,9 +21,9 @@ inline constexpr char kTooManyTags[] = "The production index already holds 47 ta
 inline constexpr char kNotDbaseTable[] = "Only dBase tables have .mdx and .ndx indexes.";
 inline constexpr char kIndexNotChecked[] = "%s cannot be checked or rebuilt here.";
 
-void CreateTag(const std::string& tablePath, const TTagSpec& spec);
+void CreateTag(const std::string& tablePath, const TTagDefinition& definition);
 void CreateSingleIndex(const std::string& tablePath, const std::string& indexPath,
-                       const TTagSpec& spec);
+                       const TTagDefinition& definition);
 void DropTag(const std::string& tablePath, const std::string& name);
 // Every index of the table (its .mdx and the single-index files named)
 // against its records; a file found damaged at open is a result too.

@@ -212,10 +212,10 @@ TEST(IndexOrder, SingleIndexFilesAndCompoundIndexesGiveTheirOrder) {
                                  .Record({"fig", "-2"})
                                  .Record({"apple", "1"})
                                  .WriteTo(folder.File("fruit.dbf"));
-    TTagSpec spec;
-    spec.Name = "up";
-    spec.Key = "UPPER(NAME)";
-    CreateSingleIndex(path, folder.File("up.ndx"), spec);
+    TTagDefinition definition;
+    definition.Name = "up";
+    definition.Key = "UPPER(NAME)";
+    CreateSingleIndex(path, folder.File("up.ndx"), definition);
     TDbfTable table;
     TDbfIndexDef def;
     def.IndexFile = "up.ndx";

@@ -301,10 +301,10 @@ TEST(IndexUpkeep, RandomEditsKeepEveryTagRight) {
   TDbfTable table;
   for (const auto& [file, key] :
        {std::pair<std::string, std::string>{"name.ndx", "UPPER(NAME)"}, {"qty.ndx", "QTY"}}) {
-    TTagSpec spec;
-    spec.Name = file;
-    spec.Key = key;
-    CreateSingleIndex(path, folder.File(file), spec);
+    TTagDefinition definition;
+    definition.Name = file;
+    definition.Key = key;
+    CreateSingleIndex(path, folder.File(file), definition);
     TDbfIndexDef def;
     def.IndexFile = file;
     table.IndexDefs().push_back(def);
@@ -345,10 +345,10 @@ TEST(IndexUpkeep, TwoProgramsAppendingAndUpdatingAtOnce) {
   const std::string path = EmptyIndexedTable(
       folder, {SmallTag("NAME", "NAME", 0, 'C', 10, 4), SmallTag("QTY", "QTY", 0, 'N', 12, 4)});
   // A single-index file beside the production index, kept by both.
-  TTagSpec spec;
-  spec.Name = "both";
-  spec.Key = "UPPER(NAME)";
-  CreateSingleIndex(path, folder.File("both.ndx"), spec);
+  TTagDefinition definition;
+  definition.Name = "both";
+  definition.Key = "UPPER(NAME)";
+  CreateSingleIndex(path, folder.File("both.ndx"), definition);
   TDbfIndexDef ndx;
   ndx.IndexFile = "both.ndx";
   constexpr int kEach = 150;

@@ -1,4 +1,4 @@
-// What a new index tag is to be (TTagSpec): its name, key and FOR clause,
+// What a new index tag is to be (TTagDefinition): its name, key and FOR clause,
 // unique or distinct, descending; and the refusals of making and dropping
 // tags that every index format shares.
 #pragma once
@@ -7,7 +7,7 @@
 
 namespace varkelo {
 
-struct TTagSpec {
+struct TTagDefinition {
   std::string Name;
   std::string Key;
   // Empty when every record is in the tag.
